@@ -1,0 +1,1 @@
+// Placeholder until the button library is written.

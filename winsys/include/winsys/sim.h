@@ -1,0 +1,96 @@
+/* Simulation control: what only a simulated window system has.  A fresh
+ * desktop, injected input, virtual time, pixels, settings, faults, counters. */
+#ifndef WINSYS_SIM_H
+#define WINSYS_SIM_H
+
+#include <winsys/types.h>
+
+/* A fresh desktop of the given size: every window, class, hook, queued message,
+ * global block, bitmap, brush and device context is dropped, input state and
+ * settings return to their defaults and the clock to 0.  Loaded modules stay
+ * loaded with their usage counts.  Sizes are clamped to 1..16384. */
+WSAPI void wsim_reset(int16_t width, int16_t height);
+WSAPI void wsim_screen_size(int16_t* width, int16_t* height);
+
+/* Injected input.  Each call queues exactly one input event that becomes one
+ * message when retrieved; the pointer is clamped to the screen.  A button event
+ * at a position other than the pointer's first queues one move there. */
+enum { WSIM_LEFT = 0, WSIM_RIGHT = 1 };
+WSAPI void wsim_mouse_move(int16_t x, int16_t y);
+WSAPI void wsim_mouse_button(int button, BOOL down);
+WSAPI void wsim_mouse_button_at(int button, BOOL down, int16_t x, int16_t y);
+/* VK_SHIFT, VK_CONTROL, VK_MENU (and any other key): changes the key state as of
+ * the event; a WM_KEYDOWN or WM_KEYUP reaches the focus window, if any. */
+WSAPI void wsim_key(int16_t virtual_key, BOOL down);
+/* Number of input events queued and not yet retrieved. */
+WSAPI int wsim_pending_input(void);
+
+/* Virtual time in milliseconds: message times and double clicks use it. */
+WSAPI DWORD wsim_time(void);
+WSAPI void wsim_advance_time(DWORD milliseconds);
+WSAPI void wsim_set_time(DWORD milliseconds);
+
+/* Retrieves and dispatches every message until nothing is left (WM_QUIT
+ * included, which it consumes).  Returns the number of messages dispatched. */
+WSAPI int wsim_run_until_idle(void);
+/* Called by GetMessage and PeekMessage when nothing is queued, so a frontend can
+ * inject the next input; it returns FALSE when it has nothing to add. */
+typedef BOOL (*WsimIdleHandler)(void* context);
+WSAPI void wsim_set_idle_handler(WsimIdleHandler handler, void* context);
+
+/* Images: 0x00RRGGBB pixels, rows top down.  Freed with wsim_free_image. */
+typedef struct WsimImage {
+    int16_t width;
+    int16_t height;
+    uint32_t* pixels;
+} WsimImage;
+/* The composed screen: every visible window in z-order with frames and captions. */
+WSAPI WsimImage wsim_capture_screen(void);
+/* One window as it shows on the screen, frame included (its rectangle of the screen
+ * composed with it and its children on top, nothing that covers it). */
+WSAPI WsimImage wsim_capture_window(HWND hwnd);
+WSAPI void wsim_free_image(WsimImage* image);
+/* A window's own client pixel, 0x00RRGGBB, or 0xFFFFFFFF outside its client area. */
+WSAPI uint32_t wsim_client_pixel(HWND hwnd, int16_t x, int16_t y);
+/* A pixel of the composed screen, 0x00RRGGBB, or 0xFFFFFFFF outside it. */
+WSAPI uint32_t wsim_screen_pixel(int16_t x, int16_t y);
+
+/* Settings. */
+WSAPI void wsim_set_handle_limit(int limit);                   /* global blocks; default 8192 */
+WSAPI void wsim_set_memory_budget(DWORD bytes);                /* default 16 MiB */
+/* Relocating mode: a block moves to a new address whenever its lock count drops to 0. */
+WSAPI void wsim_set_relocating(BOOL on);
+WSAPI void wsim_set_queue_limit(int messages);                 /* posted messages; default 4096 */
+WSAPI void wsim_set_dc_limit(int contexts);                    /* display contexts; default 5 */
+
+/* Faults: the operation succeeds `skip` more times, then fails `count` times. */
+typedef enum WsimFault {
+    WSIM_FAULT_GLOBAL_ALLOC,
+    WSIM_FAULT_GLOBAL_LOCK,
+    WSIM_FAULT_GLOBAL_FREE,
+    WSIM_FAULT_POST_MESSAGE,
+    WSIM_FAULT_LOAD_LIBRARY,
+    WSIM_FAULT_GET_DC,
+    WSIM_FAULT_CREATE_DC,
+    WSIM_FAULT_COUNT
+} WsimFault;
+WSAPI void wsim_fail(WsimFault fault, int skip, int count);
+WSAPI void wsim_clear_faults(void);
+
+typedef struct WsimCounters {
+    int global_blocks;     /* live global blocks */
+    DWORD global_bytes;    /* bytes in live global blocks */
+    int global_locks;      /* sum of the lock counts of all live blocks */
+    int windows;           /* live windows, the desktop included */
+    int display_dcs;       /* GetDC/BeginPaint contexts not yet released */
+    int memory_dcs;        /* CreateCompatibleDC contexts not yet deleted */
+    int bitmaps;           /* live bitmaps */
+    int brushes;           /* live brushes, stock ones excluded */
+    int hooks;             /* installed hooks */
+    int queued_messages;   /* posted messages waiting */
+    int dropped_posts;     /* PostMessage calls refused because the queue was full */
+    int modules;           /* loaded modules */
+} WsimCounters;
+WSAPI WsimCounters wsim_counters(void);
+
+#endif

@@ -1,0 +1,10 @@
+/* Everything a host needs of the window system. */
+#ifndef WINSYS_WINSYS_H
+#define WINSYS_WINSYS_H
+
+#include <winsys/gdi.h>
+#include <winsys/kernel.h>
+#include <winsys/types.h>
+#include <winsys/user.h>
+
+#endif

@@ -1,0 +1,112 @@
+// Private interface between the parts of winsys.  Nothing here is exported.
+//
+// Ownership: handles.cpp owns the one 16-bit handle space; memory.cpp and
+// module.cpp the kernel; window.cpp, message.cpp, input.cpp and hook.cpp the
+// window manager; the gdi_*.cpp files bitmaps, brushes, contexts, blits, text
+// and the composed screen; sim.cpp the clock, faults, counters and reset.
+#pragma once
+
+#include <winsys/module.h>
+#include <winsys/sim.h>
+#include <winsys/winsys.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ws {
+
+// ---- handles.cpp: one handle space shared by every kind, so a handle of the
+// wrong kind fails exactly like one that names nothing.  Values are never 0;
+// fresh values are issued first and freed ones are reused oldest first.
+enum class Kind : uint8_t { None, Global, Module, Window, Bitmap, Brush, DC };
+
+uint16_t handle_new(Kind kind, void* object); // 0 when the space is full
+void* handle_object(Kind kind, uint16_t handle);
+Kind handle_kind(uint16_t handle);
+void handle_delete(uint16_t handle);
+void handle_reset(); // forgets every handle but those of modules
+template <class T> T* lookup(Kind kind, uint16_t handle) {
+    return static_cast<T*>(handle_object(kind, handle));
+}
+
+// ---- sim.cpp
+DWORD now();                   // virtual milliseconds
+bool fault_hit(WsimFault op);  // consumes one scheduled fault of that kind
+void faults_reset();
+
+// ---- memory.cpp
+void memory_reset();
+void memory_counters(WsimCounters& out);
+
+// ---- module.cpp
+bool module_valid(HMODULE module);
+void modules_collect(); // closes shared objects whose usage reached 0; safe points only
+void module_counters(WsimCounters& out);
+
+// ---- window.cpp: the window tree.
+struct Surface {
+    int16_t width = 0;
+    int16_t height = 0;
+    std::vector<uint32_t> pixels; // 0x00RRGGBB, rows top down
+    uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
+    const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
+};
+
+// Frame metrics: WS_BORDER draws a one-pixel frame; WS_CAPTION (which includes
+// WS_BORDER) adds a caption bar under the top frame.
+constexpr int16_t kFrameWidth = 1;
+constexpr int16_t kCaptionHeight = 18;
+
+struct Window {
+    HWND handle = 0;
+    std::string class_name;
+    WNDPROC proc = nullptr;
+    UINT class_style = 0;
+    HBRUSH background = 0;
+    DWORD style = 0;
+    std::string title;
+    HMENU id = 0;
+    HINSTANCE instance = 0;
+    Window* tree_parent = nullptr; // the parent child window, or the desktop for a top-level one
+    Window* owner = nullptr;       // top-level windows only
+    std::vector<Window*> children; // z-order, bottom first
+    RECT rect{};                   // whole window, relative to tree_parent's client origin
+    Surface client;                // client-area pixels
+    bool visible = false;
+    bool has_update = false;
+    bool erase = false;
+    RECT update{}; // client coordinates
+};
+
+Window* window_get(HWND hwnd);
+Window* desktop();
+int16_t frame_width(DWORD style);
+int16_t caption_height(DWORD style);
+RECT window_screen_rect(const Window* w);
+RECT client_screen_rect(const Window* w);
+// Visits the desktop, then each visible top-level window bottom to top, each
+// followed by its visible children, recursively: the order in which to paint.
+void for_each_visible_window(const std::function<void(Window*)>& visit);
+struct Hit {
+    Window* window = nullptr;
+    int16_t code = HTNOWHERE;
+};
+Hit hit_test(POINT screen);
+void hooks_remove_module(HMODULE module); // hook.cpp: a module's hooks go when it unloads
+// Drops every window, class, hook, queued message and the input state.
+void user_reset();
+// Creates the desktop of that size.  Until the first wsim_reset the window
+// manager starts itself lazily with a 1024x768 desktop.
+void user_start(int16_t width, int16_t height);
+void user_counters(WsimCounters& out);
+
+// ---- gdi: what the window manager needs of the graphics side.
+bool brush_color(HBRUSH brush, uint32_t* rgb); // stock brushes included
+void gdi_reset();
+void gdi_counters(WsimCounters& out);
+// Draws text in the built-in 8x8 font onto any surface, clipped.
+void draw_text(Surface& surface, int x, int y, const char* text, size_t count, uint32_t rgb);
+
+} // namespace ws
