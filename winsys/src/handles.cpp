@@ -26,8 +26,10 @@ struct Table {
     std::deque<uint16_t> freed; // oldest first
 };
 
+// Never destroyed: libraries unregister from their destructors at exit, after
+// this file's statics would otherwise be gone.
 Table& table() {
-    static Table t;
+    static Table& t = *new Table;
     return t;
 }
 

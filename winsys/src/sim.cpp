@@ -19,7 +19,7 @@ struct SimState {
 };
 
 SimState& sim() {
-    static SimState s;
+    static SimState& s = *new SimState;
     return s;
 }
 
