@@ -1,0 +1,10 @@
+#!/bin/sh
+# Builds everything and runs the whole test suite (default preset).
+# ./test.sh sanitize   runs it under AddressSanitizer and UndefinedBehaviorSanitizer instead.
+set -eu
+cd "$(dirname "$0")"
+preset=${1:-default}
+tools/ensure_packages.sh
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+ctest --preset "$preset"
