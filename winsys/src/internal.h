@@ -34,6 +34,7 @@ template <class T> T* lookup(Kind kind, uint16_t handle) {
 // ---- sim.cpp
 DWORD now();                   // virtual milliseconds
 bool fault_hit(WsimFault op);  // consumes one scheduled fault of that kind
+extern bool faults_scheduled;  // false until wsim_fail: hot paths skip fault_hit
 void faults_reset();
 
 // ---- memory.cpp

@@ -25,6 +25,8 @@ SimState& sim() {
 
 } // namespace
 
+constinit bool faults_scheduled = false;
+
 DWORD now() { return sim().clock; }
 
 bool fault_hit(WsimFault op) {
@@ -39,7 +41,10 @@ bool fault_hit(WsimFault op) {
     return true;
 }
 
-void faults_reset() { sim().faults = {}; }
+void faults_reset() {
+    sim().faults = {};
+    faults_scheduled = false;
+}
 
 } // namespace ws
 
@@ -65,6 +70,7 @@ void wsim_set_time(DWORD milliseconds) { sim().clock = milliseconds; }
 void wsim_fail(WsimFault fault, int skip, int count) {
     if (fault < 0 || fault >= WSIM_FAULT_COUNT) return;
     sim().faults[fault] = FaultPlan{std::max(skip, 0), std::max(count, 0)};
+    faults_scheduled = true;
 }
 
 void wsim_clear_faults(void) { faults_reset(); }
