@@ -44,7 +44,12 @@ typedef struct WsimImage {
     int16_t height;
     uint32_t* pixels;
 } WsimImage;
-/* The composed screen: every visible window in z-order with frames and captions. */
+/* The composed screen: every visible window in z-order with frames and captions.
+ * A frame is a one-pixel line; a caption bar carries the title in the 8x8 font,
+ * four pixels in and vertically centred. */
+#define WSIM_FRAME_RGB 0x00303030u
+#define WSIM_CAPTION_RGB 0x00304878u
+#define WSIM_CAPTION_TEXT_RGB 0x00FFFFFFu
 WSAPI WsimImage wsim_capture_screen(void);
 /* One window as it shows on the screen, frame included (its rectangle of the screen
  * composed with it and its children on top, nothing that covers it). */

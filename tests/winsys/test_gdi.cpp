@@ -1,0 +1,448 @@
+// Bitmaps, brushes, memory contexts, block transfers, pixels and text.
+#include "gdi_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using pictures::Canvas;
+using pictures::Picture;
+
+namespace {
+
+class Gdi : public ::testing::Test {
+  protected:
+    void SetUp() override { wsim_reset(640, 480); }
+};
+
+// ---- bitmaps and brushes
+
+TEST_F(Gdi, CreateBitmapTakesOnlyOnePlaneOf32Bits) {
+    struct Case {
+        int16_t width, height;
+        UINT planes, bits;
+        bool made;
+    } cases[] = {{4, 3, 1, 32, true},  {4, 3, 1, 24, false}, {4, 3, 1, 1, false},
+                 {4, 3, 2, 32, false}, {0, 3, 1, 32, false}, {4, -1, 1, 32, false}};
+    for (const Case& c : cases) {
+        HBITMAP bitmap = CreateBitmap(c.width, c.height, c.planes, c.bits, nullptr);
+        EXPECT_EQ(bitmap != 0, c.made)
+            << c.width << "x" << c.height << " " << c.planes << "/" << c.bits;
+        DeleteObject(bitmap);
+    }
+    EXPECT_EQ(wsim_counters().bitmaps, 0);
+}
+
+TEST_F(Gdi, BitmapStartsFromTheGivenBitsOrBlack) {
+    const uint32_t bits[6] = {1, 2, 3, 4, 5, 6};
+    HBITMAP given = CreateBitmap(3, 2, 1, 32, bits);
+    HBITMAP black = CreateBitmap(3, 2, 1, 32, nullptr);
+    uint32_t out[6] = {};
+    EXPECT_EQ(GetBitmapBits(given, sizeof out, out), 24);
+    EXPECT_EQ(std::vector<uint32_t>(out, out + 6), std::vector<uint32_t>(bits, bits + 6));
+    EXPECT_EQ(GetBitmapBits(black, sizeof out, out), 24);
+    EXPECT_EQ(std::vector<uint32_t>(out, out + 6), std::vector<uint32_t>(6, 0));
+    EXPECT_EQ(wsim_counters().bitmaps, 2);
+    EXPECT_TRUE(DeleteObject(given));
+    EXPECT_TRUE(DeleteObject(black));
+    EXPECT_FALSE(DeleteObject(black));
+    EXPECT_EQ(wsim_counters().bitmaps, 0);
+}
+
+TEST_F(Gdi, BitmapBitsCopyNoMoreThanAsked) {
+    HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
+    const uint32_t in[5] = {7, 8, 9, 10, 11};
+    EXPECT_EQ(SetBitmapBits(bitmap, 8, in), 8);    // first two pixels only
+    EXPECT_EQ(SetBitmapBits(bitmap, 100, in), 16); // capped at the bitmap
+    EXPECT_EQ(SetBitmapBits(bitmap, 4, &in[4]), 4);
+    uint32_t out[5] = {0, 0, 0, 0, 99};
+    EXPECT_EQ(GetBitmapBits(bitmap, 100, out), 16);
+    EXPECT_EQ(std::vector<uint32_t>(out, out + 5), (std::vector<uint32_t>{11, 8, 9, 10, 99}));
+    EXPECT_EQ(GetBitmapBits(bitmap, 0, out), 0);
+    EXPECT_EQ(GetBitmapBits(0, 16, out), 0);
+    DeleteObject(bitmap);
+}
+
+TEST_F(Gdi, GetObjectDescribesABitmap) {
+    HBITMAP bitmap = CreateBitmap(5, 3, 1, 32, nullptr);
+    BITMAP info{};
+    EXPECT_EQ(GetObject(bitmap, 0, nullptr), static_cast<int16_t>(sizeof(BITMAP)));
+    EXPECT_EQ(GetObject(bitmap, sizeof info, &info), static_cast<int16_t>(sizeof(BITMAP)));
+    EXPECT_EQ(info.bmWidth, 5);
+    EXPECT_EQ(info.bmHeight, 3);
+    EXPECT_EQ(info.bmWidthBytes, 20);
+    EXPECT_EQ(info.bmPlanes, 1);
+    EXPECT_EQ(info.bmBitsPixel, 32);
+    BITMAP partial{};
+    EXPECT_EQ(GetObject(bitmap, 4, &partial), 4); // type and width only
+    EXPECT_EQ(partial.bmWidth, 5);
+    EXPECT_EQ(partial.bmHeight, 0);
+    EXPECT_EQ(GetObject(CreateSolidBrush(0), sizeof info, &info), 0);
+    EXPECT_EQ(GetObject(0, sizeof info, &info), 0);
+    DeleteObject(bitmap);
+}
+
+TEST_F(Gdi, SolidBrushTurnsColorrefIntoAPixel) {
+    Canvas canvas(2, 1, '.');
+    HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+    EXPECT_EQ(wsim_counters().brushes, 1);
+    RECT all{0, 0, 2, 1};
+    EXPECT_EQ(FillRect(canvas.dc(), &all, brush), 1);
+    EXPECT_EQ(canvas.pixels()[0], 0x123456u);
+    EXPECT_EQ(GetPixel(canvas.dc(), 1, 0), RGB(0x12, 0x34, 0x56));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_EQ(wsim_counters().brushes, 0);
+    EXPECT_EQ(FillRect(canvas.dc(), &all, brush), 0); // deleted brush
+}
+
+TEST_F(Gdi, StockBrushesHaveTheirColorsAndCannotBeDeleted) {
+    struct Case {
+        int16_t index;
+        uint32_t rgb;
+    } cases[] = {{WHITE_BRUSH, 0xFFFFFF},
+                 {LTGRAY_BRUSH, 0xC0C0C0},
+                 {GRAY_BRUSH, 0x808080},
+                 {DKGRAY_BRUSH, 0x404040},
+                 {BLACK_BRUSH, 0x000000}};
+    Canvas canvas(1, 1, '.');
+    RECT all{0, 0, 1, 1};
+    for (const Case& c : cases) {
+        HGDIOBJ brush = GetStockObject(c.index);
+        ASSERT_NE(brush, 0) << c.index;
+        EXPECT_EQ(GetStockObject(c.index), brush) << "the same object every time";
+        EXPECT_EQ(FillRect(canvas.dc(), &all, brush), 1);
+        EXPECT_EQ(canvas.pixels()[0], c.rgb) << c.index;
+        EXPECT_FALSE(DeleteObject(brush)) << c.index;
+    }
+    EXPECT_EQ(GetStockObject(-1), 0);
+    EXPECT_EQ(GetStockObject(5), 0);
+    EXPECT_EQ(wsim_counters().brushes, 0);
+}
+
+// ---- memory contexts and selection
+
+TEST_F(Gdi, MemoryContextStartsWithABlackOneByOneBitmap) {
+    HDC dc = CreateCompatibleDC(0);
+    ASSERT_NE(dc, 0);
+    EXPECT_EQ(wsim_counters().memory_dcs, 1);
+    EXPECT_EQ(GetPixel(dc, 0, 0), 0u);
+    EXPECT_EQ(GetPixel(dc, 1, 0), 0xFFFFFFFFu);
+    // The default bitmap is shared by every memory context and stays as it is.
+    EXPECT_EQ(SetPixel(dc, 0, 0, RGB(255, 255, 255)), 0xFFFFFFFFu);
+    EXPECT_FALSE(BitBlt(dc, 0, 0, 1, 1, 0, 0, 0, WHITENESS));
+    EXPECT_EQ(GetPixel(dc, 0, 0), 0u);
+
+    HBITMAP bitmap = CreateBitmap(3, 3, 1, 32, nullptr);
+    HGDIOBJ default_bitmap = SelectObject(dc, bitmap);
+    BITMAP info{};
+    ASSERT_EQ(GetObject(default_bitmap, sizeof info, &info), static_cast<int16_t>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 1);
+    EXPECT_EQ(info.bmHeight, 1);
+    EXPECT_FALSE(DeleteObject(default_bitmap));
+    EXPECT_EQ(wsim_counters().bitmaps, 1) << "the default bitmap is not counted";
+
+    EXPECT_EQ(SelectObject(dc, default_bitmap), bitmap);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_FALSE(DeleteDC(dc));
+    EXPECT_EQ(wsim_counters().memory_dcs, 0);
+    EXPECT_TRUE(DeleteObject(bitmap));
+}
+
+TEST_F(Gdi, SelectObjectAnswersWhatItReplaced) {
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP a = CreateBitmap(1, 1, 1, 32, nullptr);
+    HBITMAP b = CreateBitmap(1, 1, 1, 32, nullptr);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ first = SelectObject(dc, a);
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(SelectObject(dc, b), a);
+    EXPECT_EQ(SelectObject(dc, b), b) << "selecting it again";
+    EXPECT_EQ(SelectObject(dc, red), GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(SelectObject(dc, GetStockObject(BLACK_BRUSH)), red);
+    EXPECT_EQ(SelectObject(dc, 0), 0);
+    EXPECT_EQ(SelectObject(dc, dc), 0) << "a context is not selectable";
+    EXPECT_EQ(SelectObject(0, a), 0);
+    EXPECT_EQ(SelectObject(dc, first), b);
+    DeleteDC(dc);
+    for (HGDIOBJ object : {HGDIOBJ{a}, HGDIOBJ{b}, HGDIOBJ{red}}) EXPECT_TRUE(DeleteObject(object));
+}
+
+TEST_F(Gdi, SelectedObjectsCannotBeDeletedUntilDeselected) {
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    HGDIOBJ old_brush = SelectObject(dc, brush);
+    EXPECT_FALSE(DeleteObject(bitmap));
+    EXPECT_FALSE(DeleteObject(brush));
+    SelectObject(dc, old_bitmap);
+    SelectObject(dc, old_brush);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_TRUE(DeleteObject(brush));
+    DeleteDC(dc);
+}
+
+TEST_F(Gdi, DeletingAContextFreesItsBitmapForDeletion) {
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
+    SelectObject(dc, bitmap);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_EQ(wsim_counters().bitmaps, 0);
+}
+
+TEST_F(Gdi, ABitmapIsSelectedIntoOneContextAtATime) {
+    HDC first = CreateCompatibleDC(0);
+    HDC second = CreateCompatibleDC(first);
+    ASSERT_NE(second, 0);
+    HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
+    HGDIOBJ previous = SelectObject(first, bitmap);
+    EXPECT_EQ(SelectObject(second, bitmap), 0);
+    SelectObject(first, previous);
+    EXPECT_NE(SelectObject(second, bitmap), 0);
+    DeleteDC(first);
+    DeleteDC(second);
+    EXPECT_TRUE(DeleteObject(bitmap));
+}
+
+TEST_F(Gdi, CreateCompatibleDCRefusesABadContextAndFaults) {
+    EXPECT_EQ(CreateCompatibleDC(0x7777), 0);
+    wsim_fail(WSIM_FAULT_CREATE_DC, 1, 1);
+    HDC made = CreateCompatibleDC(0);
+    EXPECT_NE(made, 0);
+    EXPECT_EQ(CreateCompatibleDC(0), 0);
+    HDC again = CreateCompatibleDC(0);
+    EXPECT_NE(again, 0);
+    EXPECT_EQ(wsim_counters().memory_dcs, 2);
+    DeleteDC(made);
+    DeleteDC(again);
+}
+
+TEST_F(Gdi, FreshDesktopDropsEveryObject) {
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, nullptr);
+    SelectObject(dc, bitmap);
+    CreateSolidBrush(0);
+    wsim_reset(320, 200);
+    WsimCounters c = wsim_counters();
+    EXPECT_EQ(c.memory_dcs, 0);
+    EXPECT_EQ(c.bitmaps, 0);
+    EXPECT_EQ(c.brushes, 0);
+    EXPECT_EQ(GetPixel(dc, 0, 0), 0xFFFFFFFFu);
+    EXPECT_FALSE(DeleteDC(dc));
+    EXPECT_NE(GetStockObject(WHITE_BRUSH), 0);
+}
+
+// ---- block transfers
+
+const Picture kSource = {"abc", "def"};
+
+struct ClipCase {
+    const char* what;
+    int16_t x, y, width, height, src_x, src_y;
+    Picture expected;
+};
+
+class BitBltClip : public Gdi, public ::testing::WithParamInterface<ClipCase> {};
+
+TEST_P(BitBltClip, CopiesOnlyWhatBothEndsHold) {
+    const ClipCase& c = GetParam();
+    Canvas dst(4, 3, '.');
+    Canvas src(kSource);
+    EXPECT_TRUE(BitBlt(dst.dc(), c.x, c.y, c.width, c.height, src.dc(), c.src_x, c.src_y, SRCCOPY));
+    EXPECT_EQ(dst.picture(), c.expected);
+    EXPECT_EQ(src.picture(), kSource);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BitBltClip,
+    ::testing::Values(ClipCase{"whole", 1, 1, 3, 2, 0, 0, {"....", ".abc", ".def"}},
+                      ClipCase{"part", 0, 0, 2, 1, 1, 1, {"ef..", "....", "...."}},
+                      ClipCase{"negative_x", -1, 0, 3, 2, 0, 0, {"bc..", "ef..", "...."}},
+                      ClipCase{"negative_y", 2, -1, 3, 2, 0, 0, {"..de", "....", "...."}},
+                      ClipCase{"negative_both", -2, -1, 3, 2, 0, 0, {"f...", "....", "...."}},
+                      ClipCase{"beyond_right", 2, 0, 3, 2, 0, 0, {"..ab", "..de", "...."}},
+                      ClipCase{"beyond_bottom", 0, 2, 3, 2, 0, 0, {"....", "....", "abc."}},
+                      ClipCase{"beyond_source", 0, 0, 4, 3, 1, 0, {"bc..", "ef..", "...."}},
+                      ClipCase{"negative_source", 0, 0, 3, 2, -1, -1, {"....", ".ab.", "...."}},
+                      ClipCase{"source_far_away", 0, 0, 3, 2, 5, 0, {"....", "....", "...."}},
+                      ClipCase{
+                          "far_off_screen", 30000, 30000, 3, 2, 0, 0, {"....", "....", "...."}},
+                      ClipCase{"empty", 0, 0, 0, 2, 0, 0, {"....", "....", "...."}}),
+    [](const ::testing::TestParamInfo<ClipCase>& p) { return p.param.what; });
+
+struct OverlapCase {
+    const char* what;
+    int16_t x, y, src_x, src_y;
+    Picture expected;
+};
+
+class BitBltOverlap : public Gdi, public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(BitBltOverlap, CopiesWithinOneBitmapAsThroughABuffer) {
+    const OverlapCase& c = GetParam();
+    Canvas canvas({"abcd", "efgh", "ijkl", "mnop"});
+    EXPECT_TRUE(BitBlt(canvas.dc(), c.x, c.y, 3, 3, canvas.dc(), c.src_x, c.src_y, SRCCOPY));
+    EXPECT_EQ(canvas.picture(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BitBltOverlap,
+    ::testing::Values(OverlapCase{"right", 1, 0, 0, 0, {"aabc", "eefg", "iijk", "mnop"}},
+                      OverlapCase{"left", 0, 0, 1, 0, {"bcdd", "fghh", "jkll", "mnop"}},
+                      OverlapCase{"down", 0, 1, 0, 0, {"abcd", "abch", "efgl", "ijkp"}},
+                      OverlapCase{"up", 0, 0, 0, 1, {"efgd", "ijkh", "mnol", "mnop"}},
+                      OverlapCase{"down_right", 1, 1, 0, 0, {"abcd", "eabc", "iefg", "mijk"}},
+                      OverlapCase{"up_left", 0, 0, 1, 1, {"fghd", "jklh", "nopl", "mnop"}}),
+    [](const ::testing::TestParamInfo<OverlapCase>& p) { return p.param.what; });
+
+TEST_F(Gdi, EachRasterOperationGivesItsPixels) {
+    struct Case {
+        DWORD rop;
+        uint32_t (*expected)(uint32_t dst, uint32_t src);
+    } cases[] = {
+        {SRCCOPY, [](uint32_t, uint32_t s) { return s; }},
+        {DSTINVERT, [](uint32_t d, uint32_t) { return d ^ 0xFFFFFFu; }},
+        {BLACKNESS, [](uint32_t, uint32_t) { return 0u; }},
+        {WHITENESS, [](uint32_t, uint32_t) { return 0xFFFFFFu; }},
+    };
+    const uint32_t dst_bits[] = {0x000000, 0xFFFFFF, 0x123456, 0xA5C3F0, 0x0F0F0F, 0x808080,
+                                 0x010203, 0xFEDCBA, 0x7F7F7F, 0x00FF00, 0x0000FF, 0xFF0000};
+    uint32_t src_bits[12];
+    for (int i = 0; i < 12; ++i) src_bits[i] = 0x111111u * static_cast<uint32_t>(i + 1) & 0xFFFFFF;
+    for (const Case& c : cases) {
+        // 12 pixels a row: the vector body and the tail of a row both run.
+        HBITMAP dst = CreateBitmap(12, 1, 1, 32, dst_bits);
+        HBITMAP src = CreateBitmap(12, 1, 1, 32, src_bits);
+        HDC dst_dc = CreateCompatibleDC(0);
+        HDC src_dc = CreateCompatibleDC(0);
+        HGDIOBJ old_dst = SelectObject(dst_dc, dst);
+        HGDIOBJ old_src = SelectObject(src_dc, src);
+        EXPECT_TRUE(BitBlt(dst_dc, 0, 0, 12, 1, src_dc, 0, 0, c.rop)) << std::hex << c.rop;
+        uint32_t out[12];
+        GetBitmapBits(dst, sizeof out, out);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(out[i], c.expected(dst_bits[i], src_bits[i]))
+                << std::hex << c.rop << " @" << i;
+        SelectObject(dst_dc, old_dst);
+        SelectObject(src_dc, old_src);
+        DeleteDC(dst_dc);
+        DeleteDC(src_dc);
+        DeleteObject(dst);
+        DeleteObject(src);
+    }
+}
+
+TEST_F(Gdi, InversionReadsNoSourceAndTwiceRestores) {
+    Canvas canvas({"abcd", "efgh"});
+    const std::vector<uint32_t> before = canvas.pixels();
+    EXPECT_TRUE(BitBlt(canvas.dc(), 1, 0, 2, 5, 0, 0, 0, DSTINVERT));
+    std::vector<uint32_t> once = canvas.pixels();
+    EXPECT_EQ(once[0], before[0]);
+    EXPECT_EQ(once[1], before[1] ^ 0xFFFFFFu);
+    EXPECT_EQ(once[6], before[6] ^ 0xFFFFFFu);
+    EXPECT_EQ(once[7], before[7]);
+    EXPECT_TRUE(BitBlt(canvas.dc(), 1, 0, 2, 5, 0x7777, 9, 9, DSTINVERT));
+    EXPECT_EQ(canvas.pixels(), before);
+}
+
+TEST_F(Gdi, BitBltRefusesWhatItCannotDo) {
+    Canvas dst(2, 2, '.');
+    Canvas src(2, 2, 'x');
+    const Picture untouched = {"..", ".."};
+    EXPECT_FALSE(BitBlt(dst.dc(), 0, 0, 2, 2, src.dc(), 0, 0, 0x00EE0086)) << "SRCPAINT";
+    EXPECT_FALSE(BitBlt(dst.dc(), 0, 0, -2, 2, src.dc(), 0, 0, SRCCOPY));
+    EXPECT_FALSE(BitBlt(dst.dc(), 0, 0, 2, 2, 0, 0, 0, SRCCOPY));
+    EXPECT_FALSE(BitBlt(0, 0, 0, 2, 2, src.dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(dst.picture(), untouched);
+}
+
+// ---- pixels and rectangles
+
+TEST_F(Gdi, PixelsOutsideTheBitmapAreInvalid) {
+    Canvas canvas(3, 2, '.');
+    struct Case {
+        int16_t x, y;
+        bool inside;
+    } cases[] = {{0, 0, true},   {2, 1, true},  {-1, 0, false},
+                 {0, -1, false}, {3, 0, false}, {0, 2, false}};
+    for (const Case& c : cases) {
+        COLORREF set = SetPixel(canvas.dc(), c.x, c.y, RGB(0x10, 0x20, 0x30));
+        COLORREF got = GetPixel(canvas.dc(), c.x, c.y);
+        EXPECT_EQ(set, c.inside ? RGB(0x10, 0x20, 0x30) : 0xFFFFFFFFu) << c.x << "," << c.y;
+        EXPECT_EQ(got, c.inside ? RGB(0x10, 0x20, 0x30) : 0xFFFFFFFFu) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(canvas.pixels()[5], 0x102030u) << "stored as 0x00RRGGBB";
+    EXPECT_EQ(GetPixel(0, 0, 0), 0xFFFFFFFFu);
+}
+
+TEST_F(Gdi, FillRectIsClippedToTheBitmap) {
+    Canvas canvas(4, 3, '.');
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, '#'));
+    RECT rect{-5, 1, 2, 10};
+    EXPECT_EQ(FillRect(canvas.dc(), &rect, brush), 1);
+    EXPECT_EQ(canvas.picture(), (Picture{"....", "##..", "##.."}));
+    RECT inverted{3, 3, 1, 1};
+    EXPECT_EQ(FillRect(canvas.dc(), &inverted, brush), 1);
+    EXPECT_EQ(FillRect(canvas.dc(), nullptr, brush), 0);
+    EXPECT_EQ(canvas.picture(), (Picture{"....", "##..", "##.."}));
+    DeleteObject(brush);
+}
+
+// ---- text
+
+Picture glyph_picture(char c) {
+    Canvas canvas(8, 8, '.');
+    SetTextColor(canvas.dc(), RGB(0, 0, '#'));
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    TextOut(canvas.dc(), 0, 0, &c, 1);
+    return canvas.picture();
+}
+
+TEST_F(Gdi, EveryPrintableCharacterHasItsOwnGlyph) {
+    std::set<Picture> seen;
+    const Picture blank(8, std::string(8, '.'));
+    for (char c = ' '; c <= '~'; ++c) {
+        Picture p = glyph_picture(c);
+        EXPECT_TRUE(seen.insert(p).second) << "'" << c << "' looks like another character";
+        EXPECT_EQ(p == blank, c == ' ') << "'" << c << "'";
+        for (const std::string& row : p)
+            EXPECT_EQ(row.substr(6), "..") << "gap after '" << c << "'";
+    }
+    // Control characters show as a box, unlike any printable one.
+    EXPECT_EQ(seen.count(glyph_picture('\t')), 0u);
+    EXPECT_EQ(glyph_picture('\t'), glyph_picture('\x7F'));
+}
+
+TEST_F(Gdi, TextOutPaintsGlyphsOnTheBackgroundColor) {
+    Canvas canvas(20, 9, '.');
+    EXPECT_EQ(SetTextColor(canvas.dc(), RGB(0, 0, '#')), RGB(0, 0, 0));
+    EXPECT_EQ(SetBkColor(canvas.dc(), RGB(0, 0, '_')), RGB(255, 255, 255));
+    EXPECT_EQ(SetBkMode(canvas.dc(), OPAQUE), OPAQUE);
+    EXPECT_TRUE(TextOut(canvas.dc(), 1, 1, "LT", 2));
+    EXPECT_EQ(canvas.picture(), (Picture{
+                                    "....................",
+                                    "._#_______#####__...",
+                                    "._#_________#____...",
+                                    "._#_________#____...",
+                                    "._#_________#____...",
+                                    "._#_________#____...",
+                                    "._#_________#____...",
+                                    "._#####_____#____...",
+                                    ".________________...",
+                                }));
+}
+
+TEST_F(Gdi, TransparentTextKeepsWhatIsBehindAndIsClipped) {
+    Canvas canvas(6, 4, '.');
+    SetTextColor(canvas.dc(), RGB(0, 0, '#'));
+    EXPECT_EQ(SetBkMode(canvas.dc(), TRANSPARENT), OPAQUE);
+    EXPECT_EQ(SetBkMode(canvas.dc(), 7), 0);
+    EXPECT_TRUE(TextOut(canvas.dc(), -3, -3, "H", 1)); // the lower right of an H
+    EXPECT_EQ(canvas.picture(), (Picture{"###...", "..#...", "..#...", "..#..."}));
+    EXPECT_TRUE(TextOut(canvas.dc(), 0, 0, "", 0));
+    EXPECT_FALSE(TextOut(canvas.dc(), 0, 0, nullptr, 1));
+    EXPECT_FALSE(TextOut(0, 0, 0, "H", 1));
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// The composed screen: what a display would show, built on demand.
+//
+// | real system                               | here                                     |
+// |-------------------------------------------|------------------------------------------|
+// | windows paint straight onto the screen    | each window keeps its client pixels; the |
+// |                                           | screen is composed from them when asked  |
+// | 3D frames, system menus, caption buttons  | a 1-pixel frame and a plain caption bar  |
+// | active and inactive captions              | one caption color                        |
+#include "gdi_internal.h"
+
+#include <algorithm>
+#include <new>
+
+namespace ws {
+namespace {
+
+constexpr uint32_t kFrameRgb = WSIM_FRAME_RGB;
+constexpr uint32_t kCaptionRgb = WSIM_CAPTION_RGB;
+constexpr uint32_t kCaptionTextRgb = WSIM_CAPTION_TEXT_RGB;
+constexpr int kCaptionTextIndent = 4;
+
+// Part of the screen being composed: screen coordinates of its corner.
+struct Canvas {
+    Pixmap pixmap;
+    int left = 0;
+    int top = 0;
+    Box to_local(Box b) const {
+        return Box{b.left - left, b.top - top, b.right - left, b.bottom - top};
+    }
+};
+
+bool is_within(const Window* w, const Window* ancestor) {
+    for (; w; w = w->tree_parent)
+        if (w == ancestor) return true;
+    return false;
+}
+
+// A child shows only inside its parent's client area, and that parent only
+// inside its own parent's; top-level windows are cut by the canvas alone.
+Box visible_box(const Window* w) {
+    Box clip = box_of(window_screen_rect(w));
+    for (const Window* p = w->tree_parent; p && p != desktop(); p = p->tree_parent)
+        clip = intersect(clip, box_of(client_screen_rect(p)));
+    return clip;
+}
+
+void paint_window(const Canvas& canvas, Window* w) {
+    const Pixmap& dst = canvas.pixmap;
+    const Box clip = intersect(canvas.to_local(visible_box(w)), dst.bounds());
+    if (clip.empty()) return;
+    const Box outer = canvas.to_local(box_of(window_screen_rect(w)));
+    const int frame = frame_width(w->style);
+    const int caption = caption_height(w->style);
+
+    if (frame > 0) {
+        fill_box(dst, intersect(clip, Box{outer.left, outer.top, outer.right, outer.top + frame}),
+                 kFrameRgb);
+        fill_box(dst,
+                 intersect(clip, Box{outer.left, outer.bottom - frame, outer.right, outer.bottom}),
+                 kFrameRgb);
+        fill_box(dst, intersect(clip, Box{outer.left, outer.top, outer.left + frame, outer.bottom}),
+                 kFrameRgb);
+        fill_box(dst,
+                 intersect(clip, Box{outer.right - frame, outer.top, outer.right, outer.bottom}),
+                 kFrameRgb);
+    }
+    if (caption > 0) {
+        const Box bar = intersect(clip, Box{outer.left + frame, outer.top + frame,
+                                            outer.right - frame, outer.top + frame + caption});
+        fill_box(dst, bar, kCaptionRgb);
+        text_box(dst, outer.left + frame + kCaptionTextIndent,
+                 outer.top + frame + (caption - kGlyphHeight) / 2, w->title.data(), w->title.size(),
+                 kCaptionTextRgb, nullptr, bar);
+    }
+
+    const Pixmap src = pixmap_of(w->client);
+    if (!src.pixels) return;
+    const Box client = canvas.to_local(box_of(client_screen_rect(w)));
+    const Box area =
+        intersect(intersect(clip, client),
+                  Box{client.left, client.top, client.left + src.width, client.top + src.height});
+    if (area.empty()) return;
+    const size_t n = static_cast<size_t>(area.right - area.left);
+    for (int y = area.top; y < area.bottom; ++y)
+        std::copy_n(src.row(y - client.top) + (area.left - client.left), n, dst.row(y) + area.left);
+}
+
+// Paints everything visible in z-order; with a target, stops above it and its
+// descendants.  False when the target is not on the screen.
+bool compose(const Canvas& canvas, const Window* target) {
+    bool seen = false;
+    bool done = false;
+    for_each_visible_window([&](Window* w) {
+        if (done) return;
+        if (target && seen && !is_within(w, target)) {
+            done = true;
+            return;
+        }
+        if (w == target) seen = true;
+        paint_window(canvas, w);
+    });
+    return !target || seen;
+}
+
+WsimImage new_image(int width, int height) {
+    WsimImage image{};
+    if (width <= 0 || height <= 0) return image;
+    image.pixels = new (std::nothrow) uint32_t[static_cast<size_t>(width) * height]();
+    if (!image.pixels) return image;
+    image.width = static_cast<int16_t>(width);
+    image.height = static_cast<int16_t>(height);
+    return image;
+}
+
+Box screen_box() {
+    const Window* d = desktop();
+    return d ? box_of(window_screen_rect(d)) : Box{};
+}
+
+} // namespace
+} // namespace ws
+
+using namespace ws;
+
+WsimImage wsim_capture_screen(void) {
+    const Box screen = screen_box();
+    WsimImage image = new_image(screen.right - screen.left, screen.bottom - screen.top);
+    if (!image.pixels) return image;
+    compose(Canvas{Pixmap{image.pixels, image.width, image.height}, screen.left, screen.top},
+            nullptr);
+    return image;
+}
+
+WsimImage wsim_capture_window(HWND hwnd) {
+    const Window* w = window_get(hwnd);
+    if (!w) return WsimImage{};
+    const Box box = box_of(window_screen_rect(w));
+    WsimImage image = new_image(box.right - box.left, box.bottom - box.top);
+    if (!image.pixels) return image;
+    if (!compose(Canvas{Pixmap{image.pixels, image.width, image.height}, box.left, box.top}, w))
+        wsim_free_image(&image); // not on the screen: nothing to show
+    return image;
+}
+
+void wsim_free_image(WsimImage* image) {
+    if (!image) return;
+    delete[] image->pixels;
+    *image = WsimImage{};
+}
+
+uint32_t wsim_client_pixel(HWND hwnd, int16_t x, int16_t y) {
+    Window* w = window_get(hwnd);
+    if (!w) return 0xFFFFFFFF;
+    const Pixmap p = pixmap_of(w->client);
+    if (!p.pixels || x < 0 || y < 0 || x >= p.width || y >= p.height) return 0xFFFFFFFF;
+    return p.row(y)[x];
+}
+
+uint32_t wsim_screen_pixel(int16_t x, int16_t y) {
+    const Box screen = screen_box();
+    if (x < screen.left || y < screen.top || x >= screen.right || y >= screen.bottom)
+        return 0xFFFFFFFF;
+    uint32_t pixel = 0;
+    compose(Canvas{Pixmap{&pixel, 1, 1}, x, y}, nullptr);
+    return pixel;
+}

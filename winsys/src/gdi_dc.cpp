@@ -1,0 +1,194 @@
+// Device contexts: display contexts on a window's client area and memory
+// contexts on a selected bitmap.
+//
+// | real system                                  | here                                   |
+// |----------------------------------------------|----------------------------------------|
+// | five cached display contexts                 | a settable limit, 5 by default         |
+// | clipping regions, mapping modes, pens, fonts | clipped to the surface, pixel units only |
+// | a context outliving its window: undefined    | it draws nothing until released        |
+// | ReleaseDC with another window                | refused, the context stays out         |
+// | bitmaps selected into display contexts       | refused; only memory contexts hold them |
+#include "gdi_internal.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace ws {
+namespace {
+
+constexpr int kDefaultDcLimit = 5;
+
+struct Contexts {
+    std::unordered_map<uint16_t, std::unique_ptr<DeviceContext>> all;
+    int display = 0;
+    int memory = 0;
+    int limit = kDefaultDcLimit;
+};
+
+Contexts& contexts() {
+    static Contexts& c = *new Contexts;
+    return c;
+}
+
+HDC new_dc(std::unique_ptr<DeviceContext> dc) {
+    HDC handle = handle_new(Kind::DC, dc.get());
+    if (!handle) return 0;
+    dc->handle = handle;
+    dc->brush = GetStockObject(WHITE_BRUSH);
+    if (Brush* brush = brush_get(dc->brush)) ++brush->selections;
+    Contexts& c = contexts();
+    ++(dc->memory ? c.memory : c.display);
+    c.all.emplace(handle, std::move(dc));
+    return handle;
+}
+
+// Gives back what the context holds selected, then forgets it.
+void drop_dc(DeviceContext& dc) {
+    if (Brush* brush = brush_get(dc.brush)) --brush->selections;
+    if (Bitmap* bitmap = bitmap_get(dc.bitmap); bitmap && bitmap->selected_in == dc.handle)
+        bitmap->selected_in = 0;
+    Contexts& c = contexts();
+    --(dc.memory ? c.memory : c.display);
+    HDC handle = dc.handle;
+    handle_delete(handle);
+    c.all.erase(handle);
+}
+
+const Window* window_of(HWND hwnd) {
+    return hwnd ? window_get(hwnd) : desktop();
+}
+
+} // namespace
+
+DeviceContext* dc_get(HDC dc) {
+    return lookup<DeviceContext>(Kind::DC, dc);
+}
+
+Surface* dc_surface(const DeviceContext& dc, bool write) {
+    if (dc.memory) {
+        Bitmap* bitmap = bitmap_get(dc.bitmap);
+        return bitmap && !(write && bitmap->stock) ? &bitmap->surface : nullptr;
+    }
+    Window* window = dc.window ? window_get(dc.window) : desktop();
+    if (!window || window != dc.owner) return nullptr;
+    return &window->client;
+}
+
+Pixmap pixmap_of(Surface& s) {
+    if (s.width <= 0 || s.height <= 0 ||
+        s.pixels.size() != static_cast<size_t>(s.width) * static_cast<size_t>(s.height))
+        return Pixmap{};
+    return Pixmap{s.pixels.data(), s.width, s.height};
+}
+
+Pixmap dc_pixmap(HDC handle, bool write) {
+    const DeviceContext* dc = dc_get(handle);
+    Surface* surface = dc ? dc_surface(*dc, write) : nullptr;
+    return surface ? pixmap_of(*surface) : Pixmap{};
+}
+
+void dc_reset() {
+    Contexts& c = contexts();
+    for (auto& [handle, dc] : c.all)
+        if (handle_object(Kind::DC, handle) == dc.get()) handle_delete(handle);
+    c.all.clear();
+    c.display = 0;
+    c.memory = 0;
+    c.limit = kDefaultDcLimit;
+}
+
+void dc_counters(WsimCounters& out) {
+    out.display_dcs = contexts().display;
+    out.memory_dcs = contexts().memory;
+}
+
+} // namespace ws
+
+using namespace ws;
+
+void wsim_set_dc_limit(int limit) {
+    contexts().limit = limit < 0 ? 0 : limit;
+}
+
+HDC GetDC(HWND hwnd) {
+    const Window* window = window_of(hwnd);
+    if (!window) return 0;
+    if (fault_hit(WSIM_FAULT_GET_DC)) return 0;
+    if (contexts().display >= contexts().limit) return 0;
+    auto dc = std::make_unique<DeviceContext>();
+    dc->window = hwnd;
+    dc->owner = window;
+    return new_dc(std::move(dc));
+}
+
+int16_t ReleaseDC(HWND hwnd, HDC handle) {
+    DeviceContext* dc = dc_get(handle);
+    if (!dc || dc->memory || dc->window != hwnd) return 0;
+    drop_dc(*dc);
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC like) {
+    if (like && !dc_get(like)) return 0;
+    if (fault_hit(WSIM_FAULT_CREATE_DC)) return 0;
+    HBITMAP bitmap = stock_bitmap();
+    if (!bitmap) return 0;
+    auto dc = std::make_unique<DeviceContext>();
+    dc->memory = true;
+    dc->bitmap = bitmap;
+    return new_dc(std::move(dc));
+}
+
+BOOL DeleteDC(HDC handle) {
+    DeviceContext* dc = dc_get(handle);
+    if (!dc || !dc->memory) return FALSE;
+    drop_dc(*dc);
+    return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
+    DeviceContext* dc = dc_get(handle);
+    if (!dc) return 0;
+    if (Bitmap* bitmap = bitmap_get(object)) {
+        if (!dc->memory) return 0;
+        if (!bitmap->stock && bitmap->selected_in && bitmap->selected_in != handle) return 0;
+        HBITMAP previous = dc->bitmap;
+        if (Bitmap* old = bitmap_get(previous); old && old->selected_in == handle)
+            old->selected_in = 0;
+        if (!bitmap->stock) bitmap->selected_in = handle;
+        dc->bitmap = object;
+        return previous;
+    }
+    if (Brush* brush = brush_get(object)) {
+        HBRUSH previous = dc->brush;
+        if (Brush* old = brush_get(previous)) --old->selections;
+        ++brush->selections;
+        dc->brush = object;
+        return previous;
+    }
+    return 0;
+}
+
+COLORREF SetTextColor(HDC handle, COLORREF color) {
+    DeviceContext* dc = dc_get(handle);
+    if (!dc) return 0xFFFFFFFF;
+    COLORREF previous = rgb_to_colorref(dc->text_rgb);
+    dc->text_rgb = colorref_to_rgb(color);
+    return previous;
+}
+
+COLORREF SetBkColor(HDC handle, COLORREF color) {
+    DeviceContext* dc = dc_get(handle);
+    if (!dc) return 0xFFFFFFFF;
+    COLORREF previous = rgb_to_colorref(dc->back_rgb);
+    dc->back_rgb = colorref_to_rgb(color);
+    return previous;
+}
+
+int16_t SetBkMode(HDC handle, int16_t mode) {
+    DeviceContext* dc = dc_get(handle);
+    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    int16_t previous = dc->back_mode;
+    dc->back_mode = mode;
+    return previous;
+}

@@ -1,0 +1,183 @@
+// Bitmaps, brushes and stock objects.
+//
+// | real system                                 | here                                   |
+// |---------------------------------------------|----------------------------------------|
+// | device-dependent bitmaps of any depth       | 32 bits per pixel, one plane, only     |
+// | stock objects that live forever             | made on first use after a fresh desktop |
+// | the default bitmap can be drawn on          | it stays 1x1 black: drawing on it fails |
+// | DeleteObject on a selected object: undefined | refused, the object stays valid        |
+// | GetObject on brushes, pens, fonts, palettes | bitmaps only                           |
+// | bmBits of a device bitmap is null           | the same: pixels go through Get/SetBitmapBits |
+#include "gdi_internal.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
+
+namespace ws {
+namespace {
+
+constexpr std::array<uint32_t, 5> kStockBrushRgb = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040,
+                                                    0x000000};
+
+struct Objects {
+    std::unordered_map<uint16_t, std::unique_ptr<Bitmap>> bitmaps;
+    std::unordered_map<uint16_t, std::unique_ptr<Brush>> brushes;
+    std::array<HBRUSH, kStockBrushRgb.size()> stock_brushes{};
+    HBITMAP stock_bitmap = 0;
+};
+
+Objects& objects() {
+    static Objects& o = *new Objects;
+    return o;
+}
+
+HBITMAP new_bitmap(int width, int height, const void* bits, bool stock) {
+    auto bitmap = std::make_unique<Bitmap>();
+    bitmap->surface.width = static_cast<int16_t>(width);
+    bitmap->surface.height = static_cast<int16_t>(height);
+    try {
+        bitmap->surface.pixels.resize(static_cast<size_t>(width) * height);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    if (bits) std::memcpy(bitmap->surface.pixels.data(), bits, bitmap->surface.pixels.size() * 4);
+    bitmap->stock = stock;
+    HBITMAP handle = handle_new(Kind::Bitmap, bitmap.get());
+    if (!handle) return 0;
+    bitmap->handle = handle;
+    objects().bitmaps.emplace(handle, std::move(bitmap));
+    return handle;
+}
+
+HBRUSH new_brush(uint32_t rgb, bool stock) {
+    auto brush = std::make_unique<Brush>();
+    brush->rgb = rgb;
+    brush->stock = stock;
+    HBRUSH handle = handle_new(Kind::Brush, brush.get());
+    if (!handle) return 0;
+    brush->handle = handle;
+    objects().brushes.emplace(handle, std::move(brush));
+    return handle;
+}
+
+template <class Map> void drop_all(Map& map, Kind kind) {
+    for (auto& [handle, object] : map)
+        if (handle_object(kind, handle) == object.get()) handle_delete(handle);
+    map.clear();
+}
+
+} // namespace
+
+Brush* brush_get(HBRUSH brush) {
+    return lookup<Brush>(Kind::Brush, brush);
+}
+Bitmap* bitmap_get(HBITMAP bitmap) {
+    return lookup<Bitmap>(Kind::Bitmap, bitmap);
+}
+
+HBITMAP stock_bitmap() {
+    Objects& o = objects();
+    if (!bitmap_get(o.stock_bitmap)) o.stock_bitmap = new_bitmap(1, 1, nullptr, true);
+    return o.stock_bitmap;
+}
+
+bool brush_color(HBRUSH handle, uint32_t* rgb) {
+    const Brush* brush = brush_get(handle);
+    if (!brush) return false;
+    if (rgb) *rgb = brush->rgb;
+    return true;
+}
+
+void gdi_reset() {
+    dc_reset(); // contexts refer to the objects
+    Objects& o = objects();
+    drop_all(o.bitmaps, Kind::Bitmap);
+    drop_all(o.brushes, Kind::Brush);
+    o.stock_brushes = {};
+    o.stock_bitmap = 0;
+}
+
+void gdi_counters(WsimCounters& out) {
+    dc_counters(out);
+    const Objects& o = objects();
+    out.bitmaps = static_cast<int>(std::count_if(o.bitmaps.begin(), o.bitmaps.end(),
+                                                 [](const auto& e) { return !e.second->stock; }));
+    out.brushes = static_cast<int>(std::count_if(o.brushes.begin(), o.brushes.end(),
+                                                 [](const auto& e) { return !e.second->stock; }));
+}
+
+} // namespace ws
+
+using namespace ws;
+
+HBITMAP CreateBitmap(int16_t width, int16_t height, UINT planes, UINT bits_per_pixel,
+                     const void* bits) {
+    if (width <= 0 || height <= 0 || planes != 1 || bits_per_pixel != 32) return 0;
+    return new_bitmap(width, height, bits, false);
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    return new_brush(colorref_to_rgb(color), false);
+}
+
+HGDIOBJ GetStockObject(int16_t index) {
+    if (index < 0 || index >= static_cast<int16_t>(kStockBrushRgb.size())) return 0;
+    HBRUSH& stock = objects().stock_brushes[static_cast<size_t>(index)];
+    if (!brush_get(stock)) stock = new_brush(kStockBrushRgb[static_cast<size_t>(index)], true);
+    return stock;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    Objects& o = objects();
+    if (Bitmap* bitmap = bitmap_get(object)) {
+        if (bitmap->stock || bitmap->selected_in) return FALSE;
+        handle_delete(object);
+        o.bitmaps.erase(object);
+        return TRUE;
+    }
+    if (Brush* brush = brush_get(object)) {
+        if (brush->stock || brush->selections > 0) return FALSE;
+        handle_delete(object);
+        o.brushes.erase(object);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int16_t GetObject(HGDIOBJ object, int16_t size, LPVOID buffer) {
+    const Bitmap* bitmap = bitmap_get(object);
+    if (!bitmap) return 0;
+    if (!buffer) return static_cast<int16_t>(sizeof(BITMAP));
+    if (size <= 0) return 0;
+    BITMAP info{};
+    info.bmType = 0;
+    info.bmWidth = bitmap->surface.width;
+    info.bmHeight = bitmap->surface.height;
+    info.bmWidthBytes = static_cast<int16_t>(bitmap->surface.width * 4);
+    info.bmPlanes = 1;
+    info.bmBitsPixel = 32;
+    info.bmBits = nullptr;
+    size_t n = std::min(static_cast<size_t>(size), sizeof(BITMAP));
+    std::memcpy(buffer, &info, n);
+    return static_cast<int16_t>(n);
+}
+
+LONG GetBitmapBits(HBITMAP handle, LONG bytes, LPVOID buffer) {
+    const Bitmap* bitmap = bitmap_get(handle);
+    if (!bitmap || !buffer || bytes <= 0) return 0;
+    size_t n = std::min(static_cast<size_t>(bytes), bitmap->surface.pixels.size() * 4);
+    std::memcpy(buffer, bitmap->surface.pixels.data(), n);
+    return static_cast<LONG>(n);
+}
+
+LONG SetBitmapBits(HBITMAP handle, DWORD bytes, const void* buffer) {
+    Bitmap* bitmap = bitmap_get(handle);
+    if (!bitmap || bitmap->stock || !buffer || bytes == 0) return 0;
+    size_t n = std::min(static_cast<size_t>(bytes), bitmap->surface.pixels.size() * 4);
+    std::memcpy(bitmap->surface.pixels.data(), buffer, n);
+    return static_cast<LONG>(n);
+}
