@@ -1,0 +1,65 @@
+// What every suite needs to stand in for a host: a fresh desktop and windows
+// whose procedure counts what reaches it.  A suite checks those counts after
+// its loop, so that a figure is never reported for work that did not happen.
+#pragma once
+
+#include <winsys/sim.h>
+#include <winsys/winsys.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace bench {
+
+struct Counts {
+    uint64_t mouse_moves = 0; // WM_MOUSEMOVE
+    uint64_t steps = 0;       // WM_USER+3, the step report
+    uint64_t commands = 0;    // WM_COMMAND
+};
+
+inline Counts& counts() {
+    static Counts c;
+    return c;
+}
+
+inline LRESULT counting_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_MOUSEMOVE:
+        ++counts().mouse_moves;
+        return 0;
+    case WM_USER + 3:
+        ++counts().steps;
+        return 0;
+    case WM_COMMAND:
+        ++counts().commands;
+        return 0;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+// A fresh desktop with the counting class registered.
+inline void fresh_desktop(int16_t width, int16_t height) {
+    wsim_reset(width, height);
+    counts() = Counts{};
+    WNDCLASS wc{};
+    wc.lpfnWndProc = counting_proc;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = "BenchCounting";
+    RegisterClass(&wc);
+}
+
+// A visible pop-up window: no frame, so its client area is the whole window.
+inline HWND popup(int16_t x, int16_t y, int16_t width, int16_t height) {
+    return CreateWindow("BenchCounting", "bench", WS_POPUP | WS_VISIBLE, x, y, width, height, 0, 0,
+                        0, nullptr);
+}
+
+// Dispatches whatever setting up left queued (paints included), so that a
+// measured loop retrieves only its own messages.
+inline void settle() {
+    wsim_run_until_idle();
+}
+
+} // namespace bench

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Reads Google Benchmark JSON files and prints each figure as a ratio against
+its baseline measured in the same run, with its target and PASS or MISS.
+
+    python3 bench/ratios.py build/default/bench-results/*.json
+
+Times are per iteration (the median when repetitions were run).  A figure whose
+benchmark or baseline is missing or skipped prints n/a.  The exit status is 0
+whatever the figures say: absolute times on a shared machine are noise, and a
+figure is something to read, never a reason for a build to fail.
+"""
+import json
+import sys
+
+SIZES = ["16/h:16", "64/h:64", "256/h:256", "1024/h:768"]
+
+
+def blit(name, size):
+    return f"BM_{name}/w:{size}"
+
+
+# Each figure: (number, label, kind, measured, baseline, target).
+#   slower:  measured time / baseline time, at most target
+#   faster:  baseline time / measured time (throughput ratio), at least target
+#   flat:    measured per-unit cost / baseline per-unit cost, within target either way
+# A measured or baseline entry is a benchmark name, or ("minus", a, b, units):
+# (time of a - time of b) / units, the cost that a adds over b per unit.
+FIGURES = [
+    ("1", "hooked move through the loop vs no hook", "slower",
+     "BM_MoveThroughLoopHooked", "BM_MoveThroughLoopPlain", 1.3),
+    ("2", "what the hook adds per message vs atan+sin", "slower",
+     ("minus", "BM_MoveThroughLoopHooked", "BM_MoveThroughLoopPlain", 1),
+     "BM_AtanSinPair", 3.0),
+]
+for size in SIZES:
+    label = size.replace("/h:", "x")
+    FIGURES.append(("3", f"SRCCOPY {label} vs pixman_blt", "faster",
+                    blit("BitBltSrcCopy", size), blit("PixmanBlt", size), 1.0))
+for size in SIZES:
+    label = size.replace("/h:", "x")
+    FIGURES.append(("4", f"DSTINVERT {label} vs memcpy rows", "faster",
+                    blit("BitBltDstInvert", size), blit("MemcpyRows", size), 0.8))
+for n in [10, 100, 1000, 10000]:
+    FIGURES.append(("5", f"press hit test, {n} buttons, per record vs 100", "flat",
+                    ("minus", f"BM_PressHitTest/buttons:{n}", "BM_PressHitTest/buttons:0", n),
+                    ("minus", "BM_PressHitTest/buttons:100", "BM_PressHitTest/buttons:0", 100),
+                    1.2))
+FIGURES.append(("6", "GlobalLock+GlobalUnlock vs plain array index", "slower",
+                "BM_GlobalLockUnlock", "BM_PlainArrayIndex", 3.0))
+for n in [1, 10, 100]:
+    FIGURES.append(("7", f"group drag move, {n} windows, per window vs 10", "flat",
+                    ("minus", f"BM_GroupDragMove/windows:{n}", "BM_GroupDragMove/windows:0", n),
+                    ("minus", "BM_GroupDragMove/windows:10", "BM_GroupDragMove/windows:0", 10),
+                    1.2))
+FIGURES.append(("8", "injected mouse event retrieved vs SDL2 queue", "faster",
+                "BM_InjectedMoveRetrieved", "BM_SdlPushPoll", 2.0))
+
+INFO = ["BM_HookCallDirect"]
+
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def load(paths):
+    """Benchmark name -> nanoseconds per item (an iteration, or one item of a burst)."""
+    times = {}
+    plain = {}
+    for path in paths:
+        try:
+            with open(path) as f:
+                data = json.load(f)
+        except (OSError, ValueError) as e:
+            print(f"cannot read {path}: {e}", file=sys.stderr)
+            continue
+        for b in data.get("benchmarks", []):
+            if b.get("error_occurred"):
+                continue
+            name = b.get("run_name", b["name"])
+            ns = b["real_time"] * UNIT_NS.get(b.get("time_unit", "ns"), 1.0)
+            # A suite that handles a burst of items per iteration says how many.
+            ns /= b.get("burst", 1) or 1
+            if b.get("aggregate_name") == "median":
+                times[name] = ns
+            elif b.get("run_type", "iteration") == "iteration":
+                plain.setdefault(name, []).append(ns)
+    for name, values in plain.items():
+        if name not in times:
+            values.sort()
+            times[name] = values[len(values) // 2]
+    return times
+
+
+def value(times, entry):
+    if isinstance(entry, str):
+        return times.get(entry)
+    _, a, b, units = entry
+    if a not in times or b not in times:
+        return None
+    return (times[a] - times[b]) / units
+
+
+def describe(entry):
+    return entry if isinstance(entry, str) else f"({entry[1]} - {entry[2]}) / {entry[3]}"
+
+
+def main(paths):
+    times = load(paths)
+    rows = []
+    passed = missed = absent = 0
+    for number, label, kind, measured, baseline, target in FIGURES:
+        m, b = value(times, measured), value(times, baseline)
+        if m is None or b is None or m <= 0 or b <= 0:
+            rows.append((number, label, "n/a", "", "n/a", f"{describe(measured)} or its baseline not measured"))
+            absent += 1
+            continue
+        if kind == "slower":
+            ratio, ok, goal = m / b, m / b <= target, f"<= {target:g}x"
+        elif kind == "faster":
+            ratio, ok, goal = b / m, b / m >= target, f">= {target:g}x"
+        else:
+            ratio = m / b
+            ok, goal = 1 / target <= ratio <= target, f"within {target:g}x"
+        passed += ok
+        missed += not ok
+        rows.append((number, label, f"{ratio:.2f}x", goal, "PASS" if ok else "MISS",
+                     f"{m:.2f} ns vs {b:.2f} ns"))
+    width = max(len(r[1]) for r in rows)
+    print(f"{'#':<2} {'figure':<{width}} {'ratio':>8} {'target':>12}  result  times")
+    for number, label, ratio, goal, result, note in rows:
+        print(f"{number:<2} {label:<{width}} {ratio:>8} {goal:>12}  {result:<6}  {note}")
+    extra = [n for n in INFO if n in times]
+    known = {e for f in FIGURES for e in (f[3], f[4]) if isinstance(e, str)}
+    known |= {x for f in FIGURES for e in (f[3], f[4]) if not isinstance(e, str) for x in e[1:3]}
+    extra += sorted(n for n in times if n not in known and n not in INFO)
+    if extra:
+        print("\nother figures (ns per item):")
+        for n in extra:
+            print(f"   {n:<{width}} {times[n]:12.2f}")
+    print(f"\nfigures: {passed} PASS, {missed} MISS, {absent} not measured")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Builds the benchmarks, runs every suite and prints each figure as a ratio
+# against its baseline from the same run, with its target and PASS or MISS.
+#   bench/run.sh                       5 repetitions of each, medians compared
+#   bench/run.sh --benchmark_filter=X  extra flags go to every suite
+set -eu
+cd "$(dirname "$0")/.."
+tools/ensure_packages.sh
+cmake --preset default >/dev/null
+cmake --build --preset default --target benchmarks >/dev/null
+results=build/default/bench-results
+rm -rf "$results"
+mkdir -p "$results"
+for suite in build/default/bin/bench_*; do
+    name=$(basename "$suite")
+    echo "== $name" >&2
+    "$suite" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" >&2
+done
+echo
+python3 bench/ratios.py "$results"/*.json
