@@ -57,7 +57,19 @@ void BM_PlainArrayIndex(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 
+// Two calls of the cheapest export there is: the floor under any pair of calls
+// into the window system, whatever they do.
+void BM_TwoExportedCalls(benchmark::State& state) {
+    DWORD sum = 0;
+    for (auto _ : state) {
+        sum += wsim_time();
+        sum += wsim_time();
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
 } // namespace
 
 BENCHMARK(BM_GlobalLockUnlock);
 BENCHMARK(BM_PlainArrayIndex);
+BENCHMARK(BM_TwoExportedCalls);

@@ -55,7 +55,7 @@ for n in [1, 10, 100]:
 FIGURES.append(("8", "injected mouse event retrieved vs SDL2 queue", "faster",
                 "BM_InjectedMoveRetrieved", "BM_SdlPushPoll", 2.0))
 
-INFO = ["BM_HookCallDirect"]
+INFO = ["BM_TwoExportedCalls", "BM_HookCallDirect"]
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
