@@ -49,6 +49,21 @@ struct Scene {
     bool ready() const { return window && screen && memory && bitmap && previous; }
 };
 
+// The baselines' two buffers.  Large vectors start at the same offset into a
+// page, and a copy between rows whose addresses agree in their low 12 bits
+// stalls on every load after a store; starting the destination a little way
+// in keeps the baselines at their real speed.
+struct Buffers {
+    static constexpr size_t kSkew = 272; // pixels: 1088 bytes
+    std::vector<uint32_t> source;
+    std::vector<uint32_t> storage;
+    uint32_t* dest;
+    Buffers(int width, int height)
+        : source(pattern(width, height)),
+          storage(static_cast<size_t>(kWindowWidth) * kWindowHeight + kSkew),
+          dest(storage.data() + kSkew) {}
+};
+
 void set_throughput(benchmark::State& state, int width, int height) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * width * height * 4);
 }
@@ -90,10 +105,9 @@ void BM_BitBltDstInvert(benchmark::State& state) {
 void BM_PixmanBlt(benchmark::State& state) {
     const auto width = static_cast<int>(state.range(0));
     const auto height = static_cast<int>(state.range(1));
-    std::vector<uint32_t> source = pattern(width, height);
-    std::vector<uint32_t> dest(static_cast<size_t>(kWindowWidth) * kWindowHeight);
+    Buffers b(width, height);
     for (auto _ : state) {
-        if (!pixman_blt(source.data(), dest.data(), width, kWindowWidth, 32, 32, 0, 0, 0, 0, width,
+        if (!pixman_blt(b.source.data(), b.dest, width, kWindowWidth, 32, 32, 0, 0, 0, 0, width,
                         height))
             return state.SkipWithError("pixman_blt refused the copy");
         benchmark::ClobberMemory();
@@ -104,12 +118,11 @@ void BM_PixmanBlt(benchmark::State& state) {
 void BM_MemcpyRows(benchmark::State& state) {
     const auto width = static_cast<int>(state.range(0));
     const auto height = static_cast<int>(state.range(1));
-    std::vector<uint32_t> source = pattern(width, height);
-    std::vector<uint32_t> dest(static_cast<size_t>(kWindowWidth) * kWindowHeight);
+    Buffers b(width, height);
     for (auto _ : state) {
         for (int row = 0; row < height; ++row)
-            std::memcpy(dest.data() + static_cast<size_t>(row) * kWindowWidth,
-                        source.data() + static_cast<size_t>(row) * width,
+            std::memcpy(b.dest + static_cast<size_t>(row) * kWindowWidth,
+                        b.source.data() + static_cast<size_t>(row) * width,
                         static_cast<size_t>(width) * 4);
         benchmark::ClobberMemory();
     }
