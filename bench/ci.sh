@@ -9,10 +9,10 @@ cmake --build --preset default --target benchmarks
 results=build/default/bench-ci
 rm -rf "$results"
 mkdir -p "$results"
-for suite in build/default/bin/bench_*; do
+while IFS= read -r suite; do
     name=$(basename "$suite")
     echo "== $name"
     "$suite" --benchmark_min_time=0.01 \
-        --benchmark_out="$results/$name.json" --benchmark_out_format=json
-done
+        --benchmark_out="$results/$name.json" --benchmark_out_format=json </dev/null
+done <build/default/bench/suites.txt
 python3 bench/ratios.py "$results"/*.json

@@ -11,11 +11,11 @@ cmake --build --preset default --target benchmarks >/dev/null
 results=build/default/bench-results
 rm -rf "$results"
 mkdir -p "$results"
-for suite in build/default/bin/bench_*; do
+while IFS= read -r suite; do
     name=$(basename "$suite")
     echo "== $name" >&2
     "$suite" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-        --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" >&2
-done
+        --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" </dev/null >&2
+done <build/default/bench/suites.txt
 echo
 python3 bench/ratios.py "$results"/*.json
