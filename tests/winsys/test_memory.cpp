@@ -98,6 +98,18 @@ TEST_F(Memory, HandlesNamingNoBlockFailAlike) {
     expect_invalid(0xFFFF);
     expect_invalid(static_cast<HGLOBAL>(live + 100));
     EXPECT_EQ(GlobalFlags(live), 1u);
+
+    HBITMAP bitmap = CreateBitmap(4, 4, 1, 32, nullptr);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    ASSERT_NE(bitmap, 0);
+    ASSERT_NE(brush, 0);
+    expect_invalid(bitmap);
+    expect_invalid(brush);
+    BITMAP info{};
+    EXPECT_EQ(GetObject(bitmap, sizeof info, &info), static_cast<int16_t>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 4) << "the bitmap is untouched";
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_TRUE(DeleteObject(brush));
 }
 
 TEST_F(Memory, LockedBlockIsNotFreed) {

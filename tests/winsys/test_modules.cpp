@@ -64,6 +64,15 @@ TEST_F(Modules, LoadStartsModuleOnce) {
     for (int i = 0; i < 4; ++i) FreeLibrary(h);
 }
 
+TEST_F(Modules, UsageStopsAtItsLargestValue) {
+    HINSTANCE h = LoadLibrary("TESTMOD.DLL");
+    while (GetModuleUsage(h) < 0x7FFF) ASSERT_EQ(LoadLibrary("TESTMOD.DLL"), h);
+    EXPECT_EQ(LoadLibrary("TESTMOD.DLL"), 0);
+    EXPECT_EQ(GetModuleUsage(h), 0x7FFF);
+    for (int i = 0; i < 0x7FFF; ++i) FreeLibrary(h);
+    EXPECT_EQ(testmod().weps, 1);
+}
+
 TEST_F(Modules, ExitEntryRunsOnceAtUsageZero) {
     HINSTANCE h = LoadLibrary("TESTMOD.DLL");
     ASSERT_EQ(static_cast<HINSTANCE>(call(h, "LOADSELF")), h);

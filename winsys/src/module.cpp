@@ -238,7 +238,7 @@ void WsUnregisterModule(const WsModuleDescriptor* descriptor) {
 }
 
 HINSTANCE LoadLibrary(LPCSTR file_name) {
-    collect(object_base(__builtin_return_address(0)));
+    if (!mods().closing.empty()) collect(object_base(__builtin_return_address(0)));
     std::string object = shared_object_name(file_name);
     if (object.empty()) return 0;
     if (faults_scheduled && fault_hit(WSIM_FAULT_LOAD_LIBRARY)) return 0;
