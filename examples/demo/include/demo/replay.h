@@ -1,0 +1,39 @@
+// Replay of a pointer trace (mode 2) through the whole host, with measuring on.
+#pragma once
+
+#include <demo/host.h>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace demo {
+
+struct ReplayOptions {
+    const char* path = nullptr;
+    PickMode pick = PickMode::None;
+    bool json = false;          // the summary as one JSON object on the last line
+    const char* plot = nullptr; // PNG of the pointer path over the desktop
+    FILE* out = stdout;
+    FILE* progress = stderr; // the progress bar, shown only when this is a terminal
+    bool quiet = false;      // print nothing at all (benchmarks)
+};
+
+constexpr int kListedSkips = 20; // skipped rows listed by line number
+
+struct ReplaySummary {
+    uint64_t rows = 0; // data rows read
+    uint64_t replayed = 0;
+    uint64_t left_out = 0; // wheel rows
+    uint64_t skipped = 0;
+    uint64_t step_reports = 0;
+    int64_t step_sum = 0;
+    uint64_t picks = 0;
+    int16_t width = 0, height = 0; // the desktop
+    uint64_t skipped_lines[kListedSkips] = {};
+};
+
+// 0 on success; 2 when the trace cannot be read, 1 when the host cannot start
+// or the plot cannot be written.  The summary is filled in either way.
+int run_replay(const ReplayOptions& options, ReplaySummary* summary);
+
+} // namespace demo

@@ -1,0 +1,42 @@
+// The exports the demo host takes from each library, found by name with
+// GetProcAddress after LoadLibrary, as the legacy host found them.
+#pragma once
+
+#include <winsys/winsys.h>
+
+namespace demo {
+
+struct Krovetal {
+    HINSTANCE module = 0;
+    HGLOBAL (*new_par)() = nullptr;
+    WORD (*init_par)(HGLOBAL, WORD, WORD, WORD, HGLOBAL) = nullptr;
+    WORD (*delete_par)(HGLOBAL) = nullptr;
+    HGLOBAL (*new_child)() = nullptr;
+    WORD (*init_child)
+    (HGLOBAL, WORD, WORD, WORD, HBITMAP, HBITMAP, int16_t, int16_t, int16_t, int16_t,
+     HGLOBAL) = nullptr;
+    WORD (*delete_child)(HGLOBAL) = nullptr;
+    WORD (*add_child)(HGLOBAL, HGLOBAL) = nullptr;
+    void (*set_enable)(HGLOBAL, WORD, WORD) = nullptr;
+    void (*init_variables)() = nullptr;
+    void (*browse)(HWND, HGLOBAL) = nullptr;
+    int16_t (*manage_message)(HWND, UINT, WPARAM, LPARAM, HGLOBAL) = nullptr;
+    void (*multiple_window)(const HWND*) = nullptr;
+};
+
+struct Holmvera {
+    HINSTANCE module = 0;
+    void (*install)(HWND) = nullptr;
+    void (*uninstall)() = nullptr;
+    void (*set_variables)(int16_t, int16_t, LONG) = nullptr;
+    void (*set_choose)(int16_t) = nullptr;
+    HWND (*fetch_top_parent)(HWND) = nullptr;
+};
+
+// Load the library and find every export; false (and nothing held) on failure.
+bool load_krovetal(Krovetal& lib);
+bool load_holmvera(Holmvera& lib);
+void unload(Krovetal& lib);
+void unload(Holmvera& lib);
+
+} // namespace demo

@@ -1,0 +1,268 @@
+#include <demo/replay.h>
+
+#include <demo/trace.h>
+
+#include <winsys/png.h>
+#include <winsys/sim.h>
+#include <winsys/winsys.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace demo {
+namespace {
+
+// Input is handed over in batches; a button event ends one so that the host
+// has re-armed picking before the next right-button release arrives.
+constexpr int kBatch = 256;
+constexpr uint64_t kProgressMinBytes = 4u << 20;
+
+bool replayable(RowKind k) {
+    return k == RowKind::Move || k == RowKind::Press || k == RowKind::Release;
+}
+
+// First pass: the desktop must hold every position of the trace.
+bool measure_desktop(const char* path, int16_t* width, int16_t* height) {
+    TraceReader reader;
+    if (!reader.open(path)) return false;
+    int max_x = kLayoutWidth - 1, max_y = kLayoutHeight - 1;
+    TraceRow row;
+    while (reader.next(row)) {
+        if (!replayable(row.kind) && row.kind != RowKind::Wheel) continue;
+        max_x = std::max<int>(max_x, row.x);
+        max_y = std::max<int>(max_y, row.y);
+    }
+    *width = static_cast<int16_t>(std::min(max_x + 1, 16384));
+    *height = static_cast<int16_t>(std::min(max_y + 1, 16384));
+    return true;
+}
+
+class Progress {
+  public:
+    Progress(FILE* out, uint64_t total) : out_(out), total_(total) {
+        on_ = out && total >= kProgressMinBytes && isatty(fileno(out));
+    }
+    void update(uint64_t done, uint64_t rows) {
+        if (!on_) return;
+        int percent = static_cast<int>(done * 100 / total_);
+        if (percent == shown_) return;
+        shown_ = percent;
+        char bar[41];
+        int filled = percent * 40 / 100;
+        for (int i = 0; i < 40; ++i) bar[i] = i < filled ? '#' : '.';
+        bar[40] = 0;
+        std::fprintf(out_, "\r[%s] %3d%% %" PRIu64 " rows", bar, percent, rows);
+        std::fflush(out_);
+    }
+    void finish() {
+        if (on_ && shown_ >= 0) std::fprintf(out_, "\n");
+    }
+
+  private:
+    FILE* out_;
+    uint64_t total_;
+    bool on_ = false;
+    int shown_ = -1;
+};
+
+// The pointer path and the presses, drawn over the desktop at the end.  One
+// byte a desktop pixel, so it does not grow with the trace.
+class Plot {
+  public:
+    enum : uint8_t { Empty, Path, LeftPress, RightPress };
+    void start(int16_t width, int16_t height) {
+        w_ = width;
+        h_ = height;
+        mask_.assign(static_cast<size_t>(width) * height, Empty);
+    }
+    void line_to(int16_t x, int16_t y) {
+        if (!has_last_) {
+            has_last_ = true;
+        } else {
+            // Bresenham from the last point.
+            int x0 = lx_, y0 = ly_, dx = std::abs(x - x0), dy = -std::abs(y - y0);
+            int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1, err = dx + dy;
+            for (;;) {
+                set(x0, y0, Path);
+                if (x0 == x && y0 == y) break;
+                int e2 = 2 * err;
+                if (e2 >= dy) err += dy, x0 += sx;
+                if (e2 <= dx) err += dx, y0 += sy;
+            }
+        }
+        lx_ = x;
+        ly_ = y;
+    }
+    void press(int16_t x, int16_t y, bool right) {
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                int d2 = dx * dx + dy * dy;
+                if (d2 >= 9 && d2 <= 20) set(x + dx, y + dy, right ? RightPress : LeftPress, true);
+            }
+    }
+    bool save(const char* path) const {
+        WsimImage screen = wsim_capture_screen();
+        if (screen.width != w_ || screen.height != h_) {
+            wsim_free_image(&screen);
+            return false;
+        }
+        static const uint32_t kInk[] = {0, 0xD02020, 0x2040FF, 0x10A010};
+        for (size_t i = 0; i < mask_.size(); ++i)
+            if (mask_[i] != Empty) screen.pixels[i] = kInk[mask_[i]];
+        bool ok = wsim_save_image(path, &screen);
+        wsim_free_image(&screen);
+        return ok;
+    }
+
+  private:
+    void set(int x, int y, uint8_t v, bool over = false) {
+        if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+        uint8_t& m = mask_[static_cast<size_t>(y) * w_ + x];
+        if (over || m == Empty) m = v; // the path never covers a press
+    }
+    int16_t w_ = 0, h_ = 0;
+    std::vector<uint8_t> mask_;
+    bool has_last_ = false;
+    int16_t lx_ = 0, ly_ = 0;
+};
+
+DWORD to_ms(double seconds) {
+    if (!(seconds > 0)) return 0;
+    double ms = std::floor(seconds * 1000.0 + 0.5);
+    return ms >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<DWORD>(ms);
+}
+
+void report_skip(const ReplayOptions& o, const TraceRow& row) {
+    if (o.quiet) return;
+    if (row.kind == RowKind::Range)
+        std::fprintf(o.out,
+                     "line %" PRIu64 ": skipped: position (%" PRId64 ", %" PRId64
+                     ") outside the signed 16-bit range\n",
+                     row.line, row.raw_x, row.raw_y);
+    else
+        std::fprintf(o.out, "line %" PRIu64 ": skipped: does not parse\n", row.line);
+}
+
+void print_summary(const ReplayOptions& o, const ReplaySummary& s) {
+    if (o.quiet) return;
+    if (s.skipped > kListedSkips)
+        std::fprintf(o.out, "... %" PRIu64 " more skipped rows not listed\n",
+                     s.skipped - kListedSkips);
+    std::fprintf(o.out,
+                 "rows read     %10" PRIu64 "\n"
+                 "replayed      %10" PRIu64 "\n"
+                 "left out      %10" PRIu64 " (wheel)\n"
+                 "skipped       %10" PRIu64 "\n"
+                 "step reports  %10" PRIu64 "\n"
+                 "step sum      %10" PRId64 " px (%.1f cm)\n"
+                 "picks         %10" PRIu64 "\n",
+                 s.rows, s.replayed, s.left_out, s.skipped, s.step_reports, s.step_sum,
+                 pixels_to_cm(s.step_sum), s.picks);
+    if (!o.json) return;
+    std::fprintf(o.out,
+                 "{\"rows\":%" PRIu64 ",\"replayed\":%" PRIu64 ",\"left_out\":%" PRIu64
+                 ",\"skipped\":%" PRIu64 ",\"step_reports\":%" PRIu64 ",\"step_sum\":%" PRId64
+                 ",\"picks\":%" PRIu64 ",\"desktop\":[%d,%d],\"skipped_lines\":[",
+                 s.rows, s.replayed, s.left_out, s.skipped, s.step_reports, s.step_sum, s.picks,
+                 s.width, s.height);
+    uint64_t listed = std::min<uint64_t>(s.skipped, kListedSkips);
+    for (uint64_t i = 0; i < listed; ++i)
+        std::fprintf(o.out, "%s%" PRIu64, i ? "," : "", s.skipped_lines[i]);
+    std::fprintf(o.out, "]}\n");
+}
+
+} // namespace
+
+int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
+    ReplaySummary s;
+    *summary = s;
+    int16_t width = 0, height = 0;
+    TraceReader reader;
+    if (!o.path || !measure_desktop(o.path, &width, &height) || !reader.open(o.path)) {
+        std::fprintf(stderr, "demo_host: cannot read the trace %s\n", o.path ? o.path : "");
+        return 2;
+    }
+    s.width = width;
+    s.height = height;
+
+    wsim_reset(width, height);
+    HostOptions ho;
+    ho.live_panel = false;
+    if (!host_start(ho)) return 1;
+    host_set_pick_mode(o.pick);
+    if (!o.quiet)
+        std::fprintf(o.out, "Replay of %s on a %dx%d desktop, right-click mode %s\n", o.path, width,
+                     height, pick_mode_name(o.pick));
+
+    Plot plot;
+    if (o.plot) plot.start(width, height);
+    Progress progress(o.quiet ? nullptr : o.progress, reader.file_size());
+    TraceRow row;
+    DWORD start_ms = 0;
+    bool first = true;
+    while (reader.next(row)) {
+        ++s.rows;
+        if (row.kind == RowKind::Bad || row.kind == RowKind::Range) {
+            if (s.skipped < kListedSkips) s.skipped_lines[s.skipped] = row.line;
+            ++s.skipped;
+            report_skip(o, row);
+            continue;
+        }
+        if (row.kind == RowKind::Wheel) {
+            ++s.left_out;
+            continue;
+        }
+        // Virtual time follows the trace from its first replayed row; it never goes back.
+        DWORD ms = to_ms(row.seconds);
+        if (first) start_ms = ms, first = false;
+        DWORD t = ms >= start_ms ? ms - start_ms : 0;
+        if (t > wsim_time()) wsim_set_time(t);
+
+        ++s.replayed;
+        if (row.kind == RowKind::Move) {
+            wsim_mouse_move(row.x, row.y);
+            if (o.plot) plot.line_to(row.x, row.y);
+            if (wsim_pending_input() >= kBatch) wsim_run_until_idle();
+        } else {
+            int button = row.button == Button::Right ? WSIM_RIGHT : WSIM_LEFT;
+            bool down = row.kind == RowKind::Press;
+            wsim_mouse_button_at(button, down ? TRUE : FALSE, row.x, row.y);
+            if (o.plot) {
+                plot.line_to(row.x, row.y);
+                if (down) plot.press(row.x, row.y, button == WSIM_RIGHT);
+            }
+            wsim_run_until_idle();
+        }
+        if ((s.rows & 0xFFF) == 0) progress.update(reader.bytes_consumed(), s.rows);
+    }
+    wsim_run_until_idle();
+    progress.update(reader.file_size(), s.rows);
+    progress.finish();
+
+    const Odometer& odo = host_odometer();
+    s.step_reports = odo.reports;
+    s.step_sum = odo.total;
+    s.picks = odo.picks;
+
+    int rc = 0;
+    if (o.plot) {
+        host_refresh_panel();
+        wsim_run_until_idle();
+        if (!plot.save(o.plot)) {
+            std::fprintf(stderr, "demo_host: cannot write %s\n", o.plot);
+            rc = 1;
+        } else if (!o.quiet) {
+            std::fprintf(o.out, "plot %s\n", o.plot);
+        }
+    }
+    host_stop();
+    *summary = s;
+    print_summary(o, s);
+    return rc;
+}
+
+} // namespace demo

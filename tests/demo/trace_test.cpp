@@ -1,0 +1,175 @@
+// The trace reader: row parsing, and streaming through its fixed buffer.
+#include <demo/trace.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using demo::Button;
+using demo::RowKind;
+
+struct RowCase {
+    const char* line;
+    RowKind kind;
+    Button button = Button::None;
+    int16_t x = 0, y = 0;
+};
+
+class ParseRow : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(ParseRow, Classifies) {
+    const RowCase& c = GetParam();
+    demo::TraceRow row = demo::parse_trace_row(c.line);
+    EXPECT_EQ(static_cast<int>(row.kind), static_cast<int>(c.kind)) << c.line;
+    if (c.kind == RowKind::Bad || c.kind == RowKind::Range) return;
+    EXPECT_EQ(static_cast<int>(row.button), static_cast<int>(c.button)) << c.line;
+    EXPECT_EQ(row.x, c.x) << c.line;
+    EXPECT_EQ(row.y, c.y) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseRow,
+    ::testing::Values(RowCase{"0.1,0.1,NoButton,Move,10,20", RowKind::Move, Button::None, 10, 20},
+                      RowCase{"0.1,0.1,NoButton,Drag,11,21", RowKind::Move, Button::None, 11, 21},
+                      RowCase{"0.1,0.1,Left,Drag,12,22", RowKind::Move, Button::Left, 12, 22},
+                      RowCase{"0.1,0.1,Left,Pressed,5,6", RowKind::Press, Button::Left, 5, 6},
+                      RowCase{"0.1,0.1,Right,Released,7,8", RowKind::Release, Button::Right, 7, 8},
+                      RowCase{"0.1,0.1,Scroll,Up,5,6", RowKind::Wheel, Button::None, 5, 6},
+                      RowCase{"0.1,0.1,Scroll,Down,5,6", RowKind::Wheel, Button::None, 5, 6},
+                      RowCase{"3,4, Left , Pressed ,1,2", RowKind::Press, Button::Left, 1, 2},
+                      RowCase{"0.1,0.1,NoButton,Move,-32768,32767", RowKind::Move, Button::None,
+                              -32768, 32767},
+                      RowCase{"0.1,0.1,NoButton,Move,65535,65535", RowKind::Range},
+                      RowCase{"0.1,0.1,NoButton,Move,-32769,0", RowKind::Range},
+                      RowCase{"0.1,0.1,NoButton,Move,0,32768", RowKind::Range},
+                      RowCase{"0.1,0.1,NoButton,Move,99999999999999999999999,0", RowKind::Range},
+                      RowCase{"0.1,0.1,NoButton,Pressed,5,6", RowKind::Bad},
+                      RowCase{"0.1,0.1,Middle,Move,1,1", RowKind::Bad},
+                      RowCase{"0.1,0.1,NoButton,Hover,1,1", RowKind::Bad},
+                      RowCase{"x,0.1,NoButton,Move,1,1", RowKind::Bad},
+                      RowCase{"0.1,,NoButton,Move,1,1", RowKind::Bad},
+                      RowCase{"0.1,0.1,NoButton,Move,1", RowKind::Bad},
+                      RowCase{"0.1,0.1,NoButton,Move,1,2,3", RowKind::Bad},
+                      RowCase{"0.1,0.1,NoButton,Move,1.5,2", RowKind::Bad},
+                      RowCase{"0.1,0.1,NoButton,Move,12x,40", RowKind::Bad},
+                      RowCase{"0.1,0.1,NoButton,Move,,0", RowKind::Bad},
+                      RowCase{"", RowKind::Bad}));
+
+TEST(ParseRow, KeepsTheRecordTimestampAndTheRawPositionOutOfRange) {
+    demo::TraceRow row = demo::parse_trace_row("599.782000065,599.762,NoButton,Move,65535,-40000");
+    EXPECT_DOUBLE_EQ(row.seconds, 599.782000065);
+    EXPECT_EQ(row.raw_x, 65535);
+    EXPECT_EQ(row.raw_y, -40000);
+}
+
+TEST(TraceHeader, IsTheLineWhoseFirstFieldIsNoNumber) {
+    EXPECT_TRUE(demo::is_trace_header("record timestamp,client timestamp,button,state,x,y"));
+    EXPECT_FALSE(demo::is_trace_header("0.0,0.0,NoButton,Move,65,1024"));
+    EXPECT_FALSE(demo::is_trace_header(""));
+}
+
+class TraceFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path_ = std::filesystem::temp_directory_path() /
+                ("demo_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv");
+    }
+    void TearDown() override { std::filesystem::remove(path_); }
+    void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::filesystem::path path_;
+};
+
+TEST_F(TraceFile, NumbersLinesAndPassesOverHeaderBlankLinesAndLineEnds) {
+    write("record timestamp,client timestamp,button,state,x,y\r\n"
+          "0.0,0.0,NoButton,Move,1,2\r\n"
+          "\n"
+          "0.5,0.5,garbage\n"
+          "1.0,1.0,Left,Pressed,3,4"); // no line end at the end of the file
+    demo::TraceReader reader;
+    ASSERT_TRUE(reader.open(path_.c_str()));
+    demo::TraceRow row;
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.line, 2u);
+    EXPECT_EQ(row.kind, RowKind::Move);
+    EXPECT_EQ(row.y, 2);
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.line, 4u);
+    EXPECT_EQ(row.kind, RowKind::Bad);
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.line, 5u);
+    EXPECT_EQ(row.kind, RowKind::Press);
+    EXPECT_EQ(row.x, 3);
+    EXPECT_FALSE(reader.next(row));
+    EXPECT_EQ(reader.bytes_consumed(), reader.file_size());
+}
+
+TEST_F(TraceFile, AHeaderAfterLineOneIsABadRow) {
+    write("0.0,0.0,NoButton,Move,1,2\nrecord timestamp,client timestamp,button,state,x,y\n");
+    demo::TraceReader reader;
+    ASSERT_TRUE(reader.open(path_.c_str()));
+    demo::TraceRow row;
+    ASSERT_TRUE(reader.next(row));
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.kind, RowKind::Bad);
+    EXPECT_EQ(row.line, 2u);
+}
+
+TEST_F(TraceFile, ALineLongerThanTheBufferIsOneBadRow) {
+    std::string text = "0.0,0.0,NoButton,Move,1,1\n";
+    text += "0.1,0.1,NoButton,Move," + std::string(200000, '7') + ",1\n";
+    text += "0.2,0.2,Right,Released,9,9\n";
+    write(text);
+    demo::TraceReader reader;
+    ASSERT_TRUE(reader.open(path_.c_str()));
+    demo::TraceRow row;
+    ASSERT_TRUE(reader.next(row));
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.kind, RowKind::Bad);
+    EXPECT_EQ(row.line, 2u);
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.kind, RowKind::Release);
+    EXPECT_EQ(row.line, 3u);
+    EXPECT_EQ(row.x, 9);
+    EXPECT_FALSE(reader.next(row));
+}
+
+TEST_F(TraceFile, StreamsRowsAcrossManyBufferRefills) {
+    std::string text = "record timestamp,client timestamp,button,state,x,y\n";
+    const int kRows = 100000;
+    long long expected = 0;
+    for (int i = 0; i < kRows; ++i) {
+        int x = i % 1920, y = (i * 7) % 1080;
+        expected += x * 3 + y;
+        text += std::to_string(i * 0.01) + "," + std::to_string(i * 0.01) + ",NoButton,Move," +
+                std::to_string(x) + "," + std::to_string(y) + "\n";
+    }
+    write(text);
+    demo::TraceReader reader;
+    ASSERT_TRUE(reader.open(path_.c_str()));
+    demo::TraceRow row;
+    long long sum = 0;
+    int rows = 0;
+    while (reader.next(row)) {
+        ASSERT_EQ(row.kind, RowKind::Move) << "line " << row.line;
+        ASSERT_EQ(row.line, static_cast<uint64_t>(rows) + 2);
+        sum += row.x * 3 + row.y;
+        ++rows;
+    }
+    EXPECT_EQ(rows, kRows);
+    EXPECT_EQ(sum, expected);
+}
+
+TEST(TraceReader, AMissingFileDoesNotOpen) {
+    demo::TraceReader reader;
+    EXPECT_FALSE(reader.open("/nonexistent/trace.csv"));
+    demo::TraceRow row;
+    EXPECT_FALSE(reader.next(row));
+}
+
+} // namespace
