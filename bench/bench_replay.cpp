@@ -90,5 +90,3 @@ void BM_Replay(benchmark::State& state) {
 BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-BENCHMARK_MAIN();
