@@ -62,6 +62,7 @@ constexpr int16_t kCaptionHeight = 18;
 
 struct Window {
     HWND handle = 0;
+    uint32_t serial = 0; // unique per creation: tells a window from a later one on a reused handle
     std::string class_name;
     WNDPROC proc = nullptr;
     UINT class_style = 0;
@@ -79,6 +80,7 @@ struct Window {
     bool has_update = false;
     bool erase = false;
     RECT update{}; // client coordinates
+    uint8_t destroying = 0; // 1 while being destroyed, 2 once told with WM_DESTROY
 };
 
 Window* window_get(HWND hwnd);

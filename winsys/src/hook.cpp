@@ -1,0 +1,125 @@
+// Hooks: the WH_MOUSE chain.
+//
+// | real system                                  | here                                        |
+// |----------------------------------------------|---------------------------------------------|
+// | many hook kinds, per task or system-wide     | WH_MOUSE only; every hook sees every task   |
+// | the chain runs as mouse messages are taken   | the same, newest hook first                 |
+// | hook handles are opaque 32-bit values        | a counter, never 0, restarted by a reset   |
+// | a library's hooks go when it is freed        | hooks_remove_module, called by the loader   |
+//
+// A hook removed while the chain runs stays in place, dead, until the chain
+// has returned, so CallNextHookEx from any hook still finds the older ones.
+#include "wm.h"
+
+#include <algorithm>
+
+namespace ws {
+namespace {
+
+constexpr HHOOK kFirstHook = 0x00010001;
+
+struct Hook {
+    HHOOK id = 0;
+    HOOKPROC proc = nullptr;
+    HINSTANCE module = 0;
+    bool live = false;
+};
+
+struct HookState {
+    std::vector<Hook> chain; // oldest first
+    HHOOK next_id = kFirstHook;
+    int running = 0;
+    int live = 0;
+};
+
+HookState& st() {
+    static HookState& s = *new HookState;
+    return s;
+}
+
+void compact() {
+    HookState& s = st();
+    if (s.running > 0 || static_cast<int>(s.chain.size()) == s.live) return;
+    std::erase_if(s.chain, [](const Hook& h) { return !h.live; });
+}
+
+void unhook(Hook& h) {
+    h.live = false;
+    --st().live;
+}
+
+// Calls the newest live hook at or below index `from`.
+LRESULT call_from(size_t from, int16_t code, WPARAM wParam, LPARAM lParam) {
+    HookState& s = st();
+    for (size_t i = std::min(from, s.chain.size()); i-- > 0;) {
+        if (!s.chain[i].live) continue;
+        HOOKPROC proc = s.chain[i].proc;
+        ++s.running;
+        LRESULT result = proc(code, wParam, lParam);
+        --s.running;
+        compact();
+        return result;
+    }
+    return 0;
+}
+
+} // namespace
+
+void hooks_reset() {
+    HookState& s = st();
+    for (Hook& h : s.chain) h.live = false;
+    s.live = 0;
+    s.next_id = kFirstHook;
+    compact();
+}
+
+bool hooks_installed() {
+    return st().live > 0;
+}
+
+int hooks_count() {
+    return st().live;
+}
+
+LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info) {
+    return call_from(st().chain.size(), code, message, reinterpret_cast<LPARAM>(info));
+}
+
+void hooks_remove_module(HMODULE module) {
+    if (module == 0) return;
+    for (Hook& h : st().chain)
+        if (h.live && h.module == module) unhook(h);
+    compact();
+}
+
+} // namespace ws
+
+using namespace ws;
+
+HHOOK SetWindowsHookEx(int16_t id, HOOKPROC proc, HINSTANCE module, HANDLE /*task*/) {
+    if (id != WH_MOUSE || !proc) return 0;
+    HookState& s = st();
+    HHOOK hook = s.next_id++;
+    if (s.next_id == 0) s.next_id = kFirstHook;
+    s.chain.push_back(Hook{hook, proc, module, true});
+    ++s.live;
+    return hook;
+}
+
+BOOL UnhookWindowsHookEx(HHOOK hook) {
+    for (Hook& h : st().chain)
+        if (h.id == hook && h.live) {
+            unhook(h);
+            compact();
+            return TRUE;
+        }
+    return FALSE;
+}
+
+// An unknown hook handle has no place in the chain, so nothing comes next.
+LRESULT CallNextHookEx(HHOOK hook, int16_t code, WPARAM wParam, LPARAM lParam) {
+    HookState& s = st();
+    for (size_t i = 0; i < s.chain.size(); ++i)
+        if (s.chain[i].id == hook) return call_from(i, code, wParam, lParam);
+    return 0;
+}

@@ -1,0 +1,647 @@
+// Windows: classes, the window tree, geometry, z-order, visibility and text.
+//
+// | real system                                   | here                                      |
+// |-----------------------------------------------|-------------------------------------------|
+// | classes per instance, case-insensitive names  | one global list, case-insensitive names   |
+// | WM_NCCREATE, WM_CREATE, WM_NCDESTROY          | WM_CREATE only (-1 refuses), WM_DESTROY   |
+// | owned windows kept above their owner          | no: z-order changes only on request       |
+// | a click activates and raises a window         | no: z-order is deterministic              |
+// | moved pixels copied, exposed parts repainted  | every window keeps its own pixels, so a   |
+// |                                               | move exposes nothing; a resize with       |
+// |                                               | repaint invalidates what it uncovered     |
+// | SetWindowText sends WM_SETTEXT                | sets the text directly                    |
+//
+// Destruction order: owned windows first, then WM_DESTROY to the window and
+// then to its children (parent before child), then everything is freed.
+// Geometry is 16-bit: sizes are kept within 0..16384 and positions so that the
+// whole rectangle stays representable.
+#include "wm.h"
+
+#include <algorithm>
+#include <cctype>
+#include <new>
+
+namespace ws {
+namespace {
+
+constexpr uint32_t kDesktopColor = 0x008080;
+constexpr uint32_t kNoBrushColor = 0xFFFFFF; // what a window without a brush starts with
+constexpr int kMaxSize = 16384;
+
+struct Class {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    HBRUSH background = 0;
+    HINSTANCE instance = 0;
+};
+
+struct WindowState {
+    bool started = false;
+    Window* desktop = nullptr;
+    std::vector<Class> classes;
+    uint32_t next_serial = 1;
+    int windows = 0;
+};
+
+WindowState& st() {
+    static WindowState& s = *new WindowState;
+    return s;
+}
+
+void ensure_started() {
+    if (!st().started) user_start(1024, 768);
+}
+
+// Whole-int rectangles for arithmetic that must not wrap.
+struct Box {
+    int left, top, right, bottom;
+    bool contains(POINT p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
+};
+
+int16_t clamp16(int v) {
+    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+}
+RECT to_rect(const Box& b) {
+    return RECT{clamp16(b.left), clamp16(b.top), clamp16(b.right), clamp16(b.bottom)};
+}
+
+Box window_box(const Window* w) {
+    int ox = 0, oy = 0;
+    if (w->tree_parent) {
+        POINT o = client_origin(w->tree_parent);
+        ox = o.x;
+        oy = o.y;
+    }
+    return Box{ox + w->rect.left, oy + w->rect.top, ox + w->rect.right, oy + w->rect.bottom};
+}
+
+Box client_box(const Window* w) {
+    Box b = window_box(w);
+    int f = frame_width(w->style);
+    Box c{b.left + f, b.top + f + caption_height(w->style), b.right - f, b.bottom - f};
+    c.right = std::max(c.right, c.left);
+    c.bottom = std::max(c.bottom, c.top);
+    return c;
+}
+
+bool same_name(const std::string& a, const char* b) {
+    size_t n = a.size();
+    for (size_t i = 0; i < n; ++i)
+        if (b[i] == 0 || std::tolower(static_cast<unsigned char>(a[i])) !=
+                             std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return b[n] == 0;
+}
+
+// A class name may be an integer atom in the old system; we know none.
+bool usable_name(const char* name) {
+    return name != nullptr && reinterpret_cast<uintptr_t>(name) > 0xFFFF && name[0] != 0;
+}
+
+Class* find_class(const char* name) {
+    if (!usable_name(name)) return nullptr;
+    for (Class& c : st().classes)
+        if (same_name(c.name, name)) return &c;
+    return nullptr;
+}
+
+Window* top_level_of(Window* w) {
+    while (w->tree_parent && w->tree_parent != st().desktop) w = w->tree_parent;
+    return w;
+}
+
+// Sizes of the client area a window rectangle leaves.
+int client_width(DWORD style, int width) {
+    return std::max(0, width - 2 * frame_width(style));
+}
+int client_height(DWORD style, int height) {
+    return std::max(0, height - 2 * frame_width(style) - caption_height(style));
+}
+
+void fill(Surface& s, int x0, int y0, int x1, int y1, uint32_t rgb) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min<int>(x1, s.width);
+    y1 = std::min<int>(y1, s.height);
+    for (int y = y0; y < y1; ++y) std::fill(s.row(y) + x0, s.row(y) + x1, rgb);
+}
+
+uint32_t background_or_default(const Window* w) {
+    uint32_t rgb = kNoBrushColor;
+    window_background(w, &rgb);
+    return rgb;
+}
+
+// A surface of the new size keeping the old pixels where the two overlap.
+bool resize_surface(Window* w, int width, int height) {
+    Surface& old = w->client;
+    if (old.width == width && old.height == height) return true;
+    Surface s;
+    try {
+        s.pixels.assign(static_cast<size_t>(width) * height, background_or_default(w));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    s.width = static_cast<int16_t>(width);
+    s.height = static_cast<int16_t>(height);
+    int keep_w = std::min<int>(width, old.width), keep_h = std::min<int>(height, old.height);
+    for (int y = 0; y < keep_h; ++y) std::copy(old.row(y), old.row(y) + keep_w, s.row(y));
+    w->client = std::move(s);
+    return true;
+}
+
+// Keeps right = left + width representable in 16 bits.
+void place(Window* w, int x, int y, int width, int height) {
+    width = std::clamp(width, 0, kMaxSize);
+    height = std::clamp(height, 0, kMaxSize);
+    x = std::clamp(x, -32768, 32767 - width);
+    y = std::clamp(y, -32768, 32767 - height);
+    w->rect = RECT{static_cast<int16_t>(x), static_cast<int16_t>(y),
+                   static_cast<int16_t>(x + width), static_cast<int16_t>(y + height)};
+}
+
+void set_visible(Window* w, bool on) {
+    w->visible = on;
+    if (on)
+        w->style |= WS_VISIBLE;
+    else
+        w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+}
+
+void unlink(Window* w) {
+    if (!w->tree_parent) return;
+    auto& siblings = w->tree_parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
+    w->tree_parent = nullptr;
+}
+
+void free_window(Window* w) {
+    unlink(w);
+    handle_delete(w->handle);
+    --st().windows;
+    delete w;
+}
+
+void destroy(Window* w);
+
+// Destroys the top-level windows that w owns, including any created meanwhile.
+void destroy_owned(Window* w) {
+    for (;;) {
+        Window* owned = nullptr;
+        for (Window* t : st().desktop->children)
+            if (t->owner == w && !t->destroying) owned = t;
+        if (!owned) return;
+        destroy(owned);
+    }
+}
+
+void mark_destroying(Window* w) {
+    w->destroying = std::max<uint8_t>(w->destroying, 1);
+    for (Window* c : w->children) mark_destroying(c);
+}
+
+// WM_DESTROY to w, then to each child.  Any handler may destroy anything, so
+// every window is looked up again after each message.
+void send_destroy(HWND hwnd, uint32_t serial) {
+    Window* w = window_live(hwnd, serial);
+    if (!w || w->destroying == 2) return;
+    w->destroying = 2;
+    SendMessage(hwnd, WM_DESTROY, 0, 0);
+    if ((w = window_live(hwnd, serial)) == nullptr) return;
+    std::vector<std::pair<HWND, uint32_t>> kids;
+    for (Window* c : w->children) kids.emplace_back(c->handle, c->serial);
+    for (auto [h, s] : kids) {
+        Window* c = window_live(h, s);
+        if (c && c->tree_parent == w) send_destroy(h, s);
+        if (!window_live(hwnd, serial)) return;
+    }
+}
+
+// Frees w and everything under it.  Children created during WM_DESTROY have
+// had no WM_DESTROY yet and get the whole treatment.
+void release(Window* w) {
+    while (!w->children.empty()) {
+        Window* c = w->children.back();
+        if (c->destroying)
+            release(c);
+        else
+            destroy(c);
+    }
+    destroy_owned(w);
+    for (Window* t : st().desktop->children)
+        if (t->owner == w) t->owner = nullptr; // one still being destroyed further up
+    messages_forget(w);
+    input_forget(w);
+    free_window(w);
+}
+
+void destroy(Window* w) {
+    HWND hwnd = w->handle;
+    uint32_t serial = w->serial;
+    mark_destroying(w);
+    destroy_owned(w);
+    if ((w = window_live(hwnd, serial)) == nullptr) return;
+    set_visible(w, false);
+    send_destroy(hwnd, serial);
+    if ((w = window_live(hwnd, serial)) != nullptr) release(w);
+}
+
+LRESULT desktop_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) return 0;
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+Window* window_get(HWND hwnd) {
+    return lookup<Window>(Kind::Window, hwnd);
+}
+
+Window* window_live(HWND hwnd, uint32_t serial) {
+    Window* w = window_get(hwnd);
+    return (w && w->serial == serial) ? w : nullptr;
+}
+
+Window* desktop() {
+    ensure_started();
+    return st().desktop;
+}
+
+int16_t frame_width(DWORD style) {
+    return (style & WS_CAPTION) ? kFrameWidth : 0;
+}
+int16_t caption_height(DWORD style) {
+    return (style & WS_CAPTION) == WS_CAPTION ? kCaptionHeight : 0;
+}
+
+RECT window_screen_rect(const Window* w) {
+    return to_rect(window_box(w));
+}
+RECT client_screen_rect(const Window* w) {
+    return to_rect(client_box(w));
+}
+
+POINT client_origin(const Window* w) {
+    Box c = client_box(w);
+    return POINT{clamp16(c.left), clamp16(c.top)};
+}
+
+bool window_shown(const Window* w) {
+    for (; w; w = w->tree_parent)
+        if (!w->visible) return false;
+    return true;
+}
+
+int16_t window_hit_code(const Window* w, POINT p) {
+    Box b = window_box(w);
+    if (!b.contains(p)) return HTNOWHERE;
+    Box c = client_box(w);
+    if (c.contains(p)) return HTCLIENT;
+    if (caption_height(w->style) && p.y >= b.top + frame_width(w->style) && p.y < c.top &&
+        p.x >= c.left && p.x < c.right)
+        return HTCAPTION;
+    return HTBORDER;
+}
+
+bool window_background(const Window* w, uint32_t* rgb) {
+    if (w == st().desktop) {
+        *rgb = kDesktopColor;
+        return true;
+    }
+    return w->background != 0 && brush_color(w->background, rgb);
+}
+
+void fill_client(Window* w, const RECT& r) {
+    uint32_t rgb = 0;
+    if (window_background(w, &rgb)) fill(w->client, r.left, r.top, r.right, r.bottom, rgb);
+}
+
+namespace {
+void visit_shown(Window* w, const std::function<void(Window*)>& visit) {
+    if (!w->visible) return;
+    visit(w);
+    for (size_t i = 0; i < w->children.size(); ++i) visit_shown(w->children[i], visit);
+}
+
+Hit hit_below(Window* w, POINT p) {
+    Box c = client_box(w);
+    if (c.contains(p))
+        for (size_t i = w->children.size(); i-- > 0;) {
+            Window* child = w->children[i];
+            if (child->visible && window_box(child).contains(p)) return hit_below(child, p);
+        }
+    return Hit{w, window_hit_code(w, p)};
+}
+} // namespace
+
+void for_each_visible_window(const std::function<void(Window*)>& visit) {
+    visit_shown(desktop(), visit);
+}
+
+Hit hit_test(POINT p) {
+    Window* d = desktop();
+    // A child shows only inside its parent's client area, and so is hit only there.
+    for (size_t i = d->children.size(); i-- > 0;) {
+        Window* w = d->children[i];
+        if (w->visible && window_box(w).contains(p)) return hit_below(w, p);
+    }
+    return Hit{d, HTCLIENT};
+}
+
+void user_reset() {
+    WindowState& s = st();
+    messages_reset();
+    input_reset();
+    hooks_reset();
+    if (s.desktop) {
+        // No messages: a fresh desktop forgets everything at once.
+        std::vector<Window*> all{s.desktop};
+        for (size_t i = 0; i < all.size(); ++i)
+            for (Window* c : all[i]->children) all.push_back(c);
+        for (Window* w : all) {
+            handle_delete(w->handle);
+            delete w;
+        }
+    }
+    s.desktop = nullptr;
+    s.classes.clear();
+    s.next_serial = 1;
+    s.windows = 0;
+    s.started = true; // wsim_reset creates the new desktop itself
+}
+
+void user_start(int16_t width, int16_t height) {
+    WindowState& s = st();
+    s.started = true;
+    auto* d = new Window;
+    d->handle = handle_new(Kind::Window, d);
+    d->serial = s.next_serial++;
+    d->class_name = "Desktop";
+    d->proc = desktop_proc;
+    d->style = WS_POPUP | WS_VISIBLE;
+    d->visible = true;
+    d->rect = RECT{0, 0, width, height};
+    d->client.width = width;
+    d->client.height = height;
+    d->client.pixels.assign(static_cast<size_t>(width) * height, kDesktopColor);
+    s.desktop = d;
+    s.windows = 1;
+}
+
+void user_counters(WsimCounters& out) {
+    out.windows = st().windows;
+    out.hooks = hooks_count();
+    messages_counters(out);
+}
+
+} // namespace ws
+
+using namespace ws;
+
+BOOL RegisterClass(const WNDCLASS* wc) {
+    if (!wc || !wc->lpfnWndProc || !usable_name(wc->lpszClassName)) return FALSE;
+    if (find_class(wc->lpszClassName)) return FALSE;
+    st().classes.push_back(
+        Class{wc->lpszClassName, wc->style, wc->lpfnWndProc, wc->hbrBackground, wc->hInstance});
+    return TRUE;
+}
+
+// Refused while a window of the class exists; the instance is not compared.
+BOOL UnregisterClass(LPCSTR class_name, HINSTANCE /*instance*/) {
+    Class* c = find_class(class_name);
+    if (!c) return FALSE;
+    if (st().desktop) {
+        std::vector<Window*> all(st().desktop->children);
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (same_name(all[i]->class_name, class_name)) return FALSE;
+            for (Window* k : all[i]->children) all.push_back(k);
+        }
+    }
+    auto& list = st().classes;
+    list.erase(list.begin() + (c - list.data()));
+    return TRUE;
+}
+
+HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16_t y, int16_t width,
+                  int16_t height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    Window* d = desktop();
+    const Class* cls = find_class(class_name);
+    if (!cls) return 0;
+    Window* parent_w = nullptr;
+    if (parent && ((parent_w = window_get(parent)) == nullptr || parent_w->destroying)) return 0;
+    if ((style & WS_CHILD) && !parent_w) return 0;
+
+    auto* w = new (std::nothrow) Window;
+    if (!w) return 0;
+    w->handle = handle_new(Kind::Window, w);
+    if (!w->handle) {
+        delete w;
+        return 0;
+    }
+    w->serial = st().next_serial++;
+    w->class_name = cls->name;
+    w->proc = cls->proc;
+    w->class_style = cls->style;
+    w->background = cls->background;
+    w->style = style & ~static_cast<DWORD>(WS_VISIBLE);
+    w->title = (title && reinterpret_cast<uintptr_t>(title) > 0xFFFF) ? title : "";
+    w->id = menu;
+    w->instance = instance;
+    if (style & WS_CHILD) {
+        w->tree_parent = parent_w;
+    } else {
+        w->tree_parent = d;
+        if (parent_w && parent_w != d) w->owner = top_level_of(parent_w);
+    }
+    int ix = x, iy = y, iw = width, ih = height;
+    if (x == CW_USEDEFAULT) ix = iy = 0;
+    if (width == CW_USEDEFAULT) {
+        iw = d->client.width / 2;
+        ih = d->client.height / 2;
+    }
+    place(w, ix, iy, iw, ih);
+    int cw = client_width(w->style, w->rect.right - w->rect.left);
+    int ch = client_height(w->style, w->rect.bottom - w->rect.top);
+    if (!resize_surface(w, cw, ch)) {
+        handle_delete(w->handle);
+        delete w;
+        return 0;
+    }
+    w->tree_parent->children.push_back(w);
+    ++st().windows;
+
+    HWND hwnd = w->handle;
+    uint32_t serial = w->serial;
+    CREATESTRUCT cs{param,
+                    instance,
+                    menu,
+                    parent,
+                    height,
+                    width,
+                    y,
+                    x,
+                    static_cast<LONG>(style),
+                    w->title.c_str(),
+                    w->class_name.c_str()};
+    LRESULT answer = SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
+    if ((w = window_live(hwnd, serial)) == nullptr) return 0;
+    if (answer == -1) {
+        if (!w->destroying) destroy(w);
+        return 0;
+    }
+    if (style & WS_VISIBLE) {
+        set_visible(w, true);
+        invalidate(w, nullptr, true);
+    }
+    return hwnd;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+    Window* w = window_get(hwnd);
+    if (!w || w == st().desktop || w->destroying) return FALSE;
+    destroy(w);
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND hwnd, int16_t command) {
+    Window* w = window_get(hwnd);
+    if (!w) return FALSE;
+    BOOL was = w->visible ? TRUE : FALSE;
+    bool show = command != SW_HIDE;
+    if (w == st().desktop || show == w->visible) return was;
+    uint32_t serial = w->serial;
+    SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    if ((w = window_live(hwnd, serial)) == nullptr) return was;
+    set_visible(w, show);
+    if (show) invalidate(w, nullptr, true);
+    return was;
+}
+
+BOOL IsWindow(HWND hwnd) {
+    return window_get(hwnd) ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+    Window* w = window_get(hwnd);
+    return (w && window_shown(w)) ? TRUE : FALSE;
+}
+
+HWND GetParent(HWND hwnd) {
+    Window* w = window_get(hwnd);
+    if (!w || w == st().desktop) return 0;
+    if (w->style & WS_CHILD) return w->tree_parent->handle;
+    if ((w->style & WS_POPUP) && w->owner) return w->owner->handle;
+    return 0;
+}
+
+LONG GetWindowLong(HWND hwnd, int16_t index) {
+    Window* w = window_get(hwnd);
+    if (!w || index != GWL_STYLE) return 0;
+    return static_cast<LONG>(w->style);
+}
+
+HWND GetDesktopWindow(void) {
+    return desktop()->handle;
+}
+
+void GetWindowRect(HWND hwnd, RECT* rect) {
+    if (!rect) return;
+    Window* w = window_get(hwnd);
+    *rect = w ? window_screen_rect(w) : RECT{};
+}
+
+void GetClientRect(HWND hwnd, RECT* rect) {
+    if (!rect) return;
+    Window* w = window_get(hwnd);
+    *rect = w ? RECT{0, 0, w->client.width, w->client.height} : RECT{};
+}
+
+void ClientToScreen(HWND hwnd, POINT* point) {
+    Window* w = window_get(hwnd);
+    if (!w || !point) return;
+    POINT o = client_origin(w);
+    point->x = static_cast<int16_t>(point->x + o.x);
+    point->y = static_cast<int16_t>(point->y + o.y);
+}
+
+void ScreenToClient(HWND hwnd, POINT* point) {
+    Window* w = window_get(hwnd);
+    if (!w || !point) return;
+    POINT o = client_origin(w);
+    point->x = static_cast<int16_t>(point->x - o.x);
+    point->y = static_cast<int16_t>(point->y - o.y);
+}
+
+BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint) {
+    Window* w = window_get(hwnd);
+    if (!w || w == st().desktop) return FALSE;
+    RECT before = w->rect;
+    int old_cw = w->client.width, old_ch = w->client.height;
+    int cw = client_width(w->style, std::clamp<int>(width, 0, kMaxSize));
+    int ch = client_height(w->style, std::clamp<int>(height, 0, kMaxSize));
+    if (!resize_surface(w, cw, ch)) return FALSE;
+    place(w, x, y, width, height);
+    if (w->has_update) {
+        RECT& u = w->update;
+        u.right = std::min<int16_t>(u.right, static_cast<int16_t>(cw));
+        u.bottom = std::min<int16_t>(u.bottom, static_cast<int16_t>(ch));
+        if (u.left >= u.right || u.top >= u.bottom) validate(w);
+    }
+    if (repaint && (cw > old_cw || ch > old_ch)) {
+        // The uncovered strips, as one bounding rectangle.
+        RECT grown{static_cast<int16_t>(ch > old_ch ? 0 : old_cw),
+                   static_cast<int16_t>(cw > old_cw ? 0 : old_ch), static_cast<int16_t>(cw),
+                   static_cast<int16_t>(ch)};
+        invalidate(w, &grown, true);
+    }
+    bool moved = w->rect.left != before.left || w->rect.top != before.top;
+    bool sized = cw != old_cw || ch != old_ch;
+    uint32_t serial = w->serial;
+    if (moved) {
+        POINT o = client_origin(w);
+        if (w->tree_parent) {
+            POINT po = client_origin(w->tree_parent);
+            o.x = static_cast<int16_t>(o.x - po.x);
+            o.y = static_cast<int16_t>(o.y - po.y);
+        }
+        SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(o.x, o.y));
+    }
+    if (sized && window_live(hwnd, serial)) SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(cw, ch));
+    return TRUE;
+}
+
+BOOL BringWindowToTop(HWND hwnd) {
+    Window* w = window_get(hwnd);
+    if (!w || w == st().desktop) return FALSE;
+    auto& siblings = w->tree_parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
+    siblings.push_back(w);
+    return TRUE;
+}
+
+HWND WindowFromPoint(POINT point) {
+    return hit_test(point).window->handle;
+}
+
+void SetWindowText(HWND hwnd, LPCSTR text) {
+    Window* w = window_get(hwnd);
+    if (w) w->title = text ? text : "";
+}
+
+int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size) {
+    Window* w = window_get(hwnd);
+    if (!w || !buffer || size <= 0) return 0;
+    size_t n = std::min(w->title.size(), static_cast<size_t>(size - 1));
+    std::copy_n(w->title.data(), n, buffer);
+    buffer[n] = 0;
+    return static_cast<int16_t>(n);
+}
+
+void wsim_screen_size(int16_t* width, int16_t* height) {
+    Window* d = desktop();
+    if (width) *width = d->client.width;
+    if (height) *height = d->client.height;
+}

@@ -1,0 +1,44 @@
+// Private interface between the parts of the window manager: window.cpp,
+// message.cpp, input.cpp and hook.cpp.  The rest of winsys uses internal.h.
+#pragma once
+
+#include "internal.h"
+
+namespace ws {
+
+// ---- window.cpp
+Window* window_live(HWND hwnd, uint32_t serial);        // the window only if it is that same one
+bool window_shown(const Window* w);                     // it and every ancestor visible
+POINT client_origin(const Window* w);                   // screen position of the client area
+int16_t window_hit_code(const Window* w, POINT screen); // HTNOWHERE outside it
+// The class background, the desktop's own colour included; false when none.
+bool window_background(const Window* w, uint32_t* rgb);
+void fill_client(Window* w, const RECT& rect); // background into part of the client area
+
+// ---- message.cpp
+void messages_reset();
+void messages_forget(Window* w); // drops its posted messages and pending paint
+void messages_counters(WsimCounters& out);
+void invalidate(Window* w, const RECT* rect, bool erase);
+void validate(Window* w);
+
+// ---- input.cpp
+void input_reset();
+void input_forget(Window* w); // capture and focus leave a window that goes
+POINT cursor();
+// The oldest input event as a message, if it passes the filter; mouse messages
+// pass the hooks first.  Events that make no message are consumed on the way.
+bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
+size_t input_pending();
+
+// ---- hook.cpp
+void hooks_reset();
+bool hooks_installed();
+LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info);
+int hooks_count();
+
+inline bool in_filter(UINT message, UINT filter_min, UINT filter_max) {
+    return (filter_min == 0 && filter_max == 0) || (message >= filter_min && message <= filter_max);
+}
+
+} // namespace ws
