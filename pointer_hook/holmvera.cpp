@@ -1,0 +1,124 @@
+// HOLMVERA: the hook state, installation and removal of the system-wide mouse
+// hook, its settings, and the module descriptor.  The filter is filter.cpp.
+//
+// Installation loads the library by its own file name, so that the module
+// holding MouseHook stays loaded from installation to removal even when the
+// host lets go of it, and installs the export the lookup finds.
+#include "hook_state.h"
+
+#include <winsys/module.h>
+
+#include <vector>
+
+namespace holmvera {
+
+HookState g{};
+
+namespace {
+
+// What one installation took and its removal gives back.  The shared state
+// keeps only the newest hook handle; this list lets each removal undo exactly
+// its own installation, newest first, and lets a removal without one do
+// nothing at all.
+struct Installation {
+    HMODULE module; // the self-load's reference; 0 when the self-load failed
+    bool hooked;    // a hook was installed: the lookup found MouseHook
+    HHOOK hook;
+};
+std::vector<Installation> installations;
+
+void install(HWND control) {
+    g.giMeasureFlag = 0;
+    g.giCM = 0;
+    g.giCRight = 0;
+    set_choose(0);
+    g.ghWndControl = control;
+
+    g.ghDll2 = LoadLibrary("HOLMVERA.DLL");
+    // A failed self-load took no reference, so it must install no hook that
+    // could outlive the module.
+    g.gfpProcHook2 =
+        g.ghDll2 ? proc_cast<HOOKPROC>(GetProcAddress(g.ghDll2, "MouseHook")) : nullptr;
+    Installation taken{g.ghDll2, false, 0};
+    if (g.gfpProcHook2) {
+        g.ghHookThis2 = SetWindowsHookEx(WH_MOUSE, g.gfpProcHook2, g.ghDll2, 0);
+        taken.hooked = true;
+        taken.hook = g.ghHookThis2;
+    }
+    installations.push_back(taken);
+}
+
+void uninstall() {
+    if (installations.empty()) return;
+    const Installation undo = installations.back();
+    installations.pop_back();
+    if (undo.hooked) {
+        UnhookWindowsHookEx(undo.hook);
+        FreeProcInstance(proc_cast<FARPROC>(g.gfpProcHook2));
+    }
+    // Last: this may be the reference that keeps the library loaded.
+    if (undo.module) FreeLibrary(undo.module);
+}
+
+int16_t lib_main(HINSTANCE, WORD, WORD, LPSTR) {
+    return 1;
+}
+
+} // namespace
+
+void set_choose(int16_t b) {
+    g.gbChoosenBefore = b;
+}
+
+} // namespace holmvera
+
+using namespace holmvera;
+
+int16_t WEP(int16_t) {
+    return 1;
+}
+
+void INSTALLMOUSEHOOK(HWND hWnd) {
+    install(hWnd);
+}
+
+void UNINSTALLMOUSEHOOK(void) {
+    uninstall();
+}
+
+// lDistance is accepted and ignored; the modes are not validated.
+void SETHOOKVARIABLES(int16_t iCRight, int16_t iCMeasure, LONG) {
+    g.giCRight = iCRight;
+    g.giCM = iCMeasure;
+}
+
+void SETCHOOSE(int16_t b) {
+    set_choose(b);
+}
+
+namespace {
+
+FARPROC address(auto* function) {
+    return proc_cast<FARPROC>(function);
+}
+
+const WsExport kExports[] = {
+    {HOLMVERA_ORD_WEP, "WEP", address(WEP)},
+    {HOLMVERA_ORD_MOUSEHOOK, "MOUSEHOOK", address(MOUSEHOOK)},
+    {HOLMVERA_ORD_INSTALLMOUSEHOOK, "INSTALLMOUSEHOOK", address(INSTALLMOUSEHOOK)},
+    {HOLMVERA_ORD_UNINSTALLMOUSEHOOK, "UNINSTALLMOUSEHOOK", address(UNINSTALLMOUSEHOOK)},
+    {HOLMVERA_ORD_SETHOOKVARIABLES, "SETHOOKVARIABLES", address(SETHOOKVARIABLES)},
+    {HOLMVERA_ORD_SETCHOOSE, "SETCHOOSE", address(SETCHOOSE)},
+    {HOLMVERA_ORD_FETCHTOPPARENT, "FETCHTOPPARENT", address(FETCHTOPPARENT)},
+};
+
+const WsModuleDescriptor kModule = {
+    "HOLMVERA", "HOLMVERA.DLL", kExports, sizeof kExports / sizeof kExports[0], lib_main, WEP,
+};
+
+struct Registration {
+    Registration() { WsRegisterModule(&kModule); }
+    ~Registration() { WsUnregisterModule(&kModule); }
+} registration;
+
+} // namespace
