@@ -47,7 +47,8 @@ class Library {
     Library& operator=(const Library&) = delete;
     HINSTANCE handle() const { return module_; }
     template <class F> F proc(const char* name) const {
-        return reinterpret_cast<F>(GetProcAddress(module_, name));
+        // Through void (*)(), which casts to any function type without a warning.
+        return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
     }
 
   private:

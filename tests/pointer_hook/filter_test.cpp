@@ -1,0 +1,364 @@
+// The mouse hook filter, driven by injected input through the message loop and
+// the hook chain, observed at the control window and the clicked windows.
+#include "hook_fixture.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace hooktest {
+namespace {
+
+class Filter : public HookTest {
+  protected:
+    void SetUp() override {
+        HookTest::SetUp();
+        if (!HasFatalFailure()) install(control);
+    }
+};
+
+// ---- Measuring
+
+TEST_F(Filter, StepLengths) {
+    // From (100, 100); each move is followed by a left press and release at the
+    // same point, which repeat the step's length, or nothing after a 0.
+    const struct {
+        POINT to;
+        LPARAM length; // 0: nothing reported
+    } table[] = {
+        {{103, 104}, 5}, {{101, 101}, 1}, {{110, 110}, 14},  {{200, 101}, 100}, {{110, 100}, 0},
+        {{100, 107}, 0}, {{100, 100}, 0}, {{124, 107}, 24},  {{107, 124}, 25},  {{97, 96}, 5},
+        {{76, 93}, 24},  {{88, 105}, 13}, {{300, 101}, 200}, {{101, 299}, 199}, {{70, 70}, 42},
+    };
+    set_vars(0, 1, 0);
+    for (const auto& c : table) {
+        move({100, 100});
+        move({100, 100}); // a zero step: no length to repeat
+        host::clear_received();
+        move(c.to);
+        click(WSIM_LEFT, c.to);
+        const std::vector<LPARAM> expected =
+            c.length ? std::vector<LPARAM>{c.length, c.length, c.length} : std::vector<LPARAM>{};
+        EXPECT_EQ(steps(), expected) << "to (" << c.to.x << ", " << c.to.y << ")";
+    }
+}
+
+TEST_F(Filter, FirstMoveAfterInstallationOnlySamples) {
+    set_vars(0, 1, 0);
+    wsim_mouse_button(WSIM_LEFT, TRUE); // no length yet: nothing to repeat
+    wsim_mouse_button(WSIM_LEFT, FALSE);
+    host::pump();
+    move({300, 250});
+    EXPECT_TRUE(steps().empty());
+    move({303, 254});
+    EXPECT_EQ(steps(), std::vector<LPARAM>{5});
+}
+
+TEST_F(Filter, OtherMessagesRepeatTheLastLengthUntilAZeroStep) {
+    set_vars(0, 1, 0);
+    // In the caption, so that the moves are non-client ones.
+    move({97, 54});
+    move({100, 58});
+    ASSERT_EQ(host::received(target, WM_NCMOUSEMOVE).size(), 2u);
+    click(WSIM_LEFT, {100, 58});
+    click(WSIM_RIGHT, {100, 58});
+    EXPECT_EQ(steps(), (std::vector<LPARAM>{5, 5, 5, 5, 5}));
+    host::clear_received();
+    move({100, 58}); // a zero step ends the repeats
+    click(WSIM_LEFT, {100, 58});
+    EXPECT_TRUE(steps().empty());
+    move({106, 66});
+    click(WSIM_LEFT, {106, 66});
+    EXPECT_EQ(steps(), (std::vector<LPARAM>{10, 10, 10}));
+}
+
+TEST_F(Filter, MeasuringOffAndOnKeepsTheSampleAndTheLength) {
+    set_vars(0, 1, 0);
+    move({100, 100});
+    move({103, 104});
+    set_vars(0, 0, 0);
+    host::clear_received();
+    move({250, 250});
+    click(WSIM_LEFT, {250, 250});
+    EXPECT_TRUE(steps().empty());
+    set_vars(0, 1, 0);
+    click(WSIM_LEFT, {250, 250}); // repeats the length from before
+    EXPECT_EQ(steps(), (std::vector<LPARAM>{5, 5}));
+    move({109, 112}); // measured from (103, 104), the last sample before
+    EXPECT_EQ(steps(), (std::vector<LPARAM>{5, 5, 10}));
+}
+
+TEST_F(Filter, OtherMeasuringModesTakeNoSample) {
+    set_vars(0, 2, 0);
+    move({100, 100});
+    set_vars(0, 1, 0);
+    move({103, 104}); // the first sample after all
+    EXPECT_TRUE(steps().empty());
+    move({106, 108});
+    EXPECT_EQ(steps(), std::vector<LPARAM>{5});
+}
+
+// Every step with |dx|, |dy| up to 1000: nothing on the axes, otherwise the
+// whole part of the length, or one less where the length is a whole number.
+// Called directly with crafted messages, as the window system would.
+TEST_F(Filter, StepLengthOverAGrid) {
+    set_vars(0, 1, 0);
+    const int16_t x0 = 2000, y0 = 2000;
+    MOUSEHOOKSTRUCT mhs{};
+    mhs.hwnd = target;
+    auto hook_move = [&](int x, int y) {
+        mhs.pt = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        mouse_hook(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs));
+    };
+    std::vector<host::Received>& log = host::received();
+    int one_less = 0;
+    for (int dx = -1000; dx <= 1000; ++dx) {
+        for (int dy = -1000; dy <= 1000; ++dy) {
+            hook_move(x0, y0);
+            log.clear();
+            hook_move(x0 + dx, y0 + dy);
+            if (dx == 0 || dy == 0) {
+                ASSERT_TRUE(log.empty()) << dx << ", " << dy;
+                continue;
+            }
+            ASSERT_EQ(log.size(), 1u) << dx << ", " << dy;
+            const long squared = long{dx} * dx + long{dy} * dy;
+            long whole = std::lround(std::floor(std::sqrt(static_cast<double>(squared))));
+            while (whole * whole > squared) --whole;
+            while ((whole + 1) * (whole + 1) <= squared) ++whole;
+            const LPARAM got = log[0].lParam;
+            if (got == whole - 1 && whole * whole == squared) {
+                ++one_less;
+                continue;
+            }
+            ASSERT_EQ(got, whole) << dx << ", " << dy;
+        }
+    }
+    EXPECT_GT(one_less, 0); // (24, 7) is one of them
+}
+
+// ---- Picking
+
+TEST_F(Filter, KeyRuleOfEachMode) {
+    // Which modifiers each mode wants; -1: no combination picks.
+    enum { kNone = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
+    const struct {
+        int16_t mode;
+        int wanted;
+    } modes[] = {{1, kNone}, {2, kShift}, {3, kCtrl}, {4, kAlt}, {0, -1}, {5, -1}, {-1, -1}};
+    for (const auto& m : modes) {
+        set_vars(m.mode, 0, 0);
+        for (int held = 0; held < 8; ++held) {
+            std::vector<int16_t> keys;
+            if (held & kShift) keys.push_back(VK_SHIFT);
+            if (held & kCtrl) keys.push_back(VK_CONTROL);
+            if (held & kAlt) keys.push_back(VK_MENU);
+            host::clear_received();
+            click(WSIM_RIGHT, kInClient, keys);
+            const bool picked = held == m.wanted;
+            EXPECT_EQ(picks(), picked ? std::vector<HWND>{target} : std::vector<HWND>{})
+                << "mode " << m.mode << ", keys " << held;
+            // An ignored release leaves picking armed; only a pick needs re-arming.
+            if (picked) set_choose(0);
+        }
+    }
+}
+
+TEST_F(Filter, OncePerArming) {
+    set_vars(1, 0, 0);
+    click(WSIM_RIGHT, kInClient);
+    click(WSIM_RIGHT, kInClient);
+    EXPECT_EQ(picks(), std::vector<HWND>{target});
+    set_choose(0);
+    click(WSIM_RIGHT, kInClient);
+    EXPECT_EQ(picks(), (std::vector<HWND>{target, target}));
+    for (int16_t suppress : {1, 7, -1}) {
+        host::clear_received();
+        set_choose(suppress);
+        click(WSIM_RIGHT, kInClient);
+        EXPECT_TRUE(picks().empty()) << "SetChoose(" << suppress << ")";
+        set_choose(0);
+        click(WSIM_RIGHT, kInClient);
+        EXPECT_EQ(picks(), std::vector<HWND>{target}) << "after SetChoose(" << suppress << ")";
+        set_choose(0);
+    }
+}
+
+TEST_F(Filter, OnlyTheReleasePicks) {
+    set_vars(1, 0, 0);
+    wsim_mouse_button_at(WSIM_RIGHT, TRUE, kInClient.x, kInClient.y);
+    host::pump();
+    EXPECT_TRUE(picks().empty());
+    click(WSIM_LEFT, kInClient);
+    EXPECT_TRUE(picks().empty());
+    wsim_mouse_button(WSIM_RIGHT, FALSE);
+    host::pump();
+    EXPECT_EQ(picks(), std::vector<HWND>{target});
+}
+
+TEST_F(Filter, ClientAndNonClientReleasesPickAndStillReachTheirWindow) {
+    set_vars(1, 0, 0);
+    const struct {
+        POINT at;
+        UINT release;
+    } table[] = {{kInClient, WM_RBUTTONUP}, {kInCaption, WM_NCRBUTTONUP}};
+    for (const auto& c : table) {
+        host::clear_received();
+        set_choose(0);
+        click(WSIM_RIGHT, c.at);
+        EXPECT_EQ(picks(), std::vector<HWND>{target}) << "message 0x" << std::hex << c.release;
+        EXPECT_EQ(host::received(target, c.release).size(), 1u)
+            << "message 0x" << std::hex << c.release;
+    }
+}
+
+TEST_F(Filter, PickReportsTheTopLevelWindow) {
+    const HWND popup =
+        host::recorder_window("popup", WS_POPUP | WS_BORDER | WS_VISIBLE, 380, 40, 220, 200);
+    const HWND in_popup =
+        host::recorder_window("in popup", WS_CHILD | WS_VISIBLE, 10, 10, 150, 150, popup);
+    const HWND nested =
+        host::recorder_window("nested", WS_CHILD | WS_VISIBLE, 10, 10, 60, 60, in_popup);
+    const HWND in_target =
+        host::recorder_window("in target", WS_CHILD | WS_VISIBLE, 10, 10, 80, 80, target);
+    const HWND owned_popup =
+        host::recorder_window("owned", WS_POPUP | WS_VISIBLE, 20, 320, 100, 100, target);
+    const HWND in_owned =
+        host::recorder_window("in owned", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, owned_popup);
+    const struct {
+        POINT at;
+        HWND under; // the window the release goes to
+        HWND reported;
+    } table[] = {
+        {{570, 220}, popup, popup},         {{500, 150}, in_popup, popup},
+        {{420, 80}, nested, popup},         {{80, 100}, in_target, target},
+        {{40, 360}, in_owned, owned_popup}, {{110, 410}, owned_popup, owned_popup},
+        {{560, 430}, control, control},     {kOnDesktop, GetDesktopWindow(), GetDesktopWindow()},
+    };
+    set_vars(2, 0, 0);
+    for (const auto& c : table) {
+        host::clear_received();
+        set_choose(0);
+        click(WSIM_RIGHT, c.at, {VK_SHIFT});
+        EXPECT_EQ(picks(), std::vector<HWND>{c.reported}) << "at " << c.at.x << ", " << c.at.y;
+        if (c.under != GetDesktopWindow()) {
+            EXPECT_EQ(host::received(c.under, WM_RBUTTONUP).size(), 1u)
+                << "at " << c.at.x << ", " << c.at.y;
+        }
+        EXPECT_EQ(top_parent(c.under), c.reported);
+    }
+}
+
+TEST_F(Filter, FetchTopParentOfOddWindows) {
+    EXPECT_EQ(top_parent(GetDesktopWindow()), GetDesktopWindow());
+    EXPECT_EQ(top_parent(0), 0);
+    const HWND gone = host::recorder_window("gone", WS_VISIBLE, 0, 0, 10, 10);
+    DestroyWindow(gone);
+    EXPECT_EQ(top_parent(gone), gone);
+}
+
+// The step report of a picking release is handled before the pick report is
+// queued; a host sees it through what is queued when the step arrives.
+struct Probe {
+    UINT message;
+    LPARAM lParam;
+    int queued;
+};
+std::vector<Probe>& probes() {
+    static std::vector<Probe> log;
+    return log;
+}
+LRESULT probe_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HOLMVERA_STEP || message == WM_HOLMVERA_PICK)
+        probes().push_back({message, lParam, wsim_counters().queued_messages});
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(Filter, StepReportIsSentBeforeThePickReportIsPosted) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = probe_proc;
+    wc.lpszClassName = "Probe";
+    ASSERT_TRUE(RegisterClass(&wc));
+    const HWND probe =
+        CreateWindow("Probe", "probe", WS_VISIBLE, 500, 300, 100, 50, 0, 0, 0, nullptr);
+    probes().clear();
+    uninstall();
+    install(probe);
+    set_vars(1, 1, 0);
+    move({100, 100});
+    move({103, 104});
+    probes().clear();
+    click(WSIM_RIGHT, {103, 104});
+    ASSERT_EQ(probes().size(), 3u);
+    EXPECT_EQ(probes()[0].message, WM_HOLMVERA_STEP); // the press
+    EXPECT_EQ(probes()[1].message, WM_HOLMVERA_STEP); // the release, before the pick
+    EXPECT_EQ(probes()[1].lParam, 5);
+    EXPECT_EQ(probes()[1].queued, 0);
+    EXPECT_EQ(probes()[2].message, WM_HOLMVERA_PICK);
+}
+
+// ---- The hook chain
+
+struct Below {
+    int calls = 0;
+    int16_t code = 0;
+} below;
+LRESULT below_proc(int16_t code, WPARAM, LPARAM) {
+    ++below.calls;
+    below.code = code;
+    return 42;
+}
+
+TEST_F(Filter, NegativeCodesGoToTheNextHookAndNothingElse) {
+    uninstall();
+    below = {};
+    const HHOOK older = SetWindowsHookEx(WH_MOUSE, below_proc, 0, 0);
+    ASSERT_NE(older, 0u);
+    install(control);
+    set_vars(1, 1, 0);
+    move({100, 100});
+    move({103, 104});
+    host::clear_received();
+    // Non-negative codes stay with this hook, every one alike.
+    EXPECT_EQ(below.calls, 0);
+    MOUSEHOOKSTRUCT mhs{{106, 108}, target, HTCLIENT, 0};
+    EXPECT_EQ(mouse_hook(HC_NOREMOVE, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs)), 0);
+    EXPECT_EQ(steps(), std::vector<LPARAM>{5});
+    EXPECT_EQ(below.calls, 0);
+
+    host::clear_received();
+    mhs.pt = {200, 200};
+    for (UINT message : {WM_MOUSEMOVE, WM_RBUTTONUP})
+        EXPECT_EQ(mouse_hook(-1, message, reinterpret_cast<LPARAM>(&mhs)), 42);
+    EXPECT_EQ(below.calls, 2);
+    EXPECT_EQ(below.code, -1);
+    host::pump();
+    EXPECT_TRUE(steps().empty());
+    EXPECT_TRUE(picks().empty());
+    // The sample was not taken: the next step starts from (106, 108).
+    move({112, 116});
+    EXPECT_EQ(steps(), std::vector<LPARAM>{10});
+    UnhookWindowsHookEx(older);
+}
+
+TEST_F(Filter, NoMessageIsSwallowed) {
+    set_vars(1, 1, 0);
+    host::clear_received();
+    move({120, 120});
+    move({124, 123});
+    click(WSIM_LEFT, {124, 123});
+    click(WSIM_RIGHT, {124, 123});
+    click(WSIM_RIGHT, kInCaption);
+    std::vector<UINT> got;
+    for (const host::Received& r : host::received(target, 0))
+        if ((r.message >= WM_MOUSEMOVE && r.message <= WM_RBUTTONDBLCLK) ||
+            (r.message >= WM_NCMOUSEMOVE && r.message <= WM_NCRBUTTONDBLCLK))
+            got.push_back(r.message);
+    const std::vector<UINT> expected = {WM_MOUSEMOVE,   WM_MOUSEMOVE,     WM_LBUTTONDOWN,
+                                        WM_LBUTTONUP,   WM_RBUTTONDOWN,   WM_RBUTTONUP,
+                                        WM_NCMOUSEMOVE, WM_NCRBUTTONDOWN, WM_NCRBUTTONUP};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(picks(), std::vector<HWND>{target});
+}
+
+} // namespace
+} // namespace hooktest

@@ -1,0 +1,232 @@
+// Installation, removal and settings of the pointer hook, seen as a host sees
+// them: usage counts, installed hooks, and what reaches the control window.
+#include "hook_fixture.h"
+
+namespace hooktest {
+namespace {
+
+using Install = HookTest;
+
+int hooks() {
+    return wsim_counters().hooks;
+}
+
+TEST_F(Install, ExportsByNameAndOrdinalAgree) {
+    const struct {
+        WORD ordinal;
+        const char* name;
+    } table[] = {{1, "WEP"},
+                 {2, "MOUSEHOOK"},
+                 {3, "INSTALLMOUSEHOOK"},
+                 {4, "UNINSTALLMOUSEHOOK"},
+                 {5, "SETHOOKVARIABLES"},
+                 {6, "SETCHOOSE"},
+                 {7, "FETCHTOPPARENT"}};
+    for (const auto& e : table) {
+        const FARPROC by_name = GetProcAddress(module(), e.name);
+        EXPECT_NE(by_name, nullptr) << e.name;
+        EXPECT_EQ(GetProcAddress(module(), MAKEINTRESOURCE(e.ordinal)), by_name) << e.name;
+    }
+    EXPECT_EQ(GetProcAddress(module(), MAKEINTRESOURCE(8)), nullptr);
+    EXPECT_EQ(GetProcAddress(module(), "CalculateDiagonal"), nullptr);
+}
+
+TEST_F(Install, WepAnswersOneAndKeepsTheHook) {
+    auto wep = lib->proc<int16_t (*)(int16_t)>("WEP");
+    ASSERT_NE(wep, nullptr);
+    install(control);
+    set_vars(0, 1, 0);
+    for (int16_t parameter : {0, 1, -7, 0x7FFF}) EXPECT_EQ(wep(parameter), 1);
+    EXPECT_EQ(hooks(), 1);
+    move({100, 100});
+    move({103, 104});
+    EXPECT_EQ(steps(), std::vector<LPARAM>{5});
+}
+
+TEST_F(Install, UsageRisesByOneWhileInstalled) {
+    const int16_t base = GetModuleUsage(module());
+    EXPECT_EQ(hooks(), 0);
+    install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base + 1);
+    EXPECT_EQ(hooks(), 1);
+    uninstall();
+    EXPECT_EQ(GetModuleUsage(module()), base);
+    EXPECT_EQ(hooks(), 0);
+    install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base + 1);
+    EXPECT_EQ(hooks(), 1);
+    uninstall();
+    EXPECT_EQ(GetModuleUsage(module()), base);
+    EXPECT_EQ(hooks(), 0);
+}
+
+TEST_F(Install, RemovalWithoutInstallationTakesNothing) {
+    const int16_t base = GetModuleUsage(module());
+    uninstall();
+    EXPECT_EQ(GetModuleUsage(module()), base);
+    install(control);
+    uninstall();
+    uninstall(); // one too many
+    EXPECT_EQ(GetModuleUsage(module()), base);
+    EXPECT_EQ(hooks(), 0);
+    // The host's own reference is untouched: the library still works.
+    install(control);
+    set_vars(1, 0, 0);
+    click(WSIM_RIGHT, kInClient);
+    EXPECT_EQ(picks(), std::vector<HWND>{target});
+}
+
+TEST_F(Install, EachRemovalUndoesItsOwnInstallation) {
+    const int16_t base = GetModuleUsage(module());
+    const HWND second = host::recorder_window("second", WS_VISIBLE, 500, 300, 120, 60);
+    install(control);
+    install(second);
+    EXPECT_EQ(GetModuleUsage(module()), base + 2);
+    EXPECT_EQ(hooks(), 2);
+    set_vars(0, 1, 0);
+    move({100, 100});
+    move({103, 104});
+    // The newer installation's hook runs and does not chain to the older one.
+    EXPECT_EQ(steps(second), std::vector<LPARAM>{5});
+    EXPECT_EQ(steps(control), std::vector<LPARAM>{});
+    uninstall();
+    EXPECT_EQ(GetModuleUsage(module()), base + 1);
+    EXPECT_EQ(hooks(), 1);
+    uninstall();
+    EXPECT_EQ(GetModuleUsage(module()), base);
+    EXPECT_EQ(hooks(), 0);
+}
+
+TEST_F(Install, FailedSelfLoadInstallsNothingAndRemovalReleasesNothing) {
+    const int16_t base = GetModuleUsage(module());
+    wsim_fail(WSIM_FAULT_LOAD_LIBRARY, 0, 1);
+    install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base);
+    EXPECT_EQ(hooks(), 0);
+    set_vars(1, 1, 0);
+    move({100, 100});
+    move({103, 104});
+    click(WSIM_RIGHT, kInClient);
+    EXPECT_TRUE(steps().empty());
+    EXPECT_TRUE(picks().empty());
+    uninstall();
+    EXPECT_EQ(GetModuleUsage(module()), base);
+    // The next installation works as usual.
+    install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base + 1);
+    EXPECT_EQ(hooks(), 1);
+}
+
+TEST_F(Install, HookKeepsTheModuleLoadedAfterTheHostLetsGo) {
+    install(control);
+    set_vars(0, 1, 0);
+    const HINSTANCE held = module();
+    lib.reset();
+    EXPECT_EQ(GetModuleUsage(held), 1);
+    EXPECT_EQ(GetModuleHandle("HOLMVERA"), held);
+    move({100, 100});
+    move({103, 104});
+    EXPECT_EQ(steps(), std::vector<LPARAM>{5});
+    uninstall_proc();
+    outstanding = 0;
+    host::pump();
+    EXPECT_EQ(GetModuleHandle("HOLMVERA"), 0);
+    EXPECT_EQ(hooks(), 0);
+    // Nothing is left to report.
+    host::clear_received();
+    move({200, 200});
+    EXPECT_TRUE(steps().empty());
+}
+
+TEST_F(Install, SettingsBeforeInstallationDoNotLast) {
+    set_vars(1, 1, 0);
+    install(control);
+    move({100, 100});
+    move({103, 104});
+    click(WSIM_RIGHT, kInClient);
+    EXPECT_TRUE(steps().empty());
+    EXPECT_TRUE(picks().empty());
+}
+
+TEST_F(Install, ModeValuesOtherThanTheDefinedOnesAreOff) {
+    install(control);
+    for (int16_t measure : {0, 2, -1, 0x100 | 1}) {
+        host::clear_received();
+        set_vars(0, measure, 0);
+        move({100, 100});
+        move({103, 104});
+        EXPECT_TRUE(steps().empty()) << "measuring mode " << measure;
+    }
+    for (int16_t right : {0, 5, -1, 0x100 | 1}) {
+        host::clear_received();
+        set_vars(right, 0, 0);
+        click(WSIM_RIGHT, kInClient);
+        EXPECT_TRUE(picks().empty()) << "right-click mode " << right;
+    }
+}
+
+TEST_F(Install, DistanceArgumentChangesNothing) {
+    for (LONG distance : {0, 1, -1, 100000}) {
+        host::clear_received();
+        install(control);
+        set_vars(2, 1, distance);
+        move({100, 100});
+        move({103, 104});
+        click(WSIM_RIGHT, {103, 104}, {VK_SHIFT});
+        move({103, 104}); // a zero step: the next round starts from no length
+        uninstall();
+        EXPECT_EQ(steps(), (std::vector<LPARAM>{5, 5, 5})) << "distance " << distance;
+        EXPECT_EQ(picks(), std::vector<HWND>{target}) << "distance " << distance;
+    }
+}
+
+TEST_F(Install, ReinstallationResetsSettingsAndKeepsTheLastLength) {
+    install(control);
+    set_vars(1, 1, 0);
+    move({100, 100});
+    move({103, 104});
+    click(WSIM_RIGHT, {103, 104});
+    ASSERT_EQ(picks(), std::vector<HWND>{target}); // picking now suppressed
+    uninstall();
+
+    const HWND other = host::recorder_window("other", WS_VISIBLE, 500, 300, 120, 60);
+    install(other);
+    host::clear_received();
+    // Both modes are off until the host sets them again.
+    move({150, 150});
+    click(WSIM_RIGHT, kInClient);
+    EXPECT_TRUE(steps(other).empty());
+    EXPECT_TRUE(picks(other).empty());
+
+    set_vars(1, 1, 0);
+    // The last length survives: button messages repeat it, and so does the
+    // first move, which only takes a sample.
+    click(WSIM_LEFT, kInClient);
+    EXPECT_EQ(steps(other), (std::vector<LPARAM>{5, 5}));
+    move({206, 208});
+    EXPECT_EQ(steps(other), (std::vector<LPARAM>{5, 5, 5}));
+    move({212, 216});
+    EXPECT_EQ(steps(other), (std::vector<LPARAM>{5, 5, 5, 10}));
+    // Picking was armed again by the installation.
+    click(WSIM_RIGHT, {212, 216});
+    EXPECT_EQ(picks(other), std::vector<HWND>{target});
+    // The old control window hears nothing more.
+    EXPECT_TRUE(steps(control).empty());
+    EXPECT_TRUE(picks(control).empty());
+}
+
+TEST_F(Install, RemovalStopsTheReports) {
+    install(control);
+    set_vars(1, 1, 0);
+    move({100, 100});
+    move({103, 104});
+    uninstall();
+    host::clear_received();
+    move({120, 120});
+    click(WSIM_RIGHT, kInClient);
+    EXPECT_TRUE(steps().empty());
+    EXPECT_TRUE(picks().empty());
+}
+
+} // namespace
+} // namespace hooktest
