@@ -25,6 +25,17 @@ void invert_row(uint32_t* p, size_t n) {
     for (; i < n; ++i) p[i] ^= kInvert;
 }
 
+// Rows are copied inline, the destination aligned to 16 bytes first so that
+// no store splits a cache line; a library call per row costs more than a
+// short row's copy, and no less for long ones.
+void copy_row(uint32_t* to, const uint32_t* from, size_t n) {
+    for (; n && (reinterpret_cast<uintptr_t>(to) & 15); --n) *to++ = *from++;
+    auto* aligned = static_cast<uint32_t*>(__builtin_assume_aligned(to, 16));
+    for (; n >= 16; n -= 16, aligned += 16, from += 16) std::memcpy(aligned, from, 64);
+    for (; n >= 4; n -= 4, aligned += 4, from += 4) std::memcpy(aligned, from, 16);
+    for (; n; --n) *aligned++ = *from++;
+}
+
 void fill_row(uint32_t* p, size_t n, uint32_t rgb) {
     size_t i = 0;
     for (; i + 8 <= n; i += 8)
@@ -63,13 +74,26 @@ BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC s
     if (block.empty()) return TRUE;
     const size_t n = static_cast<size_t>(block.right - block.left);
 
+    const int rows = block.bottom - block.top;
     if (copy) {
-        // Within one surface a block moving down is copied bottom row first.
-        const bool upward = src.pixels == dst.pixels && y > src_y;
-        for (int i = 0; i < block.bottom - block.top; ++i) {
-            int row = upward ? block.bottom - 1 - i : block.top + i;
-            std::memmove(dst.row(y + row) + x + block.left,
-                         src.row(src_y + row) + src_x + block.left, n * sizeof(uint32_t));
+        const uint32_t* from = src.row(src_y + block.top) + src_x + block.left;
+        uint32_t* to = dst.row(y + block.top) + x + block.left;
+        ptrdiff_t from_step = src.width;
+        ptrdiff_t to_step = dst.width;
+        const bool same = src.pixels == dst.pixels;
+        // Within one surface a block moving down is copied bottom row first, and
+        // one moving along its own rows needs memmove.
+        if (same && y > src_y) {
+            from += (rows - 1) * from_step;
+            to += (rows - 1) * to_step;
+            from_step = -from_step;
+            to_step = -to_step;
+        }
+        if (same && y == src_y) {
+            for (int i = 0; i < rows; ++i, from += from_step, to += to_step)
+                std::memmove(to, from, n * sizeof(uint32_t));
+        } else {
+            for (int i = 0; i < rows; ++i, from += from_step, to += to_step) copy_row(to, from, n);
         }
         return TRUE;
     }
