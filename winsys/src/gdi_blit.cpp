@@ -28,9 +28,9 @@ void invert_row(uint32_t* p, size_t n) {
 // Rows are copied inline, the destination aligned to 16 bytes first so that
 // no store splits a cache line; a library call per row costs more than a
 // short row's copy, and no less for long ones.
-void copy_row(uint32_t* to, const uint32_t* from, size_t n) {
+void copy_row(uint32_t* __restrict to, const uint32_t* __restrict from, size_t n) {
     for (; n && (reinterpret_cast<uintptr_t>(to) & 15); --n) *to++ = *from++;
-    auto* aligned = static_cast<uint32_t*>(__builtin_assume_aligned(to, 16));
+    auto* __restrict aligned = static_cast<uint32_t*>(__builtin_assume_aligned(to, 16));
     for (; n >= 16; n -= 16, aligned += 16, from += 16) std::memcpy(aligned, from, 64);
     for (; n >= 4; n -= 4, aligned += 4, from += 4) std::memcpy(aligned, from, 16);
     for (; n; --n) *aligned++ = *from++;

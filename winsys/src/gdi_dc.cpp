@@ -64,16 +64,6 @@ DeviceContext* dc_get(HDC dc) {
     return lookup<DeviceContext>(Kind::DC, dc);
 }
 
-Surface* dc_surface(const DeviceContext& dc, bool write) {
-    if (dc.memory) {
-        Bitmap* bitmap = bitmap_get(dc.bitmap);
-        return bitmap && !(write && bitmap->stock) ? &bitmap->surface : nullptr;
-    }
-    Window* window = dc.window ? window_get(dc.window) : desktop();
-    if (!window || window != dc.owner) return nullptr;
-    return &window->client;
-}
-
 Pixmap pixmap_of(Surface& s) {
     if (s.width <= 0 || s.height <= 0 ||
         s.pixels.size() != static_cast<size_t>(s.width) * static_cast<size_t>(s.height))
@@ -83,8 +73,15 @@ Pixmap pixmap_of(Surface& s) {
 
 Pixmap dc_pixmap(HDC handle, bool write) {
     const DeviceContext* dc = dc_get(handle);
-    Surface* surface = dc ? dc_surface(*dc, write) : nullptr;
-    return surface ? pixmap_of(*surface) : Pixmap{};
+    if (!dc) return Pixmap{};
+    if (dc->memory) {
+        const Bitmap* bitmap = bitmap_get(dc->bitmap);
+        if (!bitmap || (write && bitmap->stock)) return Pixmap{};
+        return Pixmap{bitmap->pixels, bitmap->width, bitmap->height};
+    }
+    Window* window = dc->window ? window_get(dc->window) : desktop();
+    if (!window || window != dc->owner) return Pixmap{};
+    return pixmap_of(window->client);
 }
 
 void dc_reset() {

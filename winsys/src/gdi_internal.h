@@ -10,7 +10,10 @@ namespace ws {
 
 struct Bitmap {
     HBITMAP handle = 0;
-    Surface surface;
+    std::vector<uint32_t> storage; // the pixels start kBitmapSkew into it when large
+    uint32_t* pixels = nullptr;
+    int16_t width = 0;
+    int16_t height = 0;
     HDC selected_in = 0; // the one memory context holding it, if any
     bool stock = false;  // the default bitmap of memory contexts, shared by all
 };
@@ -35,9 +38,6 @@ struct DeviceContext {
 };
 
 DeviceContext* dc_get(HDC dc);
-// The pixels a context reads or draws on; null when its window or bitmap is
-// gone, or for drawing when it holds the shared default bitmap.
-Surface* dc_surface(const DeviceContext& dc, bool write);
 
 Brush* brush_get(HBRUSH brush);
 Bitmap* bitmap_get(HBITMAP bitmap);
@@ -78,7 +78,9 @@ struct Pixmap {
 };
 // Null pixels when the surface's buffer does not match its size.
 Pixmap pixmap_of(Surface& surface);
-Pixmap dc_pixmap(HDC dc, bool write); // null pixels for a bad context
+// The pixels a context reads or draws on; null when its window or bitmap is
+// gone, or for drawing when it holds the shared default bitmap.
+Pixmap dc_pixmap(HDC dc, bool write);
 
 void fill_box(const Pixmap& dst, Box box, uint32_t rgb); // clipped to dst
 // Glyphs whose cells start at (x, y), clipped to clip and dst; back null for

@@ -35,16 +35,26 @@ Objects& objects() {
     return o;
 }
 
+// Large blocks all start at the same offset into a page, and a copy between
+// rows whose addresses agree in their low 12 bits stalls loads behind stores;
+// starting a large bitmap's pixels a little way in keeps blits onto windows at
+// full speed.
+constexpr size_t kLargeBitmap = 32768; // pixels
+constexpr size_t kBitmapSkew = 272;    // pixels: 1088 bytes
+
 HBITMAP new_bitmap(int width, int height, const void* bits, bool stock) {
     auto bitmap = std::make_unique<Bitmap>();
-    bitmap->surface.width = static_cast<int16_t>(width);
-    bitmap->surface.height = static_cast<int16_t>(height);
+    const size_t count = static_cast<size_t>(width) * height;
+    const size_t skew = count >= kLargeBitmap ? kBitmapSkew : 0;
     try {
-        bitmap->surface.pixels.resize(static_cast<size_t>(width) * height);
+        bitmap->storage.resize(count + skew);
     } catch (const std::exception&) {
         return 0;
     }
-    if (bits) std::memcpy(bitmap->surface.pixels.data(), bits, bitmap->surface.pixels.size() * 4);
+    bitmap->pixels = bitmap->storage.data() + skew;
+    bitmap->width = static_cast<int16_t>(width);
+    bitmap->height = static_cast<int16_t>(height);
+    if (bits) std::memcpy(bitmap->pixels, bits, count * 4);
     bitmap->stock = stock;
     HBITMAP handle = handle_new(Kind::Bitmap, bitmap.get());
     if (!handle) return 0;
@@ -71,6 +81,10 @@ template <class Map> void drop_all(Map& map, Kind kind) {
 }
 
 } // namespace
+
+size_t bitmap_bytes(const Bitmap& b) {
+    return static_cast<size_t>(b.width) * b.height * 4;
+}
 
 Brush* brush_get(HBRUSH brush) {
     return lookup<Brush>(Kind::Brush, brush);
@@ -155,9 +169,9 @@ int16_t GetObject(HGDIOBJ object, int16_t size, LPVOID buffer) {
     if (size <= 0) return 0;
     BITMAP info{};
     info.bmType = 0;
-    info.bmWidth = bitmap->surface.width;
-    info.bmHeight = bitmap->surface.height;
-    info.bmWidthBytes = static_cast<int16_t>(bitmap->surface.width * 4);
+    info.bmWidth = bitmap->width;
+    info.bmHeight = bitmap->height;
+    info.bmWidthBytes = static_cast<int16_t>(bitmap->width * 4);
     info.bmPlanes = 1;
     info.bmBitsPixel = 32;
     info.bmBits = nullptr;
@@ -169,15 +183,15 @@ int16_t GetObject(HGDIOBJ object, int16_t size, LPVOID buffer) {
 LONG GetBitmapBits(HBITMAP handle, LONG bytes, LPVOID buffer) {
     const Bitmap* bitmap = bitmap_get(handle);
     if (!bitmap || !buffer || bytes <= 0) return 0;
-    size_t n = std::min(static_cast<size_t>(bytes), bitmap->surface.pixels.size() * 4);
-    std::memcpy(buffer, bitmap->surface.pixels.data(), n);
+    size_t n = std::min(static_cast<size_t>(bytes), bitmap_bytes(*bitmap));
+    std::memcpy(buffer, bitmap->pixels, n);
     return static_cast<LONG>(n);
 }
 
 LONG SetBitmapBits(HBITMAP handle, DWORD bytes, const void* buffer) {
     Bitmap* bitmap = bitmap_get(handle);
     if (!bitmap || bitmap->stock || !buffer || bytes == 0) return 0;
-    size_t n = std::min(static_cast<size_t>(bytes), bitmap->surface.pixels.size() * 4);
-    std::memcpy(bitmap->surface.pixels.data(), buffer, n);
+    size_t n = std::min(static_cast<size_t>(bytes), bitmap_bytes(*bitmap));
+    std::memcpy(bitmap->pixels, buffer, n);
     return static_cast<LONG>(n);
 }
