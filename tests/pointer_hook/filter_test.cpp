@@ -308,36 +308,67 @@ LRESULT below_proc(int16_t code, WPARAM, LPARAM) {
     return 42;
 }
 
-TEST_F(Filter, NegativeCodesGoToTheNextHookAndNothingElse) {
-    uninstall();
-    below = {};
-    const HHOOK older = SetWindowsHookEx(WH_MOUSE, below_proc, 0, 0);
-    ASSERT_NE(older, 0u);
-    install(control);
-    set_vars(1, 1, 0);
+// Installs a hook below this library's, as an older one in the chain.
+class Chain : public Filter {
+  protected:
+    void SetUp() override {
+        Filter::SetUp();
+        if (HasFatalFailure()) return;
+        uninstall();
+        below = {};
+        older = SetWindowsHookEx(WH_MOUSE, below_proc, 0, 0);
+        ASSERT_NE(older, 0u);
+        install(control);
+        set_vars(1, 1, 0);
+    }
+    HHOOK older = 0;
+};
+
+TEST_F(Chain, NonNegativeCodesNeverReachTheNextHook) {
+    move({100, 100});
+    move({103, 104});
+    click(WSIM_RIGHT, {103, 104});
+    click(WSIM_RIGHT, {103, 104}); // picking suppressed now
+    EXPECT_EQ(below.calls, 0);
+    EXPECT_EQ(picks(), std::vector<HWND>{target});
+    EXPECT_EQ(host::received(target, WM_RBUTTONUP).size(), 2u);
+
+    // Called directly, every non-negative code alike, on every path.
+    set_choose(0);
+    host::clear_received();
+    MOUSEHOOKSTRUCT mhs{{106, 108}, target, HTCLIENT, 0};
+    const struct {
+        int16_t code;
+        UINT message;
+    } calls[] = {{HC_NOREMOVE, WM_MOUSEMOVE},
+                 {HC_ACTION, WM_LBUTTONDOWN},
+                 {HC_NOREMOVE, WM_RBUTTONUP},
+                 {HC_ACTION, WM_RBUTTONUP},
+                 {1, WM_NCRBUTTONUP}};
+    for (const auto& c : calls)
+        EXPECT_EQ(mouse_hook(c.code, c.message, reinterpret_cast<LPARAM>(&mhs)), 0)
+            << "code " << c.code << ", message 0x" << std::hex << c.message;
+    EXPECT_EQ(below.calls, 0);
+    EXPECT_EQ(steps(), (std::vector<LPARAM>{5, 5, 5, 5, 5}));
+    host::pump();
+    EXPECT_EQ(picks(), std::vector<HWND>{target}); // the first release picked
+}
+
+TEST_F(Chain, NegativeCodesGoToTheNextHookAndNothingElse) {
     move({100, 100});
     move({103, 104});
     host::clear_received();
-    // Non-negative codes stay with this hook, every one alike.
-    EXPECT_EQ(below.calls, 0);
-    MOUSEHOOKSTRUCT mhs{{106, 108}, target, HTCLIENT, 0};
-    EXPECT_EQ(mouse_hook(HC_NOREMOVE, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs)), 0);
-    EXPECT_EQ(steps(), std::vector<LPARAM>{5});
-    EXPECT_EQ(below.calls, 0);
-
-    host::clear_received();
-    mhs.pt = {200, 200};
-    for (UINT message : {WM_MOUSEMOVE, WM_RBUTTONUP})
+    MOUSEHOOKSTRUCT mhs{{200, 200}, target, HTCLIENT, 0};
+    for (UINT message : {WM_MOUSEMOVE, WM_RBUTTONUP, WM_NCRBUTTONUP})
         EXPECT_EQ(mouse_hook(-1, message, reinterpret_cast<LPARAM>(&mhs)), 42);
-    EXPECT_EQ(below.calls, 2);
+    EXPECT_EQ(below.calls, 3);
     EXPECT_EQ(below.code, -1);
     host::pump();
     EXPECT_TRUE(steps().empty());
     EXPECT_TRUE(picks().empty());
-    // The sample was not taken: the next step starts from (106, 108).
-    move({112, 116});
+    // No sample was taken: the next step starts from (103, 104).
+    move({109, 112});
     EXPECT_EQ(steps(), std::vector<LPARAM>{10});
-    UnhookWindowsHookEx(older);
 }
 
 TEST_F(Filter, NoMessageIsSwallowed) {
