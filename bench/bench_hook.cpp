@@ -1,17 +1,39 @@
 // The pointer hook on the message loop: injected moves retrieved with and
-// without the hook measuring (each move a step of length 5, so each one is
+// without the hook measuring (each move a diagonal step, so each one is
 // measured and reported), a direct call of the hook, and the atan and sin pair
-// that its step length costs at the least.
+// that a step length costs when it is not known yet.
 #include "bench_support.h"
 
 #include <holmvera.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
 
 constexpr int kBurst = 64;
 constexpr POINT kA = {100, 100}, kB = {103, 104};
+
+// A pointer path of kBurst points whose steps are diagonal, of 1 to 15
+// pixels a side as a hand moves; or, long, of 64 to 113 pixels a side, too
+// long to have their length kept.
+std::array<POINT, kBurst> path(bool long_steps) {
+    std::array<POINT, kBurst> points{};
+    int x = 150, y = 150;
+    for (int i = 0; i < kBurst; ++i) {
+        if (long_steps) {
+            const bool out = i & 1;
+            x = 100 + (out ? 64 + (i * 3) % 50 : 0);
+            y = 100 + (out ? 64 + (i * 5) % 40 : 0);
+        }
+        points[static_cast<size_t>(i)] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        const int sx = i < kBurst / 2 ? 1 : -1;
+        const int sy = (i / 8) % 2 ? 1 : -1;
+        x += sx * (1 + (i * 7) % 15);
+        y += sy * (1 + (i * 11) % 15);
+    }
+    return points;
+}
 
 struct Desk {
     HWND target = 0;
@@ -23,23 +45,21 @@ struct Desk {
     }
 };
 
-void moves_through_loop(benchmark::State& state, bool hooked) {
+void moves_through_loop(benchmark::State& state, bool hooked, bool long_steps = false) {
     Desk desk;
+    const std::array<POINT, kBurst> points = path(long_steps);
     if (!desk.target || !desk.control) return state.SkipWithError("no window");
     if (hooked) {
         InstallMouseHook(desk.control);
         SetHookVariables(HOLMVERA_PICK_SHIFT, HOLMVERA_MEASURE_ON, 0);
     }
     // The first sample, so that every measured move is a step.
-    wsim_mouse_move(kA.x, kA.y);
+    wsim_mouse_move(points.back().x, points.back().y);
     bench::settle();
     bench::counts() = bench::Counts{};
     MSG msg;
     for (auto _ : state) {
-        for (int i = 0; i < kBurst; ++i) {
-            const POINT p = (i & 1) ? kA : kB;
-            wsim_mouse_move(p.x, p.y);
-        }
+        for (const POINT& p : points) wsim_mouse_move(p.x, p.y);
         while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
     }
     if (hooked) UninstallMouseHook();
@@ -56,6 +76,10 @@ void BM_MoveThroughLoopPlain(benchmark::State& state) {
 }
 void BM_MoveThroughLoopHooked(benchmark::State& state) {
     moves_through_loop(state, true);
+}
+// Steps too long to have their length kept: atan and sin on every move.
+void BM_MoveThroughLoopHookedLongSteps(benchmark::State& state) {
+    moves_through_loop(state, true, true);
 }
 
 void BM_HookCallDirect(benchmark::State& state) {
@@ -98,5 +122,6 @@ void BM_AtanSinPair(benchmark::State& state) {
 
 BENCHMARK(BM_MoveThroughLoopPlain);
 BENCHMARK(BM_MoveThroughLoopHooked);
+BENCHMARK(BM_MoveThroughLoopHookedLongSteps);
 BENCHMARK(BM_HookCallDirect);
 BENCHMARK(BM_AtanSinPair);

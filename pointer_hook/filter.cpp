@@ -25,19 +25,29 @@ bool is_right_release(WPARAM message) {
 // The step length by its angle rather than by a square root: hosts compare the
 // numbers this gives.  Axis-parallel steps measure 0, and a whole-number length
 // can come out one less.
-void calculate_diagonal() {
-    const double dx3 = g.gix2 > g.gix1 ? g.gix2 - g.gix1 : g.gix1 - g.gix2;
-    const double dy3 = g.giy2 > g.giy1 ? g.giy2 - g.giy1 : g.giy1 - g.giy2;
-    if (dx3 == 0) {
-        g.glDiagonal = 0;
-        return;
-    }
+int32_t diagonal(double dx3, double dy3) {
+    if (dx3 == 0) return 0;
     const double dAngle = std::atan(dy3 / dx3);
-    if (dAngle == 0) {
-        g.glDiagonal = 0;
+    if (dAngle == 0) return 0;
+    return static_cast<int32_t>(dy3 / std::sin(dAngle));
+}
+
+// Pointer steps are mostly short, and the same few come again and again: the
+// length of a short step is kept once computed, the very same number for far
+// less than atan and sin cost on every move.
+constexpr int kShort = 64;
+int32_t short_steps[kShort][kShort]; // length + 1; 0 = not computed yet
+
+void calculate_diagonal() {
+    const int dx3 = g.gix2 > g.gix1 ? g.gix2 - g.gix1 : g.gix1 - g.gix2;
+    const int dy3 = g.giy2 > g.giy1 ? g.giy2 - g.giy1 : g.giy1 - g.giy2;
+    if (dx3 < kShort && dy3 < kShort) {
+        int32_t& known = short_steps[dx3][dy3];
+        if (known == 0) known = diagonal(dx3, dy3) + 1;
+        g.glDiagonal = known - 1;
         return;
     }
-    g.glDiagonal = static_cast<int32_t>(dy3 / std::sin(dAngle));
+    g.glDiagonal = diagonal(dx3, dy3);
 }
 
 void measure(WPARAM message, POINT pt) {
