@@ -1,0 +1,56 @@
+// The module descriptor: what winsys learns of the library when its shared
+// object is loaded, whether a host linked it or LoadLibrary opened it.
+#include "state.h"
+
+#include <winsys/module.h>
+
+namespace krovetal {
+namespace {
+
+// Through void (*)(), the generic function pointer that casts without warning.
+template <class F> FARPROC proc(F* f) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f));
+}
+
+const WsExport kExports[] = {
+    {1, "WEP", proc(&WEP)},
+    {2, "QZBUTTONINITVARIABELS", proc(&QZBUTTONINITVARIABELS)},
+    {3, "QZBUTTONMANAGEMESSAGE", proc(&QZBUTTONMANAGEMESSAGE)},
+    {4, "QZNEWPAR", proc(&QZNEWPAR)},
+    {5, "QZINITPAR", proc(&QZINITPAR)},
+    {6, "QZDELETEPAR", proc(&QZDELETEPAR)},
+    {7, "QZNEWCHILD", proc(&QZNEWCHILD)},
+    {8, "QZINITCHILD", proc(&QZINITCHILD)},
+    {9, "QZDELETECHILD", proc(&QZDELETECHILD)},
+    {10, "QZFINDCHILD", proc(&QZFINDCHILD)},
+    {11, "QZADDCHILD", proc(&QZADDCHILD)},
+    {12, "QZBROWSEBUTTONS", proc(&QZBROWSEBUTTONS)},
+    {13, "QZSETCHILDENABLEDISABLE", proc(&QZSETCHILDENABLEDISABLE)},
+    {14, "QZBUTTONMULTIPLEWINDOW", proc(&QZBUTTONMULTIPLEWINDOW)},
+};
+
+// The state starts at 0 on every load, also when a host that linked the
+// library keeps it mapped after its usage dropped to 0.
+int16_t lib_main(HINSTANCE /*instance*/, WORD /*data_segment*/, WORD /*heap_size*/,
+                 LPSTR /*cmd_line*/) {
+    lib = LibraryState{};
+    return 1;
+}
+
+const WsModuleDescriptor kDescriptor = {
+    "KROVETAL", KROVETAL_FILE_NAME, kExports, sizeof kExports / sizeof kExports[0], lib_main, WEP,
+};
+
+__attribute__((constructor)) void register_module() {
+    WsRegisterModule(&kDescriptor);
+}
+__attribute__((destructor)) void unregister_module() {
+    WsUnregisterModule(&kDescriptor);
+}
+
+} // namespace
+} // namespace krovetal
+
+KROVETAL_EXPORT int16_t WEP(int16_t /*parameter*/) {
+    return 1;
+}

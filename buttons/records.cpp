@@ -1,0 +1,181 @@
+// Button records and the library state: allocation, filling, chaining, search
+// and freeing of the records the host holds by their global-memory handles.
+//
+// Every record access is bracketed by GlobalLock and GlobalUnlock, links are
+// read before the unlock, and at most a ParRecord and one ChildRecord are
+// locked at a time; records can move whenever they are unlocked.
+#include "state.h"
+
+#include <winsys/sim.h>
+
+namespace krovetal {
+
+LibraryState lib;
+
+void reset_state() {
+    const HWND window = lib.ghWndCurrent;
+    lib = LibraryState{};
+    lib.ghWndCurrent = window;
+}
+
+bool chain_step(ChainWalk& walk, HGLOBAL h) {
+    if (++walk.visited > walk.limit) return false;
+    if (h == walk.mark && walk.limit == UINT32_MAX) {
+        // The chain loops.  No chain that ends has more records than there are
+        // live blocks; counting them is slow, so it happens only here.
+        walk.limit = static_cast<uint32_t>(wsim_counters().global_blocks);
+        if (walk.visited > walk.limit) return false;
+    }
+    if (++walk.lap == walk.power) {
+        walk.mark = h;
+        walk.power *= 2;
+        walk.lap = 0;
+    }
+    return true;
+}
+
+HGLOBAL find_child(HGLOBAL par, WORD id) {
+    auto* p = static_cast<ParRecord*>(GlobalLock(par));
+    if (!p) return 0;
+    HGLOBAL result = 0;
+    ChainWalk walk;
+    HGLOBAL cur = p->hFirstChild;
+    while (cur != 0 && chain_step(walk, cur)) {
+        auto* c = static_cast<ChildRecord*>(GlobalLock(cur));
+        if (!c) break;
+        const bool match = c->iId == id;
+        const HGLOBAL next = c->hNext;
+        GlobalUnlock(cur);
+        if (match) {
+            result = cur;
+            break;
+        }
+        cur = next;
+    }
+    GlobalUnlock(par);
+    return result;
+}
+
+} // namespace krovetal
+
+using namespace krovetal;
+
+KROVETAL_EXPORT HGLOBAL QZNEWPAR(void) {
+    return GlobalAlloc(GHND, sizeof(ParRecord));
+}
+
+KROVETAL_EXPORT HGLOBAL QZNEWCHILD(void) {
+    return GlobalAlloc(GHND, sizeof(ChildRecord));
+}
+
+KROVETAL_EXPORT int16_t QZINITPAR(HGLOBAL par, WORD wPar1, WORD wPar2, WORD wPar3,
+                                  HGLOBAL hFirstChild) {
+    auto* p = static_cast<ParRecord*>(GlobalLock(par));
+    if (!p) return 0;
+    p->wPar1 = wPar1;
+    p->wPar2 = wPar2;
+    p->wPar3 = wPar3;
+    p->hFirstChild = hFirstChild;
+    GlobalUnlock(par);
+    return 1;
+}
+
+KROVETAL_EXPORT int16_t QZINITCHILD(HGLOBAL child, WORD iType, WORD iEnable, WORD iId,
+                                    HBITMAP hBmUp, HBITMAP hBmDown, int16_t iX, int16_t iY,
+                                    int16_t iWidth, int16_t iHeight, HGLOBAL hNext) {
+    auto* c = static_cast<ChildRecord*>(GlobalLock(child));
+    if (!c) return 0;
+    c->iType = iType;
+    c->iEnable = iEnable;
+    c->iId = iId;
+    c->hBmUp = hBmUp;
+    c->hBmDown = hBmDown;
+    c->iX = iX;
+    c->iY = iY;
+    c->iWidth = iWidth;
+    c->iHeight = iHeight;
+    c->hNext = hNext;
+    c->szText[0] = 0; // the rest of the text area keeps what the host wrote
+    c->wSpare = 0;
+    GlobalUnlock(child);
+    return 1;
+}
+
+KROVETAL_EXPORT int16_t QZADDCHILD(HGLOBAL par, HGLOBAL child) {
+    auto* p = static_cast<ParRecord*>(GlobalLock(par));
+    if (!p) return 0;
+    auto* n = static_cast<ChildRecord*>(GlobalLock(child));
+    if (!n) {
+        GlobalUnlock(par);
+        return 0;
+    }
+    const WORD id = n->iId;
+    GlobalUnlock(child);
+
+    HGLOBAL last = 0;
+    ChainWalk walk;
+    for (HGLOBAL cur = p->hFirstChild; cur != 0;) {
+        // Linking into a loop would cut it at an arbitrary record: refuse.
+        ChildRecord* c =
+            chain_step(walk, cur) ? static_cast<ChildRecord*>(GlobalLock(cur)) : nullptr;
+        if (!c) {
+            GlobalUnlock(par);
+            return 0;
+        }
+        const bool duplicate = c->iId == id;
+        const HGLOBAL next = c->hNext;
+        GlobalUnlock(cur);
+        if (duplicate) {
+            GlobalUnlock(par);
+            return 0;
+        }
+        last = cur;
+        cur = next;
+    }
+
+    if (last == 0) {
+        p->hFirstChild = child;
+    } else {
+        auto* l = static_cast<ChildRecord*>(GlobalLock(last));
+        if (!l) {
+            GlobalUnlock(par);
+            return 0;
+        }
+        l->hNext = child;
+        GlobalUnlock(last);
+    }
+    GlobalUnlock(par);
+    return 1;
+}
+
+KROVETAL_EXPORT HGLOBAL QZFINDCHILD(HGLOBAL par, WORD id) {
+    return find_child(par, id);
+}
+
+KROVETAL_EXPORT void QZSETCHILDENABLEDISABLE(HGLOBAL par, WORD id, WORD value) {
+    const HGLOBAL h = find_child(par, id);
+    if (h == 0) return;
+    auto* c = static_cast<ChildRecord*>(GlobalLock(h));
+    if (!c) return;
+    c->iEnable = value;
+    GlobalUnlock(h);
+}
+
+namespace {
+// GlobalFree answers the handle it did not free, which for handle 0 is 0 too.
+int16_t free_record(HGLOBAL h) {
+    return h != 0 && GlobalFree(h) == 0 ? 1 : 0;
+}
+} // namespace
+
+KROVETAL_EXPORT int16_t QZDELETEPAR(HGLOBAL par) {
+    return free_record(par);
+}
+
+KROVETAL_EXPORT int16_t QZDELETECHILD(HGLOBAL child) {
+    return free_record(child);
+}
+
+KROVETAL_EXPORT void QZBUTTONINITVARIABELS(void) {
+    reset_state();
+}
