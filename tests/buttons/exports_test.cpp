@@ -1,0 +1,80 @@
+// The module as a host finds it: its file name, its fourteen exports by name
+// and by ordinal, and its exit entry.
+#include "fixture.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace kv {
+namespace {
+
+struct Entry {
+    WORD ordinal;
+    const char* name;
+};
+constexpr Entry kTable[] = {
+    {1, "WEP"},
+    {2, "QZBUTTONINITVARIABELS"},
+    {3, "QZBUTTONMANAGEMESSAGE"},
+    {4, "QZNEWPAR"},
+    {5, "QZINITPAR"},
+    {6, "QZDELETEPAR"},
+    {7, "QZNEWCHILD"},
+    {8, "QZINITCHILD"},
+    {9, "QZDELETECHILD"},
+    {10, "QZFINDCHILD"},
+    {11, "QZADDCHILD"},
+    {12, "QZBROWSEBUTTONS"},
+    {13, "QZSETCHILDENABLEDISABLE"},
+    {14, "QZBUTTONMULTIPLEWINDOW"},
+};
+
+using Exports = ButtonTest;
+
+TEST_F(Exports, EveryExportIsFoundByNameAndByOrdinalAndTheyAgree) {
+    const HMODULE module = library->handle();
+    for (const Entry& e : kTable) {
+        const FARPROC by_name = GetProcAddress(module, e.name);
+        const FARPROC by_ordinal = GetProcAddress(module, MAKEINTRESOURCE(e.ordinal));
+        std::string lower = e.name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_NE(by_name, nullptr) << e.name;
+        EXPECT_EQ(by_name, by_ordinal) << e.name << " and ordinal " << e.ordinal;
+        EXPECT_EQ(GetProcAddress(module, lower.c_str()), by_name) << lower;
+    }
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCE(0)), nullptr);
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCE(15)), nullptr);
+    EXPECT_EQ(GetProcAddress(module, "LibMain"), nullptr);
+    EXPECT_EQ(GetProcAddress(module, "QZDRAWBUTTON"), nullptr);
+}
+
+TEST_F(Exports, TheModuleAnswersToItsNameAndFileName) {
+    EXPECT_EQ(GetModuleHandle("KROVETAL"), library->handle());
+    EXPECT_EQ(GetModuleHandle("krovetal.dll"), library->handle());
+    char name[32] = {};
+    EXPECT_GT(GetModuleFileName(library->handle(), name, sizeof name), 0);
+    EXPECT_STREQ(name, "KROVETAL.DLL");
+}
+
+TEST_F(Exports, LoadingTwiceSharesOneModuleAndOneState) {
+    const HBITMAP red = solid(10, 10, kRed);
+    const HGLOBAL par = set_of({child(1, 1, 5, red, red, 10, 10, 10, 10)});
+    forward_par = par;
+    press(12, 12);
+    {
+        host::Library again(KROVETAL_FILE_NAME);
+        EXPECT_EQ(again.handle(), library->handle());
+        EXPECT_EQ(GetModuleUsage(library->handle()), 2);
+        // The second load shares the state: the press above is still followed.
+        release(12, 12);
+        EXPECT_EQ(commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{5, 9999}}));
+    }
+    EXPECT_EQ(GetModuleUsage(library->handle()), 1);
+}
+
+TEST_F(Exports, WepAnswersOneWhateverItIsGiven) {
+    for (int16_t value : {0, 1, -1, 2, 32767, -32768}) EXPECT_EQ(qz.WEP(value), 1) << value;
+}
+
+} // namespace
+} // namespace kv
