@@ -71,8 +71,8 @@ TEST_F(GroupDrag, WithTheButtonWindowInTheGroupEveryWindowFollowsThePointer) {
         EXPECT_TRUE(at(b) == plus(b0, 10, 20));
         // The handle moved along, so the pointer is still over it.
         up();
-        EXPECT_EQ(ends(), 1u);
         const std::vector<host::Received> end = host::received(window, QZM_GROUPMOVEEND);
+        ASSERT_EQ(end.size(), 1u);
         EXPECT_EQ(end[0].wParam, 0);
         EXPECT_EQ(end[0].lParam, 0);
         pointer_by(5, 5);
@@ -255,6 +255,36 @@ TEST_F(GroupDrag, ANewDragStartsFromFreshAnchors) {
     EXPECT_EQ(at(a).x, first.x + 4);
     release(kHx, kHy);
     (void)a0;
+}
+
+// Ending a drag, or resetting the library, clears every anchor: a window
+// added to the list during the next drag starts from anchor (0, 0), so its
+// first shift is its own client origin plus the point.
+TEST_F(GroupDrag, EndingADragClearsEveryAnchor) {
+    for (bool by_reset : {false, true}) {
+        SCOPED_TRACE(by_reset ? "QZBUTTONINITVARIABELS" : "release inside the handle");
+        group({a, b});
+        press(kHx, kHy);
+        move(kHx + 3, kHy);
+        move(kHx, kHy);
+        release(kHx, kHy);
+        if (by_reset) qz.QZBUTTONINITVARIABELS();
+        wsim_advance_time(5000);
+        group({a});
+        press(kHx, kHy);
+        group({a, b});
+        const POINT b0 = at(b);
+        POINT origin{0, 0};
+        ClientToScreen(b, &origin);
+        move(kHx + 1, kHy + 2);
+        EXPECT_EQ(at(b).x, origin.x + kHx + 1 + b0.x);
+        EXPECT_EQ(at(b).y, origin.y + kHy + 2 + b0.y);
+        release(kHx, kHy);
+        qz.QZBUTTONINITVARIABELS();
+        MoveWindow(a, 400, 50, 60, 40, TRUE);
+        MoveWindow(b, 400, 200, 100, 80, TRUE);
+        host::pump();
+    }
 }
 
 TEST_F(GroupDrag, ADestroyedWindowInTheListIsPassedOver) {

@@ -69,6 +69,23 @@ TEST_F(Painting, WhatABitmapCannotCoverKeepsItsPicture) {
     EXPECT_EQ(c.bitmaps, bitmaps) << "the library creates and deletes no bitmap";
     EXPECT_EQ(c.display_dcs, 0);
     EXPECT_EQ(c.memory_dcs, 0);
+    EXPECT_TRUE(DeleteObject(small)) << "no bitmap stays selected after painting";
+}
+
+TEST_F(Painting, TheInvertedLookReadsNoBitmap) {
+    for (WORD type : {3, 4, 5}) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        const HGLOBAL par = set_of({child(type, 1, 1, 0, 0, 10, 10, 20, 20)});
+        const LPARAM at = MAKELPARAM(15, 15);
+        EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(window, WM_LBUTTONDOWN, MK_LBUTTON, at, par), 1);
+        EXPECT_TRUE(filled(10, 10, 20, 20, 0x000000)) << "white inverted";
+        EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(window, WM_LBUTTONUP, 0, at, par), 1);
+        EXPECT_TRUE(filled(10, 10, 20, 20, 0x000000)) << "no released bitmap to copy";
+        EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(window, WM_LBUTTONDOWN, MK_LBUTTON, at, par), 1);
+        EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(window, WM_LBUTTONUP, 0, at, par), 1);
+        EXPECT_TRUE(filled(10, 10, 20, 20, kWhite));
+        host::pump();
+    }
 }
 
 TEST_F(Painting, ARectangleBeyondTheClientAreaChangesOnlyWhatLiesInside) {
@@ -151,12 +168,13 @@ TEST_F(Painting, BrowseLeavesOutHeldTypeOneAndTwoButtons) {
 }
 
 TEST_F(Painting, IdZeroTypeOneAndTwoButtonsAreLeftOutWhileNothingIsHeld) {
-    qz.QZBROWSEBUTTONS(window, set_of({
-                                   child(1, 1, 0, bm_up, 0, 10, 10, 20, 20),
-                                   child(2, 1, 0, bm_up, 0, 40, 10, 20, 20),
-                                   child(3, 1, 0, bm_up, 0, 70, 10, 20, 20),
-                                   child(1, 1, 1, bm_up, 0, 100, 10, 20, 20),
-                               }));
+    // Linked by hand: QZADDCHILD would refuse the second id 0.
+    const HGLOBAL last = child(1, 1, 1, bm_up, 0, 100, 10, 20, 20);
+    const HGLOBAL third = child(3, 1, 0, bm_up, 0, 70, 10, 20, 20, last);
+    const HGLOBAL second = child(2, 1, 0, bm_up, 0, 40, 10, 20, 20, third);
+    const HGLOBAL par = qz.QZNEWPAR();
+    ASSERT_EQ(qz.QZINITPAR(par, 0, 0, 0, child(1, 1, 0, bm_up, 0, 10, 10, 20, 20, second)), 1);
+    qz.QZBROWSEBUTTONS(window, par);
     EXPECT_TRUE(filled(10, 10, 20, 20, kWhite));
     EXPECT_TRUE(filled(40, 10, 20, 20, kWhite));
     EXPECT_TRUE(filled(70, 10, 20, 20, kRed));
