@@ -141,6 +141,37 @@ TEST_F(GroupDrag, AReleaseOutsideTheHandleLetsTheDragGoOn) {
     EXPECT_TRUE(at(a) == ended);
 }
 
+// While a drag goes on, other buttons still press, follow and notify, and
+// neither their presses nor their releases end the drag.
+TEST_F(GroupDrag, OtherButtonsWorkWhileADragGoesOn) {
+    const HGLOBAL press_button = child(2, 1, 21, 0, 0, 100, 20, 30, 30);
+    const HGLOBAL release_button = child(1, 1, 22, 0, 0, 150, 20, 30, 30);
+    ASSERT_EQ(qz.QZADDCHILD(forward_par, press_button), 1);
+    ASSERT_EQ(qz.QZADDCHILD(forward_par, release_button), 1);
+    group({a});
+    press(kHx, kHy);
+    release(kHx + 50, kHy + 50); // outside the handle: the drag goes on
+    wsim_advance_time(5000);
+    press(110, 30);
+    release(110, 30);
+    wsim_advance_time(5000);
+    press(160, 30);
+    release(160, 30);
+    EXPECT_EQ(commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{21, 8998}, {22, 9999}}));
+    EXPECT_EQ(ends(), 0u);
+    const POINT before = at(a);
+    move(165, 30);
+    EXPECT_NE(at(a).x, before.x) << "the drag still runs";
+    // A new press on the handle takes the anchors afresh and its release ends it.
+    wsim_advance_time(5000);
+    press(kHx, kHy);
+    const POINT restart = at(a);
+    move(kHx + 2, kHy);
+    EXPECT_EQ(at(a).x, restart.x + 2);
+    release(kHx + 2, kHy);
+    EXPECT_EQ(ends(), 1u);
+}
+
 TEST_F(GroupDrag, AHandleWithIdZeroNeverEndsTheDrag) {
     ASSERT_EQ(qz.QZINITCHILD(handle, 6, 1, 0, 0, 0, 20, 20, 40, 30, 0), 1);
     group({a});
