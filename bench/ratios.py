@@ -98,10 +98,6 @@ def value(times, entry):
     return (times[a] - times[b]) / units
 
 
-def describe(entry):
-    return entry if isinstance(entry, str) else f"({entry[1]} - {entry[2]}) / {entry[3]}"
-
-
 def main(paths):
     times = load(paths)
     rows = []
@@ -109,7 +105,7 @@ def main(paths):
     for number, label, kind, measured, baseline, target in FIGURES:
         m, b = value(times, measured), value(times, baseline)
         if m is None or b is None or m <= 0 or b <= 0:
-            rows.append((number, label, "n/a", "", "n/a", f"{describe(measured)} or its baseline not measured"))
+            rows.append((number, label, "n/a", "", "n/a", "not measured"))
             absent += 1
             continue
         if kind == "slower":
