@@ -296,6 +296,80 @@ TEST_F(Filter, StepReportIsSentBeforeThePickReportIsPosted) {
     EXPECT_EQ(probes()[2].message, WM_HOLMVERA_PICK);
 }
 
+TEST_F(Filter, LostPickReportLeavesPickingSuppressed) {
+    set_vars(1, 0, 0);
+    wsim_fail(WSIM_FAULT_POST_MESSAGE, 0, 1);
+    click(WSIM_RIGHT, kInClient);
+    click(WSIM_RIGHT, kInClient);
+    EXPECT_TRUE(picks().empty());
+    EXPECT_EQ(host::received(target, WM_RBUTTONUP).size(), 2u);
+    set_choose(0);
+    click(WSIM_RIGHT, kInClient);
+    EXPECT_EQ(picks(), std::vector<HWND>{target});
+}
+
+TEST_F(Filter, ReportsToAControlWindowThatIsGoneGoNowhere) {
+    set_vars(1, 1, 0);
+    move({100, 100});
+    DestroyWindow(control);
+    host::clear_received();
+    move({103, 104});
+    click(WSIM_RIGHT, {103, 104});
+    EXPECT_TRUE(host::received(control, 0).empty());
+    EXPECT_EQ(host::received(target, WM_RBUTTONUP).size(), 1u);
+    // The library goes on as before with a new control window.
+    const HWND next = host::recorder_window("next", WS_VISIBLE, 500, 300, 120, 60);
+    uninstall();
+    install(next);
+    set_vars(1, 1, 0);
+    click(WSIM_RIGHT, {103, 104});
+    EXPECT_EQ(steps(next), (std::vector<LPARAM>{5, 5}));
+    EXPECT_EQ(picks(next), std::vector<HWND>{target});
+}
+
+// A control window that runs a message loop while it handles a step report,
+// and re-arms picking then: the release being filtered is retrieved again in
+// there, and a move over another window after it.  The outer filtering still
+// picks the window under its own release.
+bool nest_next_step = false;
+HOLMVERA_SETCHOOSE_PROC rearm = nullptr;
+std::vector<HWND> nested_picks;
+LRESULT nesting_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HOLMVERA_STEP && nest_next_step) {
+        nest_next_step = false;
+        wsim_mouse_move(470, 120); // over another window
+        host::pump();
+        rearm(0);
+    }
+    if (message == WM_HOLMVERA_PICK) nested_picks.push_back(wParam);
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(Filter, MessageLoopInTheStepHandlerDoesNotMixUpThePick) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = nesting_proc;
+    wc.lpszClassName = "Nesting";
+    ASSERT_TRUE(RegisterClass(&wc));
+    const HWND nesting =
+        CreateWindow("Nesting", "nesting", WS_VISIBLE, 500, 400, 100, 50, 0, 0, 0, nullptr);
+    const HWND other = host::recorder_window("other", WS_VISIBLE, 420, 80, 120, 100);
+    rearm = set_choose;
+    nested_picks.clear();
+    uninstall();
+    install(nesting);
+    set_vars(1, 1, 0);
+    move({100, 100});
+    move({103, 104});
+    wsim_mouse_button(WSIM_RIGHT, TRUE);
+    host::pump();
+    nest_next_step = true; // in the step report of the release
+    wsim_mouse_button(WSIM_RIGHT, FALSE);
+    host::pump();
+    host::pump(); // what the outer filtering posted after the inner loop ran
+    ASSERT_EQ(host::received(other, WM_MOUSEMOVE).size(), 1u);
+    EXPECT_EQ(nested_picks, (std::vector<HWND>{target, target}));
+}
+
 // ---- The hook chain
 
 struct Below {
