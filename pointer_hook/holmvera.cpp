@@ -8,6 +8,7 @@
 
 #include <winsys/module.h>
 
+#include <new>
 #include <vector>
 
 namespace holmvera {
@@ -22,10 +23,22 @@ namespace {
 // nothing at all.
 struct Installation {
     HMODULE module; // the self-load's reference; 0 when the self-load failed
-    bool hooked;    // a hook was installed: the lookup found MouseHook
+    HOOKPROC proc;  // what the lookup found; null: no hook was installed
     HHOOK hook;
 };
 std::vector<Installation> installations;
+
+// Room for one more record, made before anything is taken, so that nothing
+// taken can go unrecorded.
+bool room_for_one_more() {
+    if (installations.size() < installations.capacity()) return true;
+    try {
+        installations.reserve(installations.size() * 2 + 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
 
 void install(HWND control) {
     g.giMeasureFlag = 0;
@@ -34,27 +47,26 @@ void install(HWND control) {
     set_choose(0);
     g.ghWndControl = control;
 
-    g.ghDll2 = LoadLibrary("HOLMVERA.DLL");
+    // Without room to record it, the installation ends as one whose
+    // self-load failed.
+    const bool recorded = room_for_one_more();
+    g.ghDll2 = recorded ? LoadLibrary("HOLMVERA.DLL") : 0;
     // A failed self-load took no reference, so it must install no hook that
     // could outlive the module.
     g.gfpProcHook2 =
         g.ghDll2 ? proc_cast<HOOKPROC>(GetProcAddress(g.ghDll2, "MouseHook")) : nullptr;
-    Installation taken{g.ghDll2, false, 0};
-    if (g.gfpProcHook2) {
-        g.ghHookThis2 = SetWindowsHookEx(WH_MOUSE, g.gfpProcHook2, g.ghDll2, 0);
-        taken.hooked = true;
-        taken.hook = g.ghHookThis2;
-    }
-    installations.push_back(taken);
+    if (g.gfpProcHook2) g.ghHookThis2 = SetWindowsHookEx(WH_MOUSE, g.gfpProcHook2, g.ghDll2, 0);
+    if (recorded)
+        installations.push_back({g.ghDll2, g.gfpProcHook2, g.gfpProcHook2 ? g.ghHookThis2 : 0});
 }
 
 void uninstall() {
     if (installations.empty()) return;
     const Installation undo = installations.back();
     installations.pop_back();
-    if (undo.hooked) {
+    if (undo.proc) {
         UnhookWindowsHookEx(undo.hook);
-        FreeProcInstance(proc_cast<FARPROC>(g.gfpProcHook2));
+        FreeProcInstance(proc_cast<FARPROC>(undo.proc));
     }
     // Last: this may be the reference that keeps the library loaded.
     if (undo.module) FreeLibrary(undo.module);

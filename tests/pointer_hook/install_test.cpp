@@ -117,6 +117,24 @@ TEST_F(Install, FailedSelfLoadInstallsNothingAndRemovalReleasesNothing) {
     EXPECT_EQ(hooks(), 1);
 }
 
+TEST_F(Install, RemovalAfterAFailedSelfLoadLeavesTheEarlierInstallation) {
+    const int16_t base = GetModuleUsage(module());
+    install(control);
+    wsim_fail(WSIM_FAULT_LOAD_LIBRARY, 0, 1);
+    install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base + 1);
+    uninstall(); // the failed one's: nothing to give back
+    EXPECT_EQ(GetModuleUsage(module()), base + 1);
+    EXPECT_EQ(hooks(), 1);
+    set_vars(0, 1, 0);
+    move({100, 100});
+    move({103, 104});
+    EXPECT_EQ(steps(), std::vector<LPARAM>{5});
+    uninstall();
+    EXPECT_EQ(GetModuleUsage(module()), base);
+    EXPECT_EQ(hooks(), 0);
+}
+
 TEST_F(Install, HookKeepsTheModuleLoadedAfterTheHostLetsGo) {
     install(control);
     set_vars(0, 1, 0);
