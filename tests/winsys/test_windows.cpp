@@ -2,6 +2,7 @@
 #include "host.h"
 
 #include <cstring>
+#include <functional>
 
 // Found by argument-dependent lookup, so beside RECT itself.
 static bool operator==(const RECT& a, const RECT& b) {
@@ -319,6 +320,47 @@ TEST_F(Windows, WindowTextIsCopiedAndCut) {
     SetWindowText(w, nullptr);
     EXPECT_EQ(GetWindowText(w, buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "");
+}
+
+} // namespace
+
+namespace {
+
+// Asking twice at one point must not let the first answer outlive any change.
+TEST_F(Windows, HitTestsFollowEveryChangeOfTheTree) {
+    const POINT p{50, 50};
+    HWND a = host::recorder_window("a", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND b = host::recorder_window("b", WS_POPUP, 40, 40, 100, 100);
+    HWND d = GetDesktopWindow();
+    HWND child = 0;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::function<HWND()> expected;
+    };
+    const Step steps[] = {
+        {"start", [] {}, [&] { return a; }},
+        {"b shown above", [&] { ShowWindow(b, SW_SHOW); }, [&] { return b; }},
+        {"a raised", [&] { BringWindowToTop(a); }, [&] { return a; }},
+        {"a moved away", [&] { MoveWindow(a, 200, 0, 100, 100, FALSE); }, [&] { return b; }},
+        {"b hidden", [&] { ShowWindow(b, SW_HIDE); }, [&] { return d; }},
+        {"a moved back", [&] { MoveWindow(a, 0, 0, 100, 100, FALSE); }, [&] { return a; }},
+        {"a child under the point",
+         [&] { child = host::recorder_window("c", WS_CHILD | WS_VISIBLE, 45, 45, 10, 10, a); },
+         [&] { return child; }},
+        {"the child destroyed", [&] { DestroyWindow(child); }, [&] { return a; }},
+        {"a child beyond a's client area",
+         [&] { child = host::recorder_window("c", WS_CHILD | WS_VISIBLE, 60, 0, 100, 100, a); },
+         [&] { return a; }},
+        {"a widened over it", [&] { MoveWindow(a, 0, 0, 200, 100, FALSE); }, [&] { return a; }},
+        {"a shifted left", [&] { MoveWindow(a, -20, 0, 200, 100, FALSE); }, [&] { return child; }},
+        {"a destroyed", [&] { DestroyWindow(a); }, [&] { return d; }},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(WindowFromPoint(p), s.expected()) << s.what;
+        EXPECT_EQ(WindowFromPoint(p), s.expected()) << s.what << ", asked again";
+    }
 }
 
 } // namespace

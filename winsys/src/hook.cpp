@@ -29,23 +29,22 @@ struct HookState {
     std::vector<Hook> chain; // oldest first
     HHOOK next_id = kFirstHook;
     int running = 0;
-    int live = 0;
 };
 
+constinit Immortal<HookState> state;
 HookState& st() {
-    static HookState& s = *new HookState;
-    return s;
+    return state.value;
 }
 
 void compact() {
     HookState& s = st();
-    if (s.running > 0 || static_cast<int>(s.chain.size()) == s.live) return;
+    if (s.running > 0 || static_cast<int>(s.chain.size()) == live_hooks) return;
     std::erase_if(s.chain, [](const Hook& h) { return !h.live; });
 }
 
 void unhook(Hook& h) {
     h.live = false;
-    --st().live;
+    --live_hooks;
 }
 
 // Calls the newest live hook at or below index `from`.
@@ -68,17 +67,13 @@ LRESULT call_from(size_t from, int16_t code, WPARAM wParam, LPARAM lParam) {
 void hooks_reset() {
     HookState& s = st();
     for (Hook& h : s.chain) h.live = false;
-    s.live = 0;
+    live_hooks = 0;
     s.next_id = kFirstHook;
     compact();
 }
 
-bool hooks_installed() {
-    return st().live > 0;
-}
-
 int hooks_count() {
-    return st().live;
+    return live_hooks;
 }
 
 LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info) {
@@ -102,7 +97,7 @@ HHOOK SetWindowsHookEx(int16_t id, HOOKPROC proc, HINSTANCE module, HANDLE /*tas
     HHOOK hook = s.next_id++;
     if (s.next_id == 0) s.next_id = kFirstHook;
     s.chain.push_back(Hook{hook, proc, module, true});
-    ++s.live;
+    ++live_hooks;
     return hook;
 }
 

@@ -37,17 +37,18 @@ constexpr uint8_t kToggled = 0x01;
 enum class EventKind : uint8_t { Move, Button, Key };
 
 struct Event {
+    // The message as hit-tested at injection, with the key state after the event:
+    // what retrieval hands out unless a capture, a freed window or a possible
+    // double click asks for it to be formed again.  time and pt serve every kind.
+    MSG msg{};
+    Window* window = nullptr; // hit at injection, good while epoch holds
+    uint32_t epoch = 0;
+    uint32_t serial = 0;
     uint32_t seq = 0;
+    int16_t hit = HTNOWHERE;
     EventKind kind = EventKind::Move;
     uint8_t code = 0; // the button, or the virtual key
     bool down = false;
-    POINT pt{}; // screen
-    DWORD time = 0;
-    // The hit test at injection.
-    HWND target = 0;
-    uint32_t serial = 0;
-    int16_t hit = HTNOWHERE;
-    POINT client{};
 };
 
 struct Click {
@@ -70,9 +71,9 @@ struct InputState {
     Click click;
 };
 
+constinit Immortal<InputState> state;
 InputState& st() {
-    static InputState& s = *new InputState;
-    return s;
+    return state.value;
 }
 
 uint8_t button_key(int button) {
@@ -90,49 +91,14 @@ uint8_t event_key(const Event& e) {
 }
 
 POINT clamp_to_screen(int16_t x, int16_t y) {
-    int16_t w = 0, h = 0;
-    wsim_screen_size(&w, &h);
-    return POINT{std::clamp<int16_t>(x, 0, static_cast<int16_t>(w - 1)),
-                 std::clamp<int16_t>(y, 0, static_cast<int16_t>(h - 1))};
+    desktop(); // starts the window manager, and with it the screen, if need be
+    return POINT{std::clamp<int16_t>(x, 0, static_cast<int16_t>(screen_size.x - 1)),
+                 std::clamp<int16_t>(y, 0, static_cast<int16_t>(screen_size.y - 1))};
 }
 
 POINT relative(POINT p, const Window* w) {
     POINT o = client_origin(w);
     return POINT{static_cast<int16_t>(p.x - o.x), static_cast<int16_t>(p.y - o.y)};
-}
-
-void queue_event(EventKind kind, uint8_t code, bool down, POINT pt) {
-    InputState& s = st();
-    Event e;
-    e.seq = s.next_seq++;
-    e.kind = kind;
-    e.code = code;
-    e.down = down;
-    e.pt = pt;
-    e.time = now();
-    if (kind != EventKind::Key) {
-        Hit hit = hit_test(pt);
-        e.target = hit.window->handle;
-        e.serial = hit.window->serial;
-        e.hit = hit.code;
-        e.client = relative(pt, hit.window);
-        if (kind == EventKind::Button) press(s.async, button_key(code), down);
-    } else {
-        press(s.async, code, down);
-    }
-    s.queue.push_back(e);
-}
-
-struct Formed {
-    MSG msg{};
-    Window* window = nullptr;
-    int16_t hit = HTNOWHERE;
-    bool double_click = false;
-};
-
-Window* live(HWND hwnd) {
-    Window* w = window_get(hwnd);
-    return (w && !w->destroying) ? w : nullptr;
 }
 
 WPARAM key_flags(const std::array<uint8_t, 256>& k) {
@@ -144,55 +110,106 @@ WPARAM key_flags(const std::array<uint8_t, 256>& k) {
     return f;
 }
 
-// The message a mouse event makes now; keys holds the state after the event.
-Formed form_mouse(const Event& e, const std::array<uint8_t, 256>& keys) {
-    InputState& s = st();
-    Formed f;
-    POINT client{};
-    if (Window* cap = live(s.capture)) {
-        f.window = cap;
-        f.hit = HTCLIENT;
-        client = relative(e.pt, cap);
-    } else if (Window* t = window_live(e.target, e.serial)) {
-        f.window = t;
-        f.hit = e.hit;
-        client = e.client;
-    } else {
-        Hit hit = hit_test(e.pt);
-        f.window = hit.window;
-        f.hit = hit.code;
-        client = relative(e.pt, hit.window);
-    }
-    bool in_client = f.hit == HTCLIENT;
+// The mouse message of event e for a window hit with that code; client is the
+// point in its client coordinates.
+void compose(const Event& e, const Window* w, int16_t hit, POINT client, bool double_click,
+             const std::array<uint8_t, 256>& keys, MSG& msg) {
+    bool in_client = hit == HTCLIENT;
     UINT message = in_client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE;
     if (e.kind == EventKind::Button) {
         if (in_client)
             message = e.code == WSIM_LEFT ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
         else
             message = e.code == WSIM_LEFT ? WM_NCLBUTTONDOWN : WM_NCRBUTTONDOWN;
-        const Click& c = s.click;
-        if (e.down && c.armed && c.button == e.code && c.hwnd == f.window->handle &&
-            c.serial == f.window->serial && e.time - c.time <= kDoubleClickTime &&
-            std::abs(e.pt.x - c.pt.x) <= kDoubleClickDistance &&
-            std::abs(e.pt.y - c.pt.y) <= kDoubleClickDistance &&
-            (!in_client || (f.window->class_style & CS_DBLCLKS)))
-            f.double_click = true;
-        if (f.double_click)
+        if (double_click)
             message += 2;
         else if (!e.down)
             message += 1;
     }
-    f.msg.hwnd = f.window->handle;
-    f.msg.message = message;
-    f.msg.time = e.time;
-    f.msg.pt = e.pt;
+    msg.hwnd = w->handle;
+    msg.message = message;
     if (in_client) {
-        f.msg.wParam = key_flags(keys);
-        f.msg.lParam = MAKELPARAM(client.x, client.y);
+        msg.wParam = key_flags(keys);
+        msg.lParam = MAKELPARAM(client.x, client.y);
     } else {
-        f.msg.wParam = static_cast<WPARAM>(f.hit);
-        f.msg.lParam = MAKELPARAM(e.pt.x, e.pt.y);
+        msg.wParam = static_cast<WPARAM>(hit);
+        msg.lParam = MAKELPARAM(e.msg.pt.x, e.msg.pt.y);
     }
+}
+
+void queue_event(EventKind kind, uint8_t code, bool down, POINT pt) {
+    InputState& s = st();
+    uint8_t key = kind == EventKind::Button ? button_key(code) : code;
+    if (kind != EventKind::Move) press(s.async, key, down);
+    // Filled in place: the queue is the hot path.
+    Event& e = s.queue.push();
+    e.seq = s.next_seq++;
+    e.kind = kind;
+    e.code = code;
+    e.down = down;
+    e.msg.pt = pt;
+    e.msg.time = now();
+    if (kind == EventKind::Key) {
+        e.window = nullptr;
+        return;
+    }
+    Located at = locate(pt);
+    e.window = at.window;
+    e.epoch = window_epoch;
+    e.serial = at.window->serial;
+    e.hit = at.code;
+    POINT client{static_cast<int16_t>(pt.x - at.origin.x),
+                 static_cast<int16_t>(pt.y - at.origin.y)};
+    compose(e, at.window, at.code, client, false, s.async, e.msg);
+}
+
+struct Formed {
+    Window* window = nullptr;
+    int16_t hit = HTNOWHERE;
+    bool double_click = false;
+};
+
+Window* live(HWND hwnd) {
+    Window* w = window_get(hwnd);
+    return (w && !w->destroying) ? w : nullptr;
+}
+
+// The message a mouse event makes now, written into msg; keys holds the state
+// after the event.
+Formed form_mouse(const Event& e, const std::array<uint8_t, 256>& keys, MSG& msg) {
+    InputState& s = st();
+    Formed f;
+    POINT client{};
+    Window* cap = s.capture ? live(s.capture) : nullptr;
+    Window* hit_then = e.epoch == window_epoch ? e.window : window_live(e.msg.hwnd, e.serial);
+    if (cap) {
+        f.window = cap;
+        f.hit = HTCLIENT;
+        client = relative(e.msg.pt, cap);
+    } else if (hit_then) {
+        f.window = hit_then;
+        f.hit = e.hit;
+        if (e.hit == HTCLIENT)
+            client = POINT{GET_X_LPARAM(e.msg.lParam), GET_Y_LPARAM(e.msg.lParam)};
+    } else {
+        Located at = locate(e.msg.pt);
+        f.window = at.window;
+        f.hit = at.code;
+        client = POINT{static_cast<int16_t>(e.msg.pt.x - at.origin.x),
+                       static_cast<int16_t>(e.msg.pt.y - at.origin.y)};
+    }
+    if (e.kind == EventKind::Button && e.down) {
+        const Click& c = s.click;
+        const POINT& p = e.msg.pt;
+        f.double_click = c.armed && c.button == e.code && c.hwnd == f.window->handle &&
+                         c.serial == f.window->serial && e.msg.time - c.time <= kDoubleClickTime &&
+                         std::abs(p.x - c.pt.x) <= kDoubleClickDistance &&
+                         std::abs(p.y - c.pt.y) <= kDoubleClickDistance &&
+                         (f.hit != HTCLIENT || (f.window->class_style & CS_DBLCLKS));
+    }
+    msg.time = e.msg.time;
+    msg.pt = e.msg.pt;
+    compose(e, f.window, f.hit, client, f.double_click, keys, msg);
     return f;
 }
 
@@ -203,7 +220,7 @@ void remember_click(const Event& e, const Formed& f) {
         c.armed = false; // a third press starts over
         return;
     }
-    c = Click{f.window->handle, f.window->serial, e.code, e.time, e.pt, true};
+    c = Click{f.window->handle, f.window->serial, e.code, e.msg.time, e.msg.pt, true};
 }
 
 bool still_front(uint32_t seq) {
@@ -242,47 +259,67 @@ size_t input_pending() {
 bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool remove) {
     InputState& s = st();
     while (!s.queue.empty()) {
-        const Event e = s.queue.front();
-        std::array<uint8_t, 256> keys = s.sync;
+        const Event& e = s.queue.front(); // holds still until the hooks run
+        // The key state as of this event, taken back if the filter refuses it.
         uint8_t key = event_key(e);
-        if (e.kind != EventKind::Move) press(keys, key, e.down);
+        uint8_t before = s.sync[key];
+        if (e.kind != EventKind::Move) press(s.sync, key, e.down);
 
         if (e.kind == EventKind::Key) {
             Window* focus = live(s.focus);
             if (!focus) { // nobody to tell: only the key state changes
-                s.sync[key] = keys[key];
                 s.queue.pop_front();
                 continue;
             }
             MSG m{focus->handle, static_cast<UINT>(e.down ? WM_KEYDOWN : WM_KEYUP),
                   key,           static_cast<LPARAM>(e.down ? 0x00000001u : 0xC0000001u),
-                  e.time,        e.pt};
-            if ((hwnd && m.hwnd != hwnd) || !in_filter(m.message, filter_min, filter_max))
+                  e.msg.time,    e.msg.pt};
+            if ((hwnd && m.hwnd != hwnd) || !in_filter(m.message, filter_min, filter_max)) {
+                s.sync[key] = before;
                 return false;
-            s.sync[key] = keys[key];
+            }
             if (remove) s.queue.pop_front();
             *out = m;
             return true;
         }
 
-        Formed f = form_mouse(e, keys);
-        if ((hwnd && f.msg.hwnd != hwnd) || !in_filter(f.msg.message, filter_min, filter_max))
+        // Without hooks the message goes straight into out, which means nothing
+        // on a refusal; hooks get a record of their own, which they cannot touch.
+        bool hooked = hooks_installed();
+        MSG local;
+        MSG& m = hooked ? local : *out;
+        Formed f;
+        if (s.capture == 0 && e.epoch == window_epoch && !(e.kind == EventKind::Button && e.down)) {
+            m = e.msg;
+            f.window = e.window;
+            f.hit = e.hit;
+        } else {
+            f = form_mouse(e, s.sync, m);
+        }
+        if ((hwnd && m.hwnd != hwnd) || !in_filter(m.message, filter_min, filter_max)) {
+            s.sync[key] = before;
             return false;
-        s.sync[key] = keys[key]; // the hooks see the keys as of this message
-        if (hooks_installed()) {
-            MOUSEHOOKSTRUCT info{e.pt, f.msg.hwnd, static_cast<UINT>(f.hit), 0};
-            LRESULT discard = hooks_mouse(remove ? HC_ACTION : HC_NOREMOVE, f.msg.message, &info);
-            if (!still_front(e.seq)) continue; // a hook retrieved it itself
+        }
+        if (hooked) {
+            const Event held = e;
+            MOUSEHOOKSTRUCT info{held.msg.pt, m.hwnd, static_cast<UINT>(f.hit), 0};
+            LRESULT discard = hooks_mouse(remove ? HC_ACTION : HC_NOREMOVE, m.message, &info);
+            if (!still_front(held.seq)) continue; // a hook retrieved it itself
             if (discard) {
                 s.queue.pop_front();
                 continue;
             }
+            if (remove) {
+                remember_click(held, f);
+                s.queue.pop_front();
+            }
+            *out = m;
+            return true;
         }
         if (remove) {
+            if (e.kind == EventKind::Button) remember_click(e, f);
             s.queue.pop_front();
-            remember_click(e, f);
         }
-        *out = f.msg;
         return true;
     }
     return false;

@@ -38,9 +38,9 @@ struct MessageState {
     RECT erase_rect{};
 };
 
+constinit Immortal<MessageState> state;
 MessageState& st() {
-    static MessageState& s = *new MessageState;
-    return s;
+    return state.value;
 }
 
 bool take_posted(MSG* out, HWND hwnd, UINT min, UINT max, bool remove) {
@@ -90,8 +90,7 @@ bool run_idle() {
     return more && (after != before || s.quit != quit_before);
 }
 
-bool retrieve(MSG* out, HWND hwnd, UINT min, UINT max, bool remove) {
-    modules_collect();
+bool retrieve_in_order(MSG* out, HWND hwnd, UINT min, UINT max, bool remove) {
     MessageState& s = st();
     for (;;) {
         bool got = take_posted(out, hwnd, min, max, remove);
@@ -108,6 +107,17 @@ bool retrieve(MSG* out, HWND hwnd, UINT min, UINT max, bool remove) {
         }
         if (!run_idle()) return false;
     }
+}
+
+bool retrieve(MSG* out, HWND hwnd, UINT min, UINT max, bool remove) {
+    modules_collect();
+    MessageState& s = st();
+    // Nothing posted and no quit: input comes first, the common case of a busy pointer.
+    if (s.posted.empty() && !s.quit && input_retrieve(out, hwnd, min, max, remove)) {
+        s.last_time = out->time;
+        return true;
+    }
+    return retrieve_in_order(out, hwnd, min, max, remove);
 }
 
 void shrink_to(RECT& r, int16_t width, int16_t height) {

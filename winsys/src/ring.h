@@ -20,6 +20,11 @@ template <class T> class Ring {
         buf_[(head_ + count_) & (buf_.size() - 1)] = value;
         ++count_;
     }
+    // A new last element, to be filled in place.
+    T& push() {
+        if (count_ == buf_.size()) grow();
+        return buf_[(head_ + count_++) & (buf_.size() - 1)];
+    }
     void pop_front() {
         head_ = (head_ + 1) & (buf_.size() - 1);
         --count_;

@@ -44,9 +44,9 @@ struct WindowState {
     int windows = 0;
 };
 
+constinit Immortal<WindowState> state;
 WindowState& st() {
-    static WindowState& s = *new WindowState;
-    return s;
+    return state.value;
 }
 
 void ensure_started() {
@@ -155,6 +155,7 @@ bool resize_surface(Window* w, int width, int height) {
 
 // Keeps right = left + width representable in 16 bits.
 void place(Window* w, int x, int y, int width, int height) {
+    ++geometry_epoch;
     width = std::clamp(width, 0, kMaxSize);
     height = std::clamp(height, 0, kMaxSize);
     x = std::clamp(x, -32768, 32767 - width);
@@ -164,6 +165,7 @@ void place(Window* w, int x, int y, int width, int height) {
 }
 
 void set_visible(Window* w, bool on) {
+    ++geometry_epoch;
     w->visible = on;
     if (on)
         w->style |= WS_VISIBLE;
@@ -172,6 +174,7 @@ void set_visible(Window* w, bool on) {
 }
 
 void unlink(Window* w) {
+    ++geometry_epoch;
     if (!w->tree_parent) return;
     auto& siblings = w->tree_parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
@@ -179,6 +182,7 @@ void unlink(Window* w) {
 }
 
 void free_window(Window* w) {
+    ++window_epoch;
     unlink(w);
     handle_delete(w->handle);
     --st().windows;
@@ -326,14 +330,49 @@ void visit_shown(Window* w, const std::function<void(Window*)>& visit) {
     for (size_t i = 0; i < w->children.size(); ++i) visit_shown(w->children[i], visit);
 }
 
-Hit hit_below(Window* w, POINT p) {
-    Box c = client_box(w);
-    if (c.contains(p))
-        for (size_t i = w->children.size(); i-- > 0;) {
-            Window* child = w->children[i];
-            if (child->visible && window_box(child).contains(p)) return hit_below(child, p);
-        }
-    return Hit{w, window_hit_code(w, p)};
+Box box_in(const Window* w, int ox, int oy) {
+    return Box{ox + w->rect.left, oy + w->rect.top, ox + w->rect.right, oy + w->rect.bottom};
+}
+
+Box client_in(const Window* w, const Box& b) {
+    int f = frame_width(w->style);
+    Box c{b.left + f, b.top + f + caption_height(w->style), b.right - f, b.bottom - f};
+    c.right = std::max(c.right, c.left);
+    c.bottom = std::max(c.bottom, c.top);
+    return c;
+}
+
+int16_t code_in(const Window* w, const Box& b, const Box& c, POINT p) {
+    if (!b.contains(p)) return HTNOWHERE;
+    if (c.contains(p)) return HTCLIENT;
+    if (caption_height(w->style) && p.y >= b.top + frame_width(w->style) && p.y < c.top &&
+        p.x >= c.left && p.x < c.right)
+        return HTCAPTION;
+    return HTBORDER;
+}
+
+// Walks down from a window whose box contains p, each box worked out once from
+// its parent's client origin.
+Located locate_in(Window* w, Box b, POINT p) {
+    for (;;) {
+        Box c = client_in(w, b);
+        Window* below = nullptr;
+        Box below_box{};
+        if (c.contains(p))
+            for (size_t i = w->children.size(); i-- > 0;) {
+                Window* child = w->children[i];
+                if (!child->visible) continue;
+                Box cb = box_in(child, c.left, c.top);
+                if (cb.contains(p)) {
+                    below = child;
+                    below_box = cb;
+                    break;
+                }
+            }
+        if (!below) return Located{w, code_in(w, b, c, p), POINT{clamp16(c.left), clamp16(c.top)}};
+        w = below;
+        b = below_box;
+    }
 }
 } // namespace
 
@@ -341,14 +380,66 @@ void for_each_visible_window(const std::function<void(Window*)>& visit) {
     visit_shown(desktop(), visit);
 }
 
-Hit hit_test(POINT p) {
+namespace {
+
+// The last client area hit, over the part of it where nothing else can be hit:
+// no child of its own, nothing above it.  Any change to the tree, a position,
+// a size or a visibility voids it.
+struct HitCache {
+    uint32_t epoch = 0;
+    Box region{};
+    Located answer{};
+};
+constinit HitCache hit_cache{};
+
+bool overlaps(const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+void remember_hit(const Located& at) {
+    Window* w = at.window;
+    hit_cache.epoch = geometry_epoch - 1; // void unless all goes well
+    for (Window* c : w->children)
+        if (c->visible) return;
+    Box region = client_box(w);
+    for (Window* a = w; a->tree_parent; a = a->tree_parent) {
+        Window* parent = a->tree_parent;
+        if (parent->tree_parent) { // the desktop's client area is the screen
+            Box pc = client_box(parent);
+            region = Box{std::max(region.left, pc.left), std::max(region.top, pc.top),
+                         std::min(region.right, pc.right), std::min(region.bottom, pc.bottom)};
+        }
+        auto& siblings = parent->children;
+        size_t i = std::find(siblings.begin(), siblings.end(), a) - siblings.begin();
+        for (++i; i < siblings.size(); ++i)
+            if (siblings[i]->visible && overlaps(window_box(siblings[i]), region)) return;
+    }
+    hit_cache = HitCache{geometry_epoch, region, at};
+}
+
+} // namespace
+
+Located locate(POINT p) {
+    if (hit_cache.epoch == geometry_epoch && hit_cache.region.contains(p)) return hit_cache.answer;
     Window* d = desktop();
-    // A child shows only inside its parent's client area, and so is hit only there.
+    // The desktop's client area is the screen.  A child shows only inside its
+    // parent's client area, and so is hit only there.
     for (size_t i = d->children.size(); i-- > 0;) {
         Window* w = d->children[i];
-        if (w->visible && window_box(w).contains(p)) return hit_below(w, p);
+        if (!w->visible) continue;
+        Box b = box_in(w, 0, 0);
+        if (b.contains(p)) {
+            Located at = locate_in(w, b, p);
+            if (at.code == HTCLIENT) remember_hit(at);
+            return at;
+        }
     }
-    return Hit{d, HTCLIENT};
+    return Located{d, HTCLIENT, POINT{0, 0}};
+}
+
+Hit hit_test(POINT p) {
+    Located at = locate(p);
+    return Hit{at.window, at.code};
 }
 
 void user_reset() {
@@ -366,6 +457,8 @@ void user_reset() {
             delete w;
         }
     }
+    ++window_epoch;
+    ++geometry_epoch;
     s.desktop = nullptr;
     s.classes.clear();
     s.next_serial = 1;
@@ -389,6 +482,7 @@ void user_start(int16_t width, int16_t height) {
     d->client.pixels.assign(static_cast<size_t>(width) * height, kDesktopColor);
     s.desktop = d;
     s.windows = 1;
+    screen_size = POINT{width, height};
 }
 
 void user_counters(WsimCounters& out) {
@@ -471,6 +565,7 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
         return 0;
     }
     w->tree_parent->children.push_back(w);
+    ++geometry_epoch;
     ++st().windows;
 
     HWND hwnd = w->handle;
@@ -619,6 +714,7 @@ BOOL BringWindowToTop(HWND hwnd) {
     auto& siblings = w->tree_parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
     siblings.push_back(w);
+    ++geometry_epoch;
     return TRUE;
 }
 

@@ -6,7 +6,26 @@
 
 namespace ws {
 
+// Module state that is never destroyed, since libraries call in from their own
+// destructors at exit; constant-initialized, so reaching it needs no guard.
+template <class T> union Immortal {
+    T value;
+    constexpr Immortal() : value() {}
+    ~Immortal() {}
+};
+
 // ---- window.cpp
+struct Located {
+    Window* window = nullptr;
+    int16_t code = HTNOWHERE;
+    POINT origin{}; // the window's client origin on the screen
+};
+Located locate(POINT screen); // hit_test, with the client origin found on the way
+// Counts windows freed: a Window* taken while it stood still is still good.
+inline uint32_t window_epoch = 0;
+inline POINT screen_size{}; // the desktop's, once started
+// Counts changes to what a hit test sees: the tree, positions, sizes, visibility.
+inline uint32_t geometry_epoch = 1;
 Window* window_live(HWND hwnd, uint32_t serial);        // the window only if it is that same one
 bool window_shown(const Window* w);                     // it and every ancestor visible
 POINT client_origin(const Window* w);                   // screen position of the client area
@@ -32,8 +51,11 @@ bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool 
 size_t input_pending();
 
 // ---- hook.cpp
+inline int live_hooks = 0;
 void hooks_reset();
-bool hooks_installed();
+inline bool hooks_installed() {
+    return live_hooks > 0;
+}
 LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info);
 int hooks_count();
 
