@@ -8,9 +8,6 @@
 
 #include <winsys/module.h>
 
-#include <new>
-#include <vector>
-
 namespace holmvera {
 
 HookState g{};
@@ -18,27 +15,17 @@ HookState g{};
 namespace {
 
 // What one installation took and its removal gives back.  The shared state
-// keeps only the newest hook handle; this list lets each removal undo exactly
+// keeps only the newest hook handle; this stack lets each removal undo exactly
 // its own installation, newest first, and lets a removal without one do
-// nothing at all.
+// nothing at all.  Installations beyond its depth end as a failed self-load.
 struct Installation {
     HMODULE module; // the self-load's reference; 0 when the self-load failed
     HOOKPROC proc;  // what the lookup found; null: no hook was installed
     HHOOK hook;
 };
-std::vector<Installation> installations;
-
-// Room for one more record, made before anything is taken, so that nothing
-// taken can go unrecorded.
-bool room_for_one_more() {
-    if (installations.size() < installations.capacity()) return true;
-    try {
-        installations.reserve(installations.size() * 2 + 4);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
+constexpr int kMaxInstallations = 64;
+Installation installations[kMaxInstallations];
+int installation_count = 0;
 
 void install(HWND control) {
     g.giMeasureFlag = 0;
@@ -47,9 +34,7 @@ void install(HWND control) {
     set_choose(0);
     g.ghWndControl = control;
 
-    // Without room to record it, the installation ends as one whose
-    // self-load failed.
-    const bool recorded = room_for_one_more();
+    const bool recorded = installation_count < kMaxInstallations;
     g.ghDll2 = recorded ? LoadLibrary("HOLMVERA.DLL") : 0;
     // A failed self-load took no reference, so it must install no hook that
     // could outlive the module.
@@ -57,13 +42,13 @@ void install(HWND control) {
         g.ghDll2 ? proc_cast<HOOKPROC>(GetProcAddress(g.ghDll2, "MouseHook")) : nullptr;
     if (g.gfpProcHook2) g.ghHookThis2 = SetWindowsHookEx(WH_MOUSE, g.gfpProcHook2, g.ghDll2, 0);
     if (recorded)
-        installations.push_back({g.ghDll2, g.gfpProcHook2, g.gfpProcHook2 ? g.ghHookThis2 : 0});
+        installations[installation_count++] = {g.ghDll2, g.gfpProcHook2,
+                                               g.gfpProcHook2 ? g.ghHookThis2 : 0};
 }
 
 void uninstall() {
-    if (installations.empty()) return;
-    const Installation undo = installations.back();
-    installations.pop_back();
+    if (installation_count == 0) return;
+    const Installation undo = installations[--installation_count];
     if (undo.proc) {
         UnhookWindowsHookEx(undo.hook);
         FreeProcInstance(proc_cast<FARPROC>(undo.proc));
