@@ -364,3 +364,59 @@ TEST_F(Windows, HitTestsFollowEveryChangeOfTheTree) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+void put_pixel(HWND hwnd, int16_t x, int16_t y, uint32_t rgb) {
+    HDC dc = GetDC(hwnd);
+    ASSERT_NE(dc, 0);
+    SetPixel(dc, x, y, RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    ReleaseDC(hwnd, dc);
+}
+
+TEST_F(Windows, ClientAreasStartInTheirBackground) {
+    EXPECT_EQ(wsim_client_pixel(GetDesktopWindow(), 10, 10), 0x008080u);
+    HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hbrBackground = brush;
+    wc.lpszClassName = "Tinted";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND tinted = CreateWindow("Tinted", "", WS_POPUP, 0, 0, 20, 20, 0, 0, 0, nullptr);
+    HWND white = host::recorder_window("w", WS_POPUP, 0, 0, 20, 20);
+    EXPECT_EQ(wsim_client_pixel(tinted, 19, 19), 0x123456u);
+    EXPECT_EQ(wsim_client_pixel(white, 0, 0), kWhite);
+    EXPECT_EQ(wsim_client_pixel(white, 20, 0), 0xFFFFFFFFu);
+    DestroyWindow(tinted);
+    DeleteObject(brush);
+}
+
+TEST_F(Windows, ResizingKeepsThePixelsThatStillFit) {
+    HWND w = host::recorder_window("w", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+    host::pump();
+    put_pixel(w, 2, 2, 0x0000FF);
+    put_pixel(w, 15, 15, 0x00FF00);
+    MoveWindow(w, 30, 30, 10, 40, FALSE); // loses (15, 15), gains rows below
+    EXPECT_EQ(wsim_client_pixel(w, 2, 2), 0x0000FFu);
+    EXPECT_EQ(wsim_client_pixel(w, 5, 35), kWhite);
+    MoveWindow(w, 30, 30, 20, 20, FALSE);
+    EXPECT_EQ(wsim_client_pixel(w, 2, 2), 0x0000FFu);
+    EXPECT_EQ(wsim_client_pixel(w, 15, 15), kWhite); // cut off, then grown back as background
+}
+
+TEST_F(Windows, DefaultEraseCoversOnlyTheUpdate) {
+    HWND w = host::recorder_window("w", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+    host::pump();
+    put_pixel(w, 2, 2, 0x0000FF);
+    put_pixel(w, 15, 15, 0x00FF00);
+    RECT part{10, 10, 20, 20};
+    InvalidateRect(w, &part, TRUE);
+    UpdateWindow(w);
+    EXPECT_EQ(wsim_client_pixel(w, 2, 2), 0x0000FFu);
+    EXPECT_EQ(wsim_client_pixel(w, 15, 15), kWhite);
+    EXPECT_EQ(wsim_counters().display_dcs, 0);
+}
+
+} // namespace
