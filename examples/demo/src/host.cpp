@@ -143,7 +143,10 @@ LRESULT control_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case kPickReport: {
         char title[64] = {};
-        GetWindowText(wParam, title, sizeof title);
+        if (wParam == GetDesktopWindow())
+            std::snprintf(title, sizeof title, "(desktop)");
+        else
+            GetWindowText(wParam, title, sizeof title);
         odometer_pick(h.odo, wParam, title);
         HostEvent e{HostEvent::Pick};
         e.window = wParam;
@@ -265,7 +268,7 @@ bool host_start(const HostOptions& options) {
     w.popup = make_panel("Palette", WS_POPUP | WS_CAPTION, 400, 160, 180, 150, RGB(240, 240, 200),
                          "another application");
     w.popup_child = make_panel("Swatch", WS_CHILD | WS_BORDER, 20, 30, 136, 80, RGB(120, 200, 160),
-                               "child of a pop-up", w.popup);
+                               "pop-up child", w.popup);
     w.overlapped = make_panel("Notes", WS_CAPTION, 600, 160, 184, 150, RGB(230, 230, 230),
                               "another application");
     w.overlapped_child = make_panel("Page", WS_CHILD | WS_BORDER, 12, 30, 156, 84,

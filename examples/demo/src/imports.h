@@ -9,14 +9,14 @@ namespace demo {
 struct Krovetal {
     HINSTANCE module = 0;
     HGLOBAL (*new_par)() = nullptr;
-    WORD (*init_par)(HGLOBAL, WORD, WORD, WORD, HGLOBAL) = nullptr;
-    WORD (*delete_par)(HGLOBAL) = nullptr;
+    int16_t (*init_par)(HGLOBAL, WORD, WORD, WORD, HGLOBAL) = nullptr;
+    int16_t (*delete_par)(HGLOBAL) = nullptr;
     HGLOBAL (*new_child)() = nullptr;
-    WORD (*init_child)
+    WORD(*init_child)
     (HGLOBAL, WORD, WORD, WORD, HBITMAP, HBITMAP, int16_t, int16_t, int16_t, int16_t,
      HGLOBAL) = nullptr;
-    WORD (*delete_child)(HGLOBAL) = nullptr;
-    WORD (*add_child)(HGLOBAL, HGLOBAL) = nullptr;
+    int16_t (*delete_child)(HGLOBAL) = nullptr;
+    int16_t (*add_child)(HGLOBAL, HGLOBAL) = nullptr;
     void (*set_enable)(HGLOBAL, WORD, WORD) = nullptr;
     void (*init_variables)() = nullptr;
     void (*browse)(HWND, HGLOBAL) = nullptr;

@@ -58,7 +58,7 @@ void on_event(const HostEvent& e, void* context) {
     case HostEvent::Pick:
         ++t.notifications;
         if (e.window == GetDesktopWindow())
-            std::fprintf(t.out, "  WM_USER+1 pick: window 0x%04X (the desktop)\n", e.window);
+            std::fprintf(t.out, "  WM_USER+1 pick: window 0x%04X, the desktop\n", e.window);
         else
             std::fprintf(t.out, "  WM_USER+1 pick: window 0x%04X \"%s\"\n", e.window, e.title);
         break;
@@ -230,11 +230,11 @@ void drag(Script& s, FILE* out) {
     RECT before[3];
     for (int i = 0; i < 3; ++i) GetWindowRect(group[i], &before[i]);
 
-    s.begin("type 6: press, drag 40 right and 250 down, release inside");
+    s.begin("type 6: press, drag 20 right and 260 down, release inside");
     POINT c = button_center(6);
     s.glide(c.x, c.y);
     s.button(WSIM_LEFT, true);
-    s.glide(static_cast<int16_t>(c.x + 40), static_cast<int16_t>(c.y + 250), 10);
+    s.glide(static_cast<int16_t>(c.x + 20), static_cast<int16_t>(c.y + 260), 10);
     s.button(WSIM_LEFT, false);
     for (int i = 0; i < 3; ++i) print_position(s, out, names[i], group[i], before[i]);
     s.end();
@@ -262,12 +262,12 @@ void picks(Script& s) {
     POINT desktop{720, 560};
 
     host_set_pick_mode(PickMode::Plain);
+    host_set_rearm(false);
     s.begin("mode plain: right-click on Swatch, the child of the pop-up");
     s.glide(swatch.x, swatch.y);
     s.right_click_with(0);
     s.end();
 
-    host_set_rearm(false);
     s.begin("mode plain: right-click on Page, before re-arming");
     s.glide(page.x, page.y);
     s.right_click_with(0);

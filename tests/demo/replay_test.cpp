@@ -1,0 +1,269 @@
+// Mode 2: replays of the shipped sample trace and, where they are present, of
+// the real traces, checked against totals worked out here from the trace by
+// the measuring and picking rules.
+#include "measure_rules.h"
+
+#include <demo/replay.h>
+
+#include <winsys/png.h>
+#include <winsys/sim.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Totals from the trace itself, read with the standard library's streams.
+struct Totals {
+    uint64_t rows = 0, replayed = 0, left_out = 0, skipped = 0;
+    uint64_t right_releases = 0;
+    std::vector<uint64_t> skipped_lines;
+    rules::Meter meter;
+};
+
+bool number(const std::string& s, double& out) {
+    std::istringstream in(s);
+    return (in >> out) && (in >> std::ws).eof();
+}
+
+bool integer(const std::string& s, long long& out) {
+    if (s.empty()) return false;
+    size_t used = 0;
+    try {
+        out = std::stoll(s, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == s.size();
+}
+
+Totals totals_of(const std::string& path) {
+    Totals t;
+    std::ifstream in(path);
+    std::string line;
+    uint64_t n = 0;
+    bool have_pointer = false;
+    int px = 0, py = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (n == 1 && line.rfind("record timestamp", 0) == 0) continue;
+        ++t.rows;
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string cell; std::getline(ss, cell, ',');) f.push_back(cell);
+        if (!line.empty() && line.back() == ',') f.push_back("");
+        double t1, t2;
+        long long x = 0, y = 0;
+        bool ok = f.size() == 6 && number(f[0], t1) && number(f[1], t2) && integer(f[4], x) &&
+                  integer(f[5], y) && x >= -32768 && x <= 32767 && y >= -32768 && y <= 32767;
+        const std::string &button = ok ? f[2] : line, &state = ok ? f[3] : line;
+        bool move = state == "Move" || state == "Drag";
+        bool click =
+            (state == "Pressed" || state == "Released") && (button == "Left" || button == "Right");
+        bool wheel = button == "Scroll" || state == "Up" || state == "Down";
+        bool known_button =
+            button == "NoButton" || button == "Left" || button == "Right" || button == "Scroll";
+        if (!ok || !known_button || !(move || click || wheel)) {
+            ++t.skipped;
+            t.skipped_lines.push_back(n);
+            continue;
+        }
+        if (wheel) {
+            ++t.left_out;
+            continue;
+        }
+        ++t.replayed;
+        int ix = static_cast<int>(x), iy = static_cast<int>(y);
+        if (move) {
+            t.meter.move(ix, iy);
+        } else {
+            // A button somewhere else than the pointer first brings the pointer there.
+            if (!have_pointer || ix != px || iy != py) t.meter.move(ix, iy);
+            t.meter.button();
+            if (button == "Right" && state == "Released") ++t.right_releases;
+        }
+        have_pointer = true;
+        px = ix;
+        py = iy;
+    }
+    return t;
+}
+
+struct Output {
+    int rc = -1;
+    std::string text;
+    demo::ReplaySummary summary;
+};
+
+Output replay(const std::string& path, demo::PickMode pick, const char* plot = nullptr) {
+    Output o;
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&buffer, &size);
+    demo::ReplayOptions options;
+    options.path = path.c_str();
+    options.pick = pick;
+    options.json = true;
+    options.plot = plot;
+    options.out = out;
+    options.progress = nullptr;
+    o.rc = demo::run_replay(options, &o.summary);
+    std::fclose(out);
+    o.text.assign(buffer, size);
+    std::free(buffer);
+    return o;
+}
+
+std::string last_line(const std::string& text) {
+    std::string s = text;
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    size_t nl = s.rfind('\n');
+    return nl == std::string::npos ? s : s.substr(nl + 1);
+}
+
+long long json_value(const std::string& json, const std::string& key) {
+    std::smatch m;
+    if (!std::regex_search(json, m, std::regex("\"" + key + "\":(-?[0-9]+)"))) return -1;
+    return std::stoll(m[1]);
+}
+
+void expect_agrees(const std::string& path, demo::PickMode pick, uint64_t picks) {
+    Totals t = totals_of(path);
+    Output o = replay(path, pick);
+    ASSERT_EQ(o.rc, 0) << o.text;
+    std::string json = last_line(o.text);
+    ASSERT_EQ(json.front(), '{') << json;
+    ASSERT_EQ(json.back(), '}') << json;
+    EXPECT_EQ(json_value(json, "rows"), static_cast<long long>(t.rows));
+    EXPECT_EQ(json_value(json, "replayed"), static_cast<long long>(t.replayed));
+    EXPECT_EQ(json_value(json, "left_out"), static_cast<long long>(t.left_out));
+    EXPECT_EQ(json_value(json, "skipped"), static_cast<long long>(t.skipped));
+    EXPECT_EQ(json_value(json, "step_reports"), static_cast<long long>(t.meter.reports));
+    EXPECT_EQ(json_value(json, "step_sum"), t.meter.sum);
+    EXPECT_EQ(json_value(json, "picks"), static_cast<long long>(picks));
+    for (uint64_t line : t.skipped_lines)
+        EXPECT_NE(o.text.find("line " + std::to_string(line) + ": skipped"), std::string::npos)
+            << "line " << line << " not reported in\n"
+            << o.text;
+}
+
+const std::string kSample = DEMO_SAMPLE_TRACE;
+const std::string kReal = DEMO_REAL_TRACES;
+
+TEST(SampleTrace, HasWhatTheReplayMustCope) {
+    Totals t = totals_of(kSample);
+    EXPECT_GE(t.skipped, 2u); // a row that does not parse, one out of range
+    EXPECT_GE(t.left_out, 2u);
+    EXPECT_GE(t.right_releases, 2u);
+    EXPECT_GT(t.meter.reports, 0u);
+}
+
+struct PickCase {
+    demo::PickMode mode;
+    bool picks; // the sample has no modifier keys: only plain picks
+};
+
+class SampleReplay : public ::testing::TestWithParam<PickCase> {};
+
+TEST_P(SampleReplay, AgreesWithTheRules) {
+    Totals t = totals_of(kSample);
+    expect_agrees(kSample, GetParam().mode, GetParam().picks ? t.right_releases : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SampleReplay,
+                         ::testing::Values(PickCase{demo::PickMode::None, false},
+                                           PickCase{demo::PickMode::Plain, true},
+                                           PickCase{demo::PickMode::Shift, false},
+                                           PickCase{demo::PickMode::Ctrl, false},
+                                           PickCase{demo::PickMode::Alt, false}));
+
+TEST(SampleReplay, ReportsBothSkippedRowsByLineNumberWithTheReason) {
+    Output o = replay(kSample, demo::PickMode::None);
+    EXPECT_NE(o.text.find("line 40: skipped: does not parse"), std::string::npos) << o.text;
+    EXPECT_NE(o.text.find("line 67: skipped: position (65535, 65535) outside the signed 16-bit "
+                          "range"),
+              std::string::npos)
+        << o.text;
+    EXPECT_NE(last_line(o.text).find("\"skipped_lines\":[40,67]"), std::string::npos);
+}
+
+TEST(SampleReplay, SizesTheDesktopToHoldTheLayoutAndEveryPosition) {
+    Output o = replay(kSample, demo::PickMode::None);
+    EXPECT_EQ(o.summary.width, 800);
+    EXPECT_EQ(o.summary.height, 600);
+}
+
+TEST(SampleReplay, PlotsThePathAndThePressesOverTheDesktop) {
+    fs::path png = fs::temp_directory_path() / ("demo_plot_" + std::to_string(getpid()) + ".png");
+    Output o = replay(kSample, demo::PickMode::Plain, png.c_str());
+    ASSERT_EQ(o.rc, 0) << o.text;
+    WsimImage im = wsim_load_image(png.c_str());
+    fs::remove(png);
+    ASSERT_EQ(im.width, 800);
+    ASSERT_EQ(im.height, 600);
+    auto px = [&](int x, int y) { return im.pixels[y * im.width + x] & 0xFFFFFF; };
+    // The path from (100, 400) towards the first button passes (93, 359).
+    EXPECT_EQ(px(93, 359), 0xD02020u);
+    // A ring of 3 pixels' radius marks the right-button press at (489, 249).
+    EXPECT_EQ(px(489 + 3, 249), 0x10A010u);
+    // The left press on the first button at (51, 69).
+    EXPECT_EQ(px(51 - 3, 69), 0x2040FFu);
+    wsim_free_image(&im);
+}
+
+TEST(Replay, AMissingTraceIsAnErrorWithNothingReplayed) {
+    Output o = replay("/nonexistent/trace.csv", demo::PickMode::None);
+    EXPECT_EQ(o.rc, 2);
+    EXPECT_EQ(o.summary.rows, 0u);
+}
+
+class RealTraces : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fs::exists(kReal + "/session-a.csv"))
+            GTEST_SKIP() << "the real traces are not beside this clone";
+    }
+};
+
+TEST_F(RealTraces, SessionAAgreesWithTheRulesAndPicksEveryRightClick) {
+    Totals t = totals_of(kReal + "/session-a.csv");
+    EXPECT_EQ(t.right_releases, 33u);
+    expect_agrees(kReal + "/session-a.csv", demo::PickMode::Plain, t.right_releases);
+}
+
+TEST_F(RealTraces, SessionBAgreesWithTheRulesAndSkipsTheOutOfRangeRow) {
+    const std::string path = kReal + "/session-b.csv";
+    Totals t = totals_of(path);
+    expect_agrees(path, demo::PickMode::Plain, t.right_releases);
+    Output o = replay(path, demo::PickMode::Plain);
+    EXPECT_EQ(o.summary.skipped, 1u);
+    EXPECT_NE(o.text.find("line 581: skipped: position (65535, 65535) outside the signed 16-bit "
+                          "range"),
+              std::string::npos)
+        << o.text;
+    EXPECT_NE(last_line(o.text).find("\"skipped\":1,"), std::string::npos);
+}
+
+TEST_F(RealTraces, TheRightClickModeChangesOnlyThePicks) {
+    const std::string path = kReal + "/session-a.csv";
+    Output plain = replay(path, demo::PickMode::Plain), shift = replay(path, demo::PickMode::Shift);
+    EXPECT_EQ(shift.summary.picks, 0u);
+    EXPECT_EQ(plain.summary.picks, 33u);
+    EXPECT_EQ(shift.summary.step_sum, plain.summary.step_sum);
+    EXPECT_EQ(shift.summary.step_reports, plain.summary.step_reports);
+}
+
+} // namespace
