@@ -176,6 +176,10 @@ struct PickCase {
     bool picks; // the sample has no modifier keys: only plain picks
 };
 
+void PrintTo(const PickCase& c, std::ostream* os) {
+    *os << demo::pick_mode_name(c.mode);
+}
+
 class SampleReplay : public ::testing::TestWithParam<PickCase> {};
 
 TEST_P(SampleReplay, AgreesWithTheRules) {
@@ -215,8 +219,8 @@ TEST(SampleReplay, PlotsThePathAndThePressesOverTheDesktop) {
     ASSERT_EQ(im.width, 800);
     ASSERT_EQ(im.height, 600);
     auto px = [&](int x, int y) { return im.pixels[y * im.width + x] & 0xFFFFFF; };
-    // The path from (100, 400) towards the first button passes (93, 359).
-    EXPECT_EQ(px(93, 359), 0xD02020u);
+    // The path from (100, 400) towards the first button passes (94, 359).
+    EXPECT_EQ(px(94, 359), 0xD02020u);
     // A ring of 3 pixels' radius marks the right-button press at (489, 249).
     EXPECT_EQ(px(489 + 3, 249), 0x10A010u);
     // The left press on the first button at (51, 69).

@@ -84,6 +84,10 @@ struct Expected {
     std::vector<std::string> lines; // prefixes of the notification lines, in order
 };
 
+void PrintTo(const Expected& e, std::ostream* os) {
+    *os << e.gesture;
+}
+
 class Transcript : public ::testing::TestWithParam<Expected> {};
 
 TEST_P(Transcript, HoldsWhatTheHostReceived) {
@@ -133,6 +137,10 @@ struct PickCase {
     const char* gesture;
     const char* ends_with; // the picked window's title, as the transcript shows it
 };
+
+void PrintTo(const PickCase& c, std::ostream* os) {
+    *os << c.gesture;
+}
 
 class PickReport : public ::testing::TestWithParam<PickCase> {};
 

@@ -20,6 +20,10 @@ struct RowCase {
     int16_t x = 0, y = 0;
 };
 
+void PrintTo(const RowCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
+
 class ParseRow : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(ParseRow, Classifies) {
