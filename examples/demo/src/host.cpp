@@ -12,8 +12,8 @@
 namespace demo {
 namespace {
 
-constexpr UINT kStepReport = WM_USER + 3;
-constexpr UINT kPickReport = WM_USER + 1;
+constexpr UINT kStepReport = WM_HOLMVERA_STEP;
+constexpr UINT kPickReport = WM_HOLMVERA_PICK;
 constexpr UINT kDragEnd = WM_USER + 299;
 
 constexpr const char* kMainClass = "DemoMain";

@@ -2,6 +2,7 @@
 // GetProcAddress after LoadLibrary, as the legacy host found them.
 #pragma once
 
+#include <holmvera.h>
 #include <winsys/winsys.h>
 
 namespace demo {
@@ -26,11 +27,11 @@ struct Krovetal {
 
 struct Holmvera {
     HINSTANCE module = 0;
-    void (*install)(HWND) = nullptr;
-    void (*uninstall)() = nullptr;
-    void (*set_variables)(int16_t, int16_t, LONG) = nullptr;
-    void (*set_choose)(int16_t) = nullptr;
-    HWND (*fetch_top_parent)(HWND) = nullptr;
+    HOLMVERA_INSTALLMOUSEHOOK_PROC install = nullptr;
+    HOLMVERA_UNINSTALLMOUSEHOOK_PROC uninstall = nullptr;
+    HOLMVERA_SETHOOKVARIABLES_PROC set_variables = nullptr;
+    HOLMVERA_SETCHOOSE_PROC set_choose = nullptr;
+    HOLMVERA_FETCHTOPPARENT_PROC fetch_top_parent = nullptr;
 };
 
 // Load the library and find every export; false (and nothing held) on failure.
