@@ -218,7 +218,10 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
         }
         // Virtual time follows the trace from its first replayed row; it never goes back.
         DWORD ms = to_ms(row.seconds);
-        if (first) start_ms = ms, first = false;
+        if (first) {
+            start_ms = ms;
+            first = false;
+        }
         DWORD t = ms >= start_ms ? ms - start_ms : 0;
         if (t > wsim_time()) wsim_set_time(t);
 

@@ -215,7 +215,7 @@ void buttons(Script& s) {
     s.end();
 }
 
-void print_position(Script&, FILE* out, const char* name, HWND hwnd, const RECT& before) {
+void print_position(FILE* out, const char* name, HWND hwnd, const RECT& before) {
     RECT now;
     GetWindowRect(hwnd, &now);
     std::fprintf(out, "  %s moved from (%d, %d) to (%d, %d)\n", name, before.left, before.top,
@@ -236,7 +236,7 @@ void drag(Script& s, FILE* out) {
     s.button(WSIM_LEFT, true);
     s.glide(static_cast<int16_t>(c.x + 20), static_cast<int16_t>(c.y + 260), 10);
     s.button(WSIM_LEFT, false);
-    for (int i = 0; i < 3; ++i) print_position(s, out, names[i], group[i], before[i]);
+    for (int i = 0; i < 3; ++i) print_position(out, names[i], group[i], before[i]);
     s.end();
     s.screenshot("03-dragged.png");
 }
