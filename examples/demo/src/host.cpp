@@ -3,6 +3,8 @@
 #include "bitmaps.h"
 #include "imports.h"
 
+#include <krovetal.h>
+
 #include <winsys/sim.h>
 
 #include <cstdio>
@@ -14,7 +16,7 @@ namespace {
 
 constexpr UINT kStepReport = WM_HOLMVERA_STEP;
 constexpr UINT kPickReport = WM_HOLMVERA_PICK;
-constexpr UINT kDragEnd = WM_USER + 299;
+constexpr UINT kDragEnd = QZM_GROUPMOVEEND;
 
 constexpr const char* kMainClass = "DemoMain";
 constexpr const char* kPanelClass = "DemoPanel";
@@ -203,7 +205,7 @@ bool make_buttons(Host& h) {
         h.down[i] = make_button_bitmap(type, true);
         h.child[i] = k.new_child();
         if (!h.up[i] || !h.down[i] || !h.child[i]) return false;
-        if (!k.init_child(h.child[i], static_cast<WORD>(type), 1,
+        if (!k.init_child(h.child[i], static_cast<WORD>(type), QZ_ENABLED,
                           static_cast<WORD>(kFirstButtonId + i), h.up[i], h.down[i],
                           static_cast<int16_t>(kBarX + i * kBarPitch), kBarY, kButtonSize,
                           kButtonSize, 0) ||
@@ -280,7 +282,7 @@ bool host_start(const HostOptions& options) {
         return false;
     }
 
-    HWND group[100] = {w.main, w.satellite[0], w.satellite[1]};
+    HWND group[QZ_GROUP_SIZE] = {w.main, w.satellite[0], w.satellite[1]};
     h.buttons.multiple_window(group);
 
     h.hook.install(w.control);

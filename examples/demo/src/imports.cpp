@@ -22,7 +22,7 @@ HINSTANCE load(const char* file_name) {
 
 bool load_krovetal(Krovetal& lib) {
     lib = Krovetal{};
-    lib.module = load("KROVETAL.DLL");
+    lib.module = load(KROVETAL_FILE_NAME);
     if (!lib.module) return false;
     HINSTANCE m = lib.module;
     bool ok = find(m, "QZNEWPAR", lib.new_par) && find(m, "QZINITPAR", lib.init_par) &&

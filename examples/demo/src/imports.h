@@ -1,28 +1,28 @@
 // The exports the demo host takes from each library, found by name with
-// GetProcAddress after LoadLibrary, as the legacy host found them.
+// GetProcAddress after LoadLibrary, as the legacy host found them; their types
+// come from the libraries' headers (decltype names no symbol, so nothing links).
 #pragma once
 
 #include <holmvera.h>
+#include <krovetal.h>
 #include <winsys/winsys.h>
 
 namespace demo {
 
 struct Krovetal {
     HINSTANCE module = 0;
-    HGLOBAL (*new_par)() = nullptr;
-    int16_t (*init_par)(HGLOBAL, WORD, WORD, WORD, HGLOBAL) = nullptr;
-    int16_t (*delete_par)(HGLOBAL) = nullptr;
-    HGLOBAL (*new_child)() = nullptr;
-    WORD(*init_child)
-    (HGLOBAL, WORD, WORD, WORD, HBITMAP, HBITMAP, int16_t, int16_t, int16_t, int16_t,
-     HGLOBAL) = nullptr;
-    int16_t (*delete_child)(HGLOBAL) = nullptr;
-    int16_t (*add_child)(HGLOBAL, HGLOBAL) = nullptr;
-    void (*set_enable)(HGLOBAL, WORD, WORD) = nullptr;
-    void (*init_variables)() = nullptr;
-    void (*browse)(HWND, HGLOBAL) = nullptr;
-    int16_t (*manage_message)(HWND, UINT, WPARAM, LPARAM, HGLOBAL) = nullptr;
-    void (*multiple_window)(const HWND*) = nullptr;
+    decltype(&QZNEWPAR) new_par = nullptr;
+    decltype(&QZINITPAR) init_par = nullptr;
+    decltype(&QZDELETEPAR) delete_par = nullptr;
+    decltype(&QZNEWCHILD) new_child = nullptr;
+    decltype(&QZINITCHILD) init_child = nullptr;
+    decltype(&QZDELETECHILD) delete_child = nullptr;
+    decltype(&QZADDCHILD) add_child = nullptr;
+    decltype(&QZSETCHILDENABLEDISABLE) set_enable = nullptr;
+    decltype(&QZBUTTONINITVARIABELS) init_variables = nullptr;
+    decltype(&QZBROWSEBUTTONS) browse = nullptr;
+    decltype(&QZBUTTONMANAGEMESSAGE) manage_message = nullptr;
+    decltype(&QZBUTTONMULTIPLEWINDOW) multiple_window = nullptr;
 };
 
 struct Holmvera {
