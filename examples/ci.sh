@@ -83,6 +83,12 @@ reports=$(sed -n 's/^viewer: \([0-9]*\) step reports.*/\1/p' "$work/viewer.txt")
 [ "${reports:-0}" -ge 10 ] || fail "the pointer path did not reach the hook (${reports:-no} step reports)"
 echo "viewer: $moves moves recorded, $reports step reports"
 
+# The recorded session replays to the same step reports.
+"$bin" --replay "$work/recorded.csv" --json >"$work/replay.txt" 2>&1 || fail "the replay failed"
+replayed=$(tail -n 1 "$work/replay.txt" | sed -n 's/.*"step_reports":\([0-9]*\).*/\1/p')
+[ "$replayed" = "$reports" ] || fail "the recording replays to ${replayed:-no} step reports, not $reports"
+echo "replay of the recording: $replayed step reports"
+
 # The window's part of the X display must be the desktop the viewer showed last.
 differ=$(compare -metric AE "$work/display.png[${WIDTH}x${HEIGHT}+${X}+${Y}]" \
     "$work/viewer/viewer.png" null: 2>&1 || true)
