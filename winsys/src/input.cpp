@@ -261,9 +261,12 @@ bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool 
     while (!s.queue.empty()) {
         const Event& e = s.queue.front(); // holds still until the hooks run
         // The key state as of this event, taken back if the filter refuses it.
-        uint8_t key = event_key(e);
-        uint8_t before = s.sync[key];
-        if (e.kind != EventKind::Move) press(s.sync, key, e.down);
+        uint8_t key = 0, before = 0;
+        if (e.kind != EventKind::Move) {
+            key = event_key(e);
+            before = s.sync[key];
+            press(s.sync, key, e.down);
+        }
 
         if (e.kind == EventKind::Key) {
             Window* focus = live(s.focus);
@@ -289,28 +292,38 @@ bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool 
         MSG local;
         MSG& m = hooked ? local : *out;
         Formed f;
+        UINT message = 0;
         if (s.capture == 0 && e.epoch == window_epoch && !(e.kind == EventKind::Button && e.down)) {
+            // Filtered on the event itself: reading back the copy just made stalls.
+            message = e.msg.message;
+            if ((hwnd && e.msg.hwnd != hwnd) || !in_filter(message, filter_min, filter_max)) {
+                s.sync[key] = before;
+                return false;
+            }
             m = e.msg;
             f.window = e.window;
             f.hit = e.hit;
         } else {
             f = form_mouse(e, s.sync, m);
-        }
-        if ((hwnd && m.hwnd != hwnd) || !in_filter(m.message, filter_min, filter_max)) {
-            s.sync[key] = before;
-            return false;
+            message = m.message;
+            if ((hwnd && m.hwnd != hwnd) || !in_filter(message, filter_min, filter_max)) {
+                s.sync[key] = before;
+                return false;
+            }
         }
         if (hooked) {
-            const Event held = e;
-            MOUSEHOOKSTRUCT info{held.msg.pt, m.hwnd, static_cast<UINT>(f.hit), 0};
-            LRESULT discard = hooks_mouse(remove ? HC_ACTION : HC_NOREMOVE, m.message, &info);
-            if (!still_front(held.seq)) continue; // a hook retrieved it itself
+            // A hook may queue events and so move the queue: keep what is needed.
+            uint32_t seq = e.seq;
+            MOUSEHOOKSTRUCT info{e.msg.pt, f.window->handle, static_cast<UINT>(f.hit), 0};
+            LRESULT discard = hooks_mouse(remove ? HC_ACTION : HC_NOREMOVE, message, &info);
+            if (!still_front(seq)) continue; // a hook retrieved it itself
             if (discard) {
                 s.queue.pop_front();
                 continue;
             }
             if (remove) {
-                remember_click(held, f);
+                const Event& again = s.queue.front();
+                if (again.kind == EventKind::Button) remember_click(again, f);
                 s.queue.pop_front();
             }
             *out = m;

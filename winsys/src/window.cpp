@@ -260,8 +260,33 @@ LRESULT desktop_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
+namespace {
+// The last two windows looked up (a message loop and a hook's report window
+// take turns): good while no window has been freed since.
+struct LookupCache {
+    uint32_t epoch = 0;
+    HWND hwnd[2] = {0, 0};
+    Window* window[2] = {nullptr, nullptr};
+};
+constinit LookupCache last_lookup{};
+} // namespace
+
 Window* window_get(HWND hwnd) {
-    return lookup<Window>(Kind::Window, hwnd);
+    LookupCache& c = last_lookup;
+    if (c.epoch == window_epoch && hwnd != 0) {
+        if (hwnd == c.hwnd[0]) return c.window[0];
+        if (hwnd == c.hwnd[1]) return c.window[1];
+    } else if (c.epoch != window_epoch) {
+        c = LookupCache{window_epoch, {0, 0}, {nullptr, nullptr}};
+    }
+    Window* w = lookup<Window>(Kind::Window, hwnd);
+    if (w) {
+        c.hwnd[1] = c.hwnd[0];
+        c.window[1] = c.window[0];
+        c.hwnd[0] = hwnd;
+        c.window[0] = w;
+    }
+    return w;
 }
 
 Window* window_live(HWND hwnd, uint32_t serial) {
