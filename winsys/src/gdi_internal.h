@@ -10,7 +10,7 @@ namespace ws {
 
 struct Bitmap {
     HBITMAP handle = 0;
-    std::vector<uint32_t> storage; // the pixels start kBitmapSkew into it when large
+    std::vector<uint32_t> storage;
     uint32_t* pixels = nullptr;
     int16_t width = 0;
     int16_t height = 0;

@@ -35,23 +35,15 @@ Objects& objects() {
     return o;
 }
 
-// Large blocks all start at the same offset into a page, and a copy between
-// rows whose addresses agree in their low 12 bits stalls loads behind stores;
-// starting a large bitmap's pixels a little way in keeps blits onto windows at
-// full speed.
-constexpr size_t kLargeBitmap = 32768; // pixels
-constexpr size_t kBitmapSkew = 272;    // pixels: 1088 bytes
-
 HBITMAP new_bitmap(int width, int height, const void* bits, bool stock) {
     auto bitmap = std::make_unique<Bitmap>();
     const size_t count = static_cast<size_t>(width) * height;
-    const size_t skew = count >= kLargeBitmap ? kBitmapSkew : 0;
     try {
-        bitmap->storage.resize(count + skew);
+        bitmap->storage.resize(count);
     } catch (const std::exception&) {
         return 0;
     }
-    bitmap->pixels = bitmap->storage.data() + skew;
+    bitmap->pixels = bitmap->storage.data();
     bitmap->width = static_cast<int16_t>(width);
     bitmap->height = static_cast<int16_t>(height);
     if (bits) std::memcpy(bitmap->pixels, bits, count * 4);
