@@ -1,8 +1,11 @@
 // Bitmaps, brushes, memory contexts, block transfers, pixels and text.
 #include "gdi_pictures.h"
+#include "host.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <set>
 
 using pictures::Canvas;
@@ -241,6 +244,7 @@ struct ClipCase {
     const char* what;
     int16_t x, y, width, height, src_x, src_y;
     Picture expected;
+    friend std::ostream& operator<<(std::ostream& os, const ClipCase& c) { return os << c.what; }
 };
 
 class BitBltClip : public Gdi, public ::testing::WithParamInterface<ClipCase> {};
@@ -275,6 +279,7 @@ struct OverlapCase {
     const char* what;
     int16_t x, y, src_x, src_y;
     Picture expected;
+    friend std::ostream& operator<<(std::ostream& os, const OverlapCase& c) { return os << c.what; }
 };
 
 class BitBltOverlap : public Gdi, public ::testing::WithParamInterface<OverlapCase> {};
@@ -443,6 +448,136 @@ TEST_F(Gdi, TransparentTextKeepsWhatIsBehindAndIsClipped) {
     EXPECT_TRUE(TextOut(canvas.dc(), 0, 0, "", 0));
     EXPECT_FALSE(TextOut(canvas.dc(), 0, 0, nullptr, 1));
     EXPECT_FALSE(TextOut(0, 0, 0, "H", 1));
+}
+
+// ---- display contexts
+
+class DisplayContexts : public host::Desktop {
+  protected:
+    // A captioned window whose client area is 40x30 at (11, 29) on the screen.
+    HWND window() { return host::recorder_window("W", WS_CAPTION | WS_VISIBLE, 10, 10, 42, 50); }
+};
+
+TEST_F(DisplayContexts, ContextsAreCountedAndLimited) {
+    HWND w = window();
+    std::vector<HDC> held;
+    for (int i = 0; i < 5; ++i) {
+        held.push_back(GetDC(i % 2 ? w : 0));
+        ASSERT_NE(held.back(), 0) << i;
+    }
+    EXPECT_EQ(wsim_counters().display_dcs, 5);
+    EXPECT_EQ(GetDC(w), 0) << "a sixth one while five are out";
+    EXPECT_EQ(ReleaseDC(w, held[0]), 0) << "obtained on the desktop, not on w";
+    EXPECT_EQ(DeleteDC(held[0]), FALSE) << "display contexts are released, not deleted";
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(ReleaseDC(i % 2 ? w : 0, held[i]), 1) << i;
+    EXPECT_EQ(ReleaseDC(0, held[0]), 0) << "twice";
+    EXPECT_EQ(wsim_counters().display_dcs, 0);
+
+    wsim_set_dc_limit(1);
+    HDC one = GetDC(w);
+    EXPECT_NE(one, 0);
+    EXPECT_EQ(GetDC(w), 0);
+    ReleaseDC(w, one);
+    HDC memory = CreateCompatibleDC(0);
+    EXPECT_NE(memory, 0) << "memory contexts do not count against the limit";
+    EXPECT_EQ(ReleaseDC(0, memory), 0);
+    EXPECT_TRUE(DeleteDC(memory));
+    wsim_reset(640, 480);
+    std::vector<HDC> again;
+    for (int i = 0; i < 5; ++i) again.push_back(GetDC(0));
+    EXPECT_EQ(std::count(again.begin(), again.end(), HDC{0}), 0)
+        << "a fresh desktop restores the limit";
+    for (HDC dc : again) ReleaseDC(0, dc);
+}
+
+TEST_F(DisplayContexts, GetDCFailsForNoWindowAndOnAFault) {
+    HWND w = window();
+    EXPECT_EQ(GetDC(0x7777), 0);
+    wsim_fail(WSIM_FAULT_GET_DC, 1, 1);
+    HDC first = GetDC(w);
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(GetDC(w), 0);
+    HDC third = GetDC(w);
+    EXPECT_NE(third, 0);
+    EXPECT_EQ(wsim_counters().display_dcs, 2);
+    ReleaseDC(w, first);
+    ReleaseDC(w, third);
+}
+
+TEST_F(DisplayContexts, BlitsOntoAWindowStayInsideItsClientArea) {
+    HWND w = window();
+    RECT client{};
+    GetClientRect(w, &client);
+    ASSERT_EQ(client.right, 40);
+    ASSERT_EQ(client.bottom, 30);
+    const uint32_t white = wsim_client_pixel(w, 0, 0);
+    const uint32_t frame = wsim_screen_pixel(10, 10);
+    const uint32_t caption = wsim_screen_pixel(30, 20);
+    Canvas red({"rrrr", "rrrr", "rrrr", "rrrr"});
+    HDC dc = GetDC(w);
+    ASSERT_NE(dc, 0);
+    EXPECT_EQ(SelectObject(dc, red.bitmap()), 0) << "no bitmap in a display context";
+    EXPECT_TRUE(BitBlt(dc, -2, -2, 4, 4, red.dc(), 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dc, 38, 28, 4, 4, red.dc(), 0, 0, SRCCOPY));
+    ReleaseDC(w, dc);
+    const uint32_t r = pictures::pixel_of('r');
+    struct Case {
+        int16_t x, y;
+        uint32_t rgb;
+    } cases[] = {{0, 0, r},   {1, 1, r},   {2, 0, white},  {0, 2, white},
+                 {38, 28, r}, {39, 29, r}, {37, 29, white}};
+    for (const Case& c : cases)
+        EXPECT_EQ(wsim_client_pixel(w, c.x, c.y), c.rgb) << c.x << "," << c.y;
+    EXPECT_EQ(wsim_screen_pixel(11, 29), r);
+    EXPECT_EQ(wsim_screen_pixel(10, 10), frame) << "the frame is not client area";
+    EXPECT_EQ(wsim_screen_pixel(30, 20), caption);
+    EXPECT_EQ(wsim_screen_pixel(11, 28), caption) << "the caption above the client's corner";
+    EXPECT_EQ(wsim_screen_pixel(51, 59), frame) << "the frame beyond its far corner";
+}
+
+TEST_F(DisplayContexts, InvertingAWindowRectangleTwiceRestoresIt) {
+    HWND w = window();
+    HDC dc = GetDC(w);
+    SetPixel(dc, 5, 5, RGB(0x12, 0x34, 0x56));
+    EXPECT_TRUE(BitBlt(dc, 4, 4, 3, 3, 0, 0, 0, DSTINVERT));
+    EXPECT_EQ(wsim_client_pixel(w, 5, 5), 0xEDCBA9u);
+    EXPECT_EQ(wsim_client_pixel(w, 4, 4), 0x000000u);
+    EXPECT_EQ(wsim_client_pixel(w, 7, 7), 0xFFFFFFu);
+    EXPECT_TRUE(BitBlt(dc, 4, 4, 3, 3, 0, 0, 0, DSTINVERT));
+    EXPECT_EQ(wsim_client_pixel(w, 5, 5), 0x123456u);
+    EXPECT_EQ(wsim_client_pixel(w, 4, 4), 0xFFFFFFu);
+    ReleaseDC(w, dc);
+}
+
+TEST_F(DisplayContexts, AContextOutlivingItsWindowDrawsNothingAndIsStillReleased) {
+    HWND w = window();
+    HDC dc = GetDC(w);
+    ASSERT_TRUE(DestroyWindow(w));
+    HWND other = window(); // may take over the freed memory
+    Canvas red(4, 4, 'r');
+    EXPECT_FALSE(BitBlt(dc, 0, 0, 4, 4, red.dc(), 0, 0, SRCCOPY));
+    EXPECT_FALSE(BitBlt(red.dc(), 0, 0, 4, 4, dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(SetPixel(dc, 0, 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(GetPixel(dc, 0, 0), 0xFFFFFFFFu);
+    EXPECT_FALSE(TextOut(dc, 0, 0, "x", 1));
+    EXPECT_EQ(wsim_client_pixel(other, 0, 0), 0xFFFFFFu);
+    EXPECT_EQ(red.picture(), Picture(4, "rrrr"));
+    EXPECT_EQ(ReleaseDC(w, dc), 1);
+    EXPECT_EQ(wsim_counters().display_dcs, 0);
+}
+
+TEST_F(DisplayContexts, TheDesktopContextDrawsWhereNoWindowCovers) {
+    HWND w = window();
+    HDC dc = GetDC(0);
+    ASSERT_NE(dc, 0);
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    RECT all{0, 0, 640, 480};
+    EXPECT_EQ(FillRect(dc, &all, brush), 1);
+    ReleaseDC(0, dc);
+    EXPECT_EQ(wsim_screen_pixel(0, 0), 0x010203u);
+    EXPECT_EQ(wsim_screen_pixel(20, 40), wsim_client_pixel(w, 9, 11));
+    EXPECT_EQ(wsim_client_pixel(GetDesktopWindow(), 20, 40), 0x010203u);
+    DeleteObject(brush);
 }
 
 } // namespace

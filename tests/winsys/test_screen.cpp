@@ -1,0 +1,229 @@
+// The composed screen: desktop, frames, captions, client pixels, z-order,
+// clipping of children, window captures and screenshots.
+#include "gdi_pictures.h"
+#include "host.h"
+
+#include <winsys/png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Screen = host::Desktop;
+
+struct Image {
+    WsimImage image{};
+    explicit Image(WsimImage i) : image(i) {}
+    ~Image() { wsim_free_image(&image); }
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    uint32_t at(int x, int y) const { return image.pixels[y * image.width + x]; }
+    std::vector<uint32_t> pixels() const {
+        return {image.pixels, image.pixels + static_cast<size_t>(image.width) * image.height};
+    }
+};
+
+uint32_t desktop_rgb() {
+    return wsim_client_pixel(GetDesktopWindow(), 0, 0);
+}
+
+void fill_client(HWND hwnd, COLORREF color) {
+    HDC dc = GetDC(hwnd);
+    HBRUSH brush = CreateSolidBrush(color);
+    RECT all{0, 0, 10000, 10000};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(hwnd, dc);
+}
+
+TEST_F(Screen, AnEmptyScreenShowsTheDesktop) {
+    Image screen(wsim_capture_screen());
+    ASSERT_EQ(screen.image.width, 640);
+    ASSERT_EQ(screen.image.height, 480);
+    EXPECT_EQ(screen.pixels(), std::vector<uint32_t>(640 * 480, desktop_rgb()));
+    EXPECT_NE(desktop_rgb(), 0u);
+    EXPECT_EQ(wsim_screen_pixel(639, 479), desktop_rgb());
+    EXPECT_EQ(wsim_screen_pixel(640, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(wsim_screen_pixel(0, -1), 0xFFFFFFFFu);
+}
+
+TEST_F(Screen, ACaptionedWindowHasAFrameACaptionWithItsTitleAndItsClient) {
+    // Whole window (100, 50)-(200, 130); caption rows 51..68; client from (101, 69).
+    host::recorder_window("Hi", WS_CAPTION | WS_VISIBLE, 100, 50, 100, 80);
+    struct Case {
+        const char* what;
+        int16_t x, y;
+        uint32_t rgb;
+    } cases[] = {
+        {"outside", 99, 50, desktop_rgb()},
+        {"frame top left", 100, 50, WSIM_FRAME_RGB},
+        {"frame top", 150, 50, WSIM_FRAME_RGB},
+        {"frame left", 100, 100, WSIM_FRAME_RGB},
+        {"frame right", 199, 100, WSIM_FRAME_RGB},
+        {"frame bottom", 150, 129, WSIM_FRAME_RGB},
+        {"caption", 150, 60, WSIM_CAPTION_RGB},
+        {"caption bottom", 101, 68, WSIM_CAPTION_RGB},
+        {"client", 101, 69, 0xFFFFFF},
+        {"client far", 198, 128, 0xFFFFFF},
+        {"outside below", 150, 130, desktop_rgb()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wsim_screen_pixel(c.x, c.y), c.rgb) << c.what;
+
+    // The title: the glyphs of the font, four pixels in, centred in the bar.
+    HBITMAP bitmap = CreateBitmap(16, 8, 1, 32, nullptr);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    SetBkColor(dc, RGB(0x30, 0x48, 0x78)); // the caption color as a COLORREF
+    SetTextColor(dc, RGB(255, 255, 255));
+    TextOut(dc, 0, 0, "Hi", 2);
+    Image screen(wsim_capture_screen());
+    int ink = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t expected =
+                GetPixel(dc, static_cast<int16_t>(x), static_cast<int16_t>(y));
+            const uint32_t rgb = ((expected & 0xFF) << 16) | (expected & 0xFF00) | (expected >> 16);
+            EXPECT_EQ(screen.at(101 + 4 + x, 51 + 5 + y), rgb) << x << "," << y;
+            ink += rgb == WSIM_CAPTION_TEXT_RGB;
+        }
+    EXPECT_GT(ink, 10);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+
+TEST_F(Screen, FramesFollowTheStyle) {
+    struct Case {
+        DWORD style;
+        uint32_t corner, below_top;
+    } cases[] = {
+        {WS_POPUP | WS_VISIBLE, 0xFFFFFF, 0xFFFFFF},
+        {WS_POPUP | WS_BORDER | WS_VISIBLE, WSIM_FRAME_RGB, 0xFFFFFF},
+        {WS_POPUP | WS_CAPTION | WS_VISIBLE, WSIM_FRAME_RGB, WSIM_CAPTION_RGB},
+    };
+    for (const Case& c : cases) {
+        HWND w = host::recorder_window("", c.style, 10, 10, 50, 50);
+        EXPECT_EQ(wsim_screen_pixel(10, 10), c.corner) << std::hex << c.style;
+        EXPECT_EQ(wsim_screen_pixel(20, 12), c.below_top) << std::hex << c.style;
+        EXPECT_EQ(wsim_screen_pixel(30, 40), 0xFFFFFFu) << std::hex << c.style;
+        DestroyWindow(w);
+    }
+}
+
+TEST_F(Screen, WindowsAreComposedInZOrderAndHiddenOnesNotAtAll) {
+    HWND below = host::recorder_window("", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND above = host::recorder_window("", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100);
+    fill_client(below, RGB(0, 0, 1));
+    fill_client(above, RGB(0, 0, 2));
+    EXPECT_EQ(wsim_screen_pixel(75, 75), 2u);
+    EXPECT_EQ(wsim_screen_pixel(25, 25), 1u);
+    BringWindowToTop(below);
+    EXPECT_EQ(wsim_screen_pixel(75, 75), 1u);
+    EXPECT_EQ(wsim_screen_pixel(125, 125), 2u);
+    ShowWindow(below, SW_HIDE);
+    EXPECT_EQ(wsim_screen_pixel(75, 75), 2u);
+    EXPECT_EQ(wsim_screen_pixel(25, 25), desktop_rgb());
+}
+
+TEST_F(Screen, AChildShowsOnlyInsideItsParentsClientArea) {
+    // Parent client (21, 39)-(99, 99); the child reaches past it on the right and below.
+    HWND parent = host::recorder_window("P", WS_CAPTION | WS_VISIBLE, 20, 20, 80, 80);
+    HWND child =
+        host::recorder_window("", WS_CHILD | WS_BORDER | WS_VISIBLE, 60, 40, 50, 50, parent);
+    fill_client(parent, RGB(0, 0, 1));
+    fill_client(child, RGB(0, 0, 2));
+    struct Case {
+        const char* what;
+        int16_t x, y;
+        uint32_t rgb;
+    } cases[] = {
+        {"child frame", 81, 79, WSIM_FRAME_RGB},
+        {"child client", 90, 90, 2},
+        {"child's last visible column", 98, 90, 2},
+        {"parent frame over the child", 99, 90, WSIM_FRAME_RGB},
+        {"beyond the parent", 105, 90, desktop_rgb()},
+        {"below the parent", 90, 105, desktop_rgb()},
+        {"parent client", 70, 70, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wsim_screen_pixel(c.x, c.y), c.rgb) << c.what;
+    // A grandchild is cut by both.
+    HWND grandchild = host::recorder_window("", WS_CHILD | WS_VISIBLE, 10, 0, 100, 100, child);
+    fill_client(grandchild, RGB(0, 0, 3));
+    EXPECT_EQ(wsim_screen_pixel(98, 90), 3u);
+    EXPECT_EQ(wsim_screen_pixel(99, 90), WSIM_FRAME_RGB);
+    EXPECT_EQ(wsim_screen_pixel(88, 90), 2u);
+}
+
+TEST_F(Screen, CapturesAgreeWithSinglePixels) {
+    HWND a = host::recorder_window("A", WS_CAPTION | WS_VISIBLE, -20, 300, 200, 100);
+    host::recorder_window("B", WS_CHILD | WS_BORDER | WS_VISIBLE, 10, 10, 50, 20, a);
+    host::recorder_window("C", WS_CAPTION | WS_VISIBLE, 600, 450, 100, 100);
+    Image screen(wsim_capture_screen());
+    for (int y = 0; y < 480; y += 3)
+        for (int x = 0; x < 640; x += 3)
+            ASSERT_EQ(screen.at(x, y),
+                      wsim_screen_pixel(static_cast<int16_t>(x), static_cast<int16_t>(y)))
+                << x << "," << y;
+}
+
+TEST_F(Screen, AWindowCaptureIsTheWindowAsShownWithoutWhatCoversIt) {
+    HWND w = host::recorder_window("W", WS_CAPTION | WS_VISIBLE, 100, 100, 60, 40);
+    HWND child = host::recorder_window("", WS_CHILD | WS_VISIBLE, 50, 0, 20, 10, w);
+    HWND cover = host::recorder_window("", WS_POPUP | WS_VISIBLE, 120, 120, 100, 100);
+    fill_client(w, RGB(0, 0, 1));
+    fill_client(child, RGB(0, 0, 2));
+    fill_client(cover, RGB(0, 0, 3));
+    Image shot(wsim_capture_window(w));
+    ASSERT_EQ(shot.image.width, 60);
+    ASSERT_EQ(shot.image.height, 40);
+    EXPECT_EQ(shot.at(0, 0), WSIM_FRAME_RGB);
+    EXPECT_EQ(shot.at(30, 5), WSIM_CAPTION_RGB);
+    EXPECT_EQ(shot.at(30, 30), 1u) << "under the cover";
+    EXPECT_EQ(shot.at(58, 22), 2u) << "its child, cut at the client's edge";
+    EXPECT_EQ(shot.at(59, 22), WSIM_FRAME_RGB);
+    EXPECT_EQ(wsim_screen_pixel(130, 130), 3u);
+
+    Image child_shot(wsim_capture_window(child));
+    ASSERT_EQ(child_shot.image.width, 20);
+    EXPECT_EQ(child_shot.at(0, 0), 2u);
+    EXPECT_EQ(child_shot.at(8, 0), WSIM_FRAME_RGB) << "the parent's frame over the clipped part";
+    EXPECT_EQ(child_shot.at(19, 0), desktop_rgb()) << "and beyond it what lies below";
+
+    ShowWindow(w, SW_HIDE);
+    Image hidden(wsim_capture_window(w));
+    EXPECT_EQ(hidden.image.width, 0);
+    EXPECT_EQ(hidden.image.pixels, nullptr);
+    Image none(wsim_capture_window(0x7777));
+    EXPECT_EQ(none.image.width, 0);
+}
+
+TEST_F(Screen, ScreenshotsReadBackEqual) {
+    HWND w = host::recorder_window("Shot", WS_CAPTION | WS_VISIBLE, 30, 40, 120, 90);
+    fill_client(w, RGB(10, 200, 30));
+    const std::string dir = ::testing::TempDir();
+    const std::string screen_path = dir + "winsys_screen.png";
+    const std::string window_path = dir + "winsys_window.png";
+    ASSERT_TRUE(wsim_save_screenshot(screen_path.c_str(), 0));
+    ASSERT_TRUE(wsim_save_screenshot(window_path.c_str(), w));
+    Image screen(wsim_capture_screen());
+    Image window(wsim_capture_window(w));
+    Image screen_back(wsim_load_image(screen_path.c_str()));
+    Image window_back(wsim_load_image(window_path.c_str()));
+    ASSERT_EQ(screen_back.image.width, 640);
+    ASSERT_EQ(screen_back.image.height, 480);
+    EXPECT_EQ(screen_back.pixels(), screen.pixels());
+    ASSERT_EQ(window_back.image.width, 120);
+    ASSERT_EQ(window_back.image.height, 90);
+    EXPECT_EQ(window_back.pixels(), window.pixels());
+    EXPECT_EQ(window_back.at(60, 60), 0x0AC81Eu);
+    std::remove(screen_path.c_str());
+    std::remove(window_path.c_str());
+
+    ShowWindow(w, SW_HIDE);
+    EXPECT_FALSE(wsim_save_screenshot(window_path.c_str(), w)) << "nothing to show";
+    EXPECT_FALSE(wsim_save_screenshot("/nonexistent-dir/s.png", 0));
+}
+
+} // namespace
