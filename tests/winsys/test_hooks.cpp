@@ -187,3 +187,24 @@ TEST_F(Hooks, TheHookSeesTheKeysOfItsMessage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Hooks, AModulesHooksGoWhenItIsFreed) {
+    HINSTANCE module = LoadLibrary("TESTMOD.DLL");
+    ASSERT_NE(module, 0);
+    handles[0] = SetWindowsHookEx(WH_MOUSE, procs[0], module, 0);
+    handles[1] = SetWindowsHookEx(WH_MOUSE, procs[1], 0, 0);
+    LoadLibrary("TESTMOD.DLL");
+    FreeLibrary(module); // still in use: its hook stays
+    EXPECT_EQ(wsim_counters().hooks, 2);
+    FreeLibrary(module);
+    EXPECT_EQ(wsim_counters().hooks, 1);
+    EXPECT_FALSE(UnhookWindowsHookEx(handles[0]));
+    wsim_mouse_move(3, 3);
+    next_message();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].hook, 1);
+}
+
+} // namespace
