@@ -31,6 +31,12 @@ FIGURES = [
     ("2", "what the hook adds per message vs atan+sin", "slower",
      ("minus", "BM_MoveThroughLoopHooked", "BM_MoveThroughLoopPlain", 1),
      "BM_AtanSinPair", 3.0),
+    # The hook keeps the lengths of short steps; long steps pay atan and sin each time.
+    ("1", "the same, steps too long to be kept", "slower",
+     "BM_MoveThroughLoopHookedLongSteps", "BM_MoveThroughLoopPlain", 1.3),
+    ("2", "the same, steps too long to be kept", "slower",
+     ("minus", "BM_MoveThroughLoopHookedLongSteps", "BM_MoveThroughLoopPlain", 1),
+     "BM_AtanSinPair", 3.0),
 ]
 for size in SIZES:
     label = size.replace("/h:", "x")
