@@ -208,3 +208,31 @@ TEST_F(Hooks, AModulesHooksGoWhenItIsFreed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Hooks, AHookMayDestroyTheWindowOfItsMessage) {
+    host::recorder_window("w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    host::pump();
+    install(1);
+    behaviour[0] = [](int, int16_t, WPARAM message, LPARAM lParam) -> LRESULT {
+        if (message == WM_LBUTTONDOWN)
+            DestroyWindow(reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam)->hwnd);
+        return 0;
+    };
+    wsim_mouse_button_at(WSIM_LEFT, TRUE, 10, 10);
+    wsim_mouse_button(WSIM_LEFT, FALSE);
+    wsim_mouse_button(WSIM_LEFT, TRUE);
+    host::clear_received();
+    host::pump();
+    // The window went with the press; what follows goes to the desktop, no double click.
+    std::vector<UINT> seen;
+    for (const Call& c : calls) seen.push_back(c.message);
+    EXPECT_EQ(seen,
+              (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN}));
+    EXPECT_EQ(calls[2].hwnd, GetDesktopWindow());
+    EXPECT_EQ(calls[3].hwnd, GetDesktopWindow());
+    EXPECT_EQ(wsim_counters().windows, 1);
+}
+
+} // namespace

@@ -213,14 +213,15 @@ Formed form_mouse(const Event& e, const std::array<uint8_t, 256>& keys, MSG& msg
     return f;
 }
 
-void remember_click(const Event& e, const Formed& f) {
+// Takes the window by handle: a hook may have destroyed it meanwhile.
+void remember_click(const Event& e, HWND hwnd, uint32_t serial, bool double_click) {
     if (e.kind != EventKind::Button || !e.down) return;
     Click& c = st().click;
-    if (f.double_click) {
+    if (double_click) {
         c.armed = false; // a third press starts over
         return;
     }
-    c = Click{f.window->handle, f.window->serial, e.code, e.msg.time, e.msg.pt, true};
+    c = Click{hwnd, serial, e.code, e.msg.time, e.msg.pt, true};
 }
 
 bool still_front(uint32_t seq) {
@@ -312,9 +313,12 @@ bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool 
             }
         }
         if (hooked) {
-            // A hook may queue events and so move the queue: keep what is needed.
+            // A hook may queue events, moving the queue, and destroy windows:
+            // keep what is needed by value.
             uint32_t seq = e.seq;
-            MOUSEHOOKSTRUCT info{e.msg.pt, f.window->handle, static_cast<UINT>(f.hit), 0};
+            HWND target = f.window->handle;
+            uint32_t serial = f.window->serial;
+            MOUSEHOOKSTRUCT info{e.msg.pt, target, static_cast<UINT>(f.hit), 0};
             LRESULT discard = hooks_mouse(remove ? HC_ACTION : HC_NOREMOVE, message, &info);
             if (!still_front(seq)) continue; // a hook retrieved it itself
             if (discard) {
@@ -323,14 +327,15 @@ bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool 
             }
             if (remove) {
                 const Event& again = s.queue.front();
-                if (again.kind == EventKind::Button) remember_click(again, f);
+                remember_click(again, target, serial, f.double_click);
                 s.queue.pop_front();
             }
             *out = m;
             return true;
         }
         if (remove) {
-            if (e.kind == EventKind::Button) remember_click(e, f);
+            if (e.kind == EventKind::Button)
+                remember_click(e, f.window->handle, f.window->serial, f.double_click);
             s.queue.pop_front();
         }
         return true;

@@ -68,23 +68,35 @@ RECT to_rect(const Box& b) {
     return RECT{clamp16(b.left), clamp16(b.top), clamp16(b.right), clamp16(b.bottom)};
 }
 
-Box window_box(const Window* w) {
-    int ox = 0, oy = 0;
-    if (w->tree_parent) {
-        POINT o = client_origin(w->tree_parent);
-        ox = o.x;
-        oy = o.y;
-    }
+Box box_in(const Window* w, int ox, int oy) {
     return Box{ox + w->rect.left, oy + w->rect.top, ox + w->rect.right, oy + w->rect.bottom};
 }
 
-Box client_box(const Window* w) {
-    Box b = window_box(w);
+Box window_box(const Window* w) {
+    if (!w->tree_parent) return box_in(w, 0, 0);
+    POINT o = client_origin(w->tree_parent);
+    return box_in(w, o.x, o.y);
+}
+
+Box client_in(const Window* w, const Box& b) {
     int f = frame_width(w->style);
     Box c{b.left + f, b.top + f + caption_height(w->style), b.right - f, b.bottom - f};
     c.right = std::max(c.right, c.left);
     c.bottom = std::max(c.bottom, c.top);
     return c;
+}
+
+int16_t code_in(const Window* w, const Box& b, const Box& c, POINT p) {
+    if (!b.contains(p)) return HTNOWHERE;
+    if (c.contains(p)) return HTCLIENT;
+    if (caption_height(w->style) && p.y >= b.top + frame_width(w->style) && p.y < c.top &&
+        p.x >= c.left && p.x < c.right)
+        return HTCAPTION;
+    return HTBORDER;
+}
+
+Box client_box(const Window* w) {
+    return client_in(w, window_box(w));
 }
 
 bool same_name(const std::string& a, const char* b) {
@@ -326,13 +338,7 @@ bool window_shown(const Window* w) {
 
 int16_t window_hit_code(const Window* w, POINT p) {
     Box b = window_box(w);
-    if (!b.contains(p)) return HTNOWHERE;
-    Box c = client_box(w);
-    if (c.contains(p)) return HTCLIENT;
-    if (caption_height(w->style) && p.y >= b.top + frame_width(w->style) && p.y < c.top &&
-        p.x >= c.left && p.x < c.right)
-        return HTCAPTION;
-    return HTBORDER;
+    return code_in(w, b, client_in(w, b), p);
 }
 
 bool window_background(const Window* w, uint32_t* rgb) {
@@ -353,27 +359,6 @@ void visit_shown(Window* w, const std::function<void(Window*)>& visit) {
     if (!w->visible) return;
     visit(w);
     for (size_t i = 0; i < w->children.size(); ++i) visit_shown(w->children[i], visit);
-}
-
-Box box_in(const Window* w, int ox, int oy) {
-    return Box{ox + w->rect.left, oy + w->rect.top, ox + w->rect.right, oy + w->rect.bottom};
-}
-
-Box client_in(const Window* w, const Box& b) {
-    int f = frame_width(w->style);
-    Box c{b.left + f, b.top + f + caption_height(w->style), b.right - f, b.bottom - f};
-    c.right = std::max(c.right, c.left);
-    c.bottom = std::max(c.bottom, c.top);
-    return c;
-}
-
-int16_t code_in(const Window* w, const Box& b, const Box& c, POINT p) {
-    if (!b.contains(p)) return HTNOWHERE;
-    if (c.contains(p)) return HTCLIENT;
-    if (caption_height(w->style) && p.y >= b.top + frame_width(w->style) && p.y < c.top &&
-        p.x >= c.left && p.x < c.right)
-        return HTCAPTION;
-    return HTBORDER;
 }
 
 // Walks down from a window whose box contains p, each box worked out once from
@@ -585,6 +570,7 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
     int cw = client_width(w->style, w->rect.right - w->rect.left);
     int ch = client_height(w->style, w->rect.bottom - w->rect.top);
     if (!resize_surface(w, cw, ch)) {
+        ++window_epoch;
         handle_delete(w->handle);
         delete w;
         return 0;
