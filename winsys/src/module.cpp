@@ -203,6 +203,8 @@ bool module_valid(HMODULE module) {
 }
 
 void modules_collect() {
+    // Runs on every retrieval: nothing to do is the common case.
+    if (mods().closing.empty()) return;
     collect(nullptr);
 }
 
