@@ -1,0 +1,545 @@
+// The operations of the fuzzed host, one per opcode.
+#include "ops.h"
+
+#include <array>
+#include <cstring>
+
+namespace fuzzhost {
+namespace {
+
+Host* g_host = nullptr;
+
+constexpr const char* kClass = "FuzzHost";
+
+bool is_mouse_message(UINT m) {
+    return (m >= WM_MOUSEMOVE && m <= 0x0209) || (m >= WM_NCMOUSEMOVE && m <= 0x00A9);
+}
+
+LRESULT host_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Host& h = *g_host;
+    if (is_mouse_message(message)) ++h.delivered[hwnd];
+    // A button window forwards its mouse messages, as the library asks.
+    if (message >= WM_MOUSEMOVE && message <= WM_LBUTTONDBLCLK && h.krovetal_loaded()) {
+        auto it = h.sets.find(hwnd);
+        if (it != h.sets.end()) h.k.manage_message(hwnd, message, wParam, lParam, it->second);
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// Counts what enters the chain, then passes it on untouched: a non-zero answer
+// from the hooks behind it still discards the message.
+LRESULT newest_hook_proc(int16_t code, WPARAM wParam, LPARAM lParam) {
+    Host& h = *g_host;
+    if (code == HC_ACTION) {
+        const auto* mhs = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
+        ++h.seen_by_hook[mhs->hwnd];
+        ++h.seen_total;
+        ++h.seen_by_newest_pending;
+    }
+    return CallNextHookEx(h.newest_hook, code, wParam, lParam);
+}
+
+LRESULT oldest_hook_proc(int16_t code, WPARAM wParam, LPARAM lParam) {
+    Host& h = *g_host;
+    if (code == HC_ACTION) ++h.seen_by_oldest_pending;
+    return CallNextHookEx(h.oldest_hook, code, wParam, lParam);
+}
+
+// Keeps our counting hook the newest, so that it sees every message first.
+void rehook_newest(Host& h) {
+    if (h.newest_hook) UnhookWindowsHookEx(h.newest_hook);
+    h.newest_hook = SetWindowsHookEx(WH_MOUSE, newest_hook_proc, 0, 0);
+}
+
+template <class F> void resolve(HINSTANCE module, const char* name, F& out) {
+    out = reinterpret_cast<F>(GetProcAddress(module, name));
+}
+
+void resolve_krovetal(Host& h) {
+    const HINSTANCE m = h.krovetal_module;
+    Krovetal& k = h.k;
+    resolve(m, "WEP", k.wep);
+    resolve(m, "QZBUTTONINITVARIABELS", k.init_variables);
+    resolve(m, "QZBUTTONMANAGEMESSAGE", k.manage_message);
+    resolve(m, "QZNEWPAR", k.new_par);
+    resolve(m, "QZINITPAR", k.init_par);
+    resolve(m, "QZDELETEPAR", k.delete_par);
+    resolve(m, "QZNEWCHILD", k.new_child);
+    resolve(m, "QZINITCHILD", k.init_child);
+    resolve(m, "QZDELETECHILD", k.delete_child);
+    resolve(m, "QZFINDCHILD", k.find_child);
+    resolve(m, "QZADDCHILD", k.add_child);
+    resolve(m, "QZBROWSEBUTTONS", k.browse);
+    resolve(m, "QZSETCHILDENABLEDISABLE", k.set_enable);
+    resolve(m, "QZBUTTONMULTIPLEWINDOW", k.multiple_window);
+}
+
+void resolve_holmvera(Host& h) {
+    const HINSTANCE m = h.holmvera_module;
+    Holmvera& v = h.hv;
+    resolve(m, "WEP", v.wep);
+    resolve(m, "MouseHook", v.mouse_hook);
+    resolve(m, "InstallMouseHook", v.install);
+    resolve(m, "UninstallMouseHook", v.uninstall);
+    resolve(m, "SetHookVariables", v.set_variables);
+    resolve(m, "SetChoose", v.set_choose);
+    resolve(m, "FetchTopParent", v.fetch_top_parent);
+}
+
+bool load(Host& h, bool krovetal) {
+    const HINSTANCE m = LoadLibrary(krovetal ? "KROVETAL.DLL" : "holmvera.dll");
+    if (!m) return false;
+    if (krovetal) {
+        h.krovetal_module = m;
+        ++h.krovetal_refs;
+        resolve_krovetal(h);
+    } else {
+        h.holmvera_module = m;
+        ++h.holmvera_refs;
+        resolve_holmvera(h);
+    }
+    return true;
+}
+
+// ---- drawing values
+
+// Small values most of the time, the edges of the range and anything at all
+// the rest: the libraries compare, add and wrap 16-bit values.
+int16_t value16(Input& in) {
+    static constexpr std::array<int16_t, 8> edges{0, 1, -1, 32767, -32768, 2, 255, -256};
+    const uint8_t t = in.u8();
+    switch (t >> 6) {
+    case 0: return static_cast<int16_t>(t & 63);
+    case 1: return static_cast<int16_t>(static_cast<int8_t>(in.u8()) * 4);
+    case 2: return edges[t & 7];
+    default: return static_cast<int16_t>(in.u16());
+    }
+}
+
+WORD word(Input& in) { return static_cast<WORD>(value16(in)); }
+
+template <class T> T from_pool(const std::vector<T>& pool, Input& in) {
+    if (pool.empty()) return 0;
+    return pool[in.u8() % pool.size()];
+}
+
+enum class Want { Record, Window, Bitmap };
+
+// A handle of the kind wanted most of the time (alive or freed), else one of
+// another kind, 0, the desktop or a value never issued.
+uint16_t handle(Host& h, Input& in, Want want) {
+    const uint8_t t = in.u8();
+    if (t < 176) {
+        switch (want) {
+        case Want::Record: return from_pool(h.records, in);
+        case Want::Window: return from_pool(h.windows, in);
+        case Want::Bitmap: return from_pool(h.bitmaps, in);
+        }
+    }
+    switch (t & 7) {
+    case 0: return 0;
+    case 1: return from_pool(h.records, in);
+    case 2: return from_pool(h.windows, in);
+    case 3: return from_pool(h.bitmaps, in);
+    case 4: return GetDesktopWindow();
+    case 5: return h.krovetal_module;
+    case 6: return static_cast<uint16_t>(0xFF00 | in.u8());
+    default: return in.u16();
+    }
+}
+
+HGLOBAL record(Host& h, Input& in) { return handle(h, in, Want::Record); }
+HWND window(Host& h, Input& in) { return handle(h, in, Want::Window); }
+HBITMAP bitmap(Host& h, Input& in) { return handle(h, in, Want::Bitmap); }
+
+int16_t coord(Input& in, int16_t span) {
+    const uint8_t t = in.u8();
+    if (t < 224) return static_cast<int16_t>(t * span / 224);
+    return value16(in);
+}
+
+// ---- input through the message loop
+
+void pump(Host& h) {
+    const int queued = wsim_pending_input();
+    h.injected_total += static_cast<unsigned long>(queued > 0 ? queued : 0);
+    wsim_run_until_idle();
+}
+
+void inject_mouse(Host& h, Input& in) {
+    const uint8_t t = in.u8();
+    const int16_t x = coord(in, 640);
+    const int16_t y = coord(in, 480);
+    // Holding a modifier at random makes every key rule of the pick come up.
+    if (t & 0x80) wsim_key(static_cast<int16_t>(VK_SHIFT + (t >> 5 & 3) % 3), (t & 0x10) != 0);
+    switch (t & 3) {
+    case 0: wsim_mouse_move(x, y); break;
+    case 1: wsim_mouse_button_at(WSIM_LEFT, (t & 4) != 0, x, y); break;
+    case 2: wsim_mouse_button_at(WSIM_RIGHT, (t & 4) != 0, x, y); break;
+    default:
+        // A whole click or a drag in one go.
+        wsim_mouse_button_at((t & 8) ? WSIM_RIGHT : WSIM_LEFT, TRUE, x, y);
+        wsim_mouse_move(static_cast<int16_t>(x + static_cast<int8_t>(in.u8())),
+                        static_cast<int16_t>(y + static_cast<int8_t>(in.u8())));
+        wsim_mouse_button((t & 8) ? WSIM_RIGHT : WSIM_LEFT, FALSE);
+        break;
+    }
+    if (t & 0x40) wsim_advance_time(in.u8() * 4u);
+    pump(h);
+}
+
+// ---- windows and bitmaps
+
+void create_window(Host& h, Input& in) {
+    const uint8_t t = in.u8();
+    DWORD style = (t & 1) ? WS_VISIBLE : 0;
+    if (in.u8() & 1) style |= WS_VISIBLE;
+    HWND parent = 0;
+    switch ((t >> 1) & 3) {
+    case 0: style |= WS_CAPTION; break;
+    case 1: style |= WS_POPUP | ((t & 8) ? WS_BORDER : 0); parent = window(h, in); break;
+    case 2: style |= WS_CHILD | ((t & 8) ? WS_BORDER : 0); parent = window(h, in); break;
+    default: style |= WS_OVERLAPPED; parent = window(h, in); break;
+    }
+    const int16_t x = coord(in, 600);
+    const int16_t y = coord(in, 440);
+    const int16_t w = coord(in, 400);
+    const int16_t ht = coord(in, 300);
+    const HWND hwnd = CreateWindow(kClass, "w", style, x, y, w, ht, parent, 0, 0, nullptr);
+    if (!hwnd) return;
+    h.windows.push_back(hwnd);
+    h.own_windows.insert(hwnd);
+}
+
+void create_bitmap(Host& h, Input& in) {
+    const int16_t w = static_cast<int16_t>(in.u8() % 24 + 1);
+    const int16_t ht = static_cast<int16_t>(in.u8() % 24 + 1);
+    std::vector<uint32_t> bits(static_cast<size_t>(w) * ht);
+    const uint32_t seed = in.u32() | 1;
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = (seed * static_cast<uint32_t>(i + 1)) >> 8;
+    const HBITMAP b = CreateBitmap(w, ht, 1, 32, bits.data());
+    if (b) h.bitmaps.push_back(b);
+}
+
+// ---- the operations
+
+enum Op : uint8_t {
+    NewPar,
+    NewChild,
+    InitPar,
+    InitChild,
+    DeletePar,
+    DeleteChild,
+    AddChild,
+    FindChild,
+    SetEnable,
+    InitVariables,
+    Browse,
+    ManageMessage,
+    MultipleWindow,
+    AssignSet,
+    BuildSet,
+    CreateWin,
+    DestroyWin,
+    MoveWin,
+    ShowWin,
+    CreateBmp,
+    DeleteBmp,
+    Mouse,
+    Key,
+    Time,
+    Load,
+    Free,
+    Install,
+    Uninstall,
+    SetVariables,
+    SetChoose,
+    FetchTopParent,
+    MouseHookDirect,
+    Wep,
+    Fault,
+    Limits,
+    Pump,
+    OpCount
+};
+
+void build_set(Host& h, Input& in) {
+    // The usual host: a set of up to eight buttons made in one go, which a
+    // limit or a fault may cut short.
+    const HGLOBAL par = h.k.new_par();
+    if (!par) return;
+    h.records.push_back(par);
+    const int n = in.u8() % 8 + 1;
+    for (int i = 0; i < n; ++i) {
+        const HGLOBAL c = h.k.new_child();
+        if (!c) break;
+        h.records.push_back(c);
+        const int16_t x = coord(in, 300);
+        const int16_t y = coord(in, 200);
+        h.k.init_child(c, static_cast<WORD>(in.u8() % 7), (in.u8() % 4) ? 1 : 0,
+                       static_cast<WORD>(i + 1), from_pool(h.bitmaps, in),
+                       from_pool(h.bitmaps, in), x, y, static_cast<int16_t>(in.u8() % 64),
+                       static_cast<int16_t>(in.u8() % 64), 0);
+        h.k.add_child(par, c);
+    }
+    const HWND hwnd = from_pool(h.windows, in);
+    if (hwnd) h.sets[hwnd] = par;
+}
+
+void multiple_window(Host& h, Input& in) {
+    std::array<HWND, QZ_GROUP_SIZE> list{};
+    const uint8_t t = in.u8();
+    if (t == 0xFF) {
+        h.k.multiple_window(nullptr);
+        return;
+    }
+    const size_t n = t % (QZ_GROUP_SIZE + 1);
+    for (size_t i = 0; i < n; ++i) list[i] = window(h, in);
+    h.k.multiple_window(list.data());
+}
+
+void mouse_hook_direct(Host& h, Input& in) {
+    static constexpr std::array<UINT, 8> messages{WM_MOUSEMOVE,   WM_NCMOUSEMOVE, WM_RBUTTONUP,
+                                                  WM_NCRBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP,
+                                                  WM_RBUTTONDOWN, 0};
+    const uint8_t t = in.u8();
+    int16_t code = HC_ACTION;
+    if (t & 0x80) code = value16(in);
+    else if (t & 0x40) code = -1;
+    UINT message = messages[t & 7];
+    if (message == 0) message = in.u16();
+    MOUSEHOOKSTRUCT mhs{};
+    mhs.pt.x = coord(in, 640);
+    mhs.pt.y = coord(in, 480);
+    mhs.hwnd = window(h, in);
+    mhs.wHitTestCode = HTCLIENT;
+    h.hv.mouse_hook(code, static_cast<WPARAM>(message), reinterpret_cast<LPARAM>(&mhs));
+}
+
+void fault(Input& in) {
+    const uint8_t t = in.u8();
+    const auto kind = static_cast<WsimFault>(t % WSIM_FAULT_COUNT);
+    wsim_fail(kind, in.u8() % 16, (t >> 4) % 4 + 1);
+}
+
+void limits(Host& h, Input& in) {
+    const uint8_t t = in.u8();
+    const WsimCounters c = wsim_counters();
+    switch (t & 3) {
+    case 0: wsim_set_handle_limit(c.global_blocks + in.u8() % 8); break;
+    case 1: wsim_set_memory_budget(c.global_bytes + in.u8() % 256); break;
+    case 2: wsim_set_queue_limit(c.queued_messages + in.u8() % 4); break;
+    default:
+        wsim_set_handle_limit(8192);
+        wsim_set_memory_budget(16u << 20);
+        wsim_set_queue_limit(4096);
+        break;
+    }
+    (void)h;
+}
+
+void run_krovetal(Host& h, Op op, Input& in) {
+    Krovetal& k = h.k;
+    switch (op) {
+    case NewPar:
+        if (HGLOBAL r = k.new_par()) h.records.push_back(r);
+        break;
+    case NewChild:
+        if (HGLOBAL r = k.new_child()) h.records.push_back(r);
+        break;
+    case InitPar: {
+        const HGLOBAL p = record(h, in);
+        const WORD a = word(in), b = word(in), c = word(in);
+        k.init_par(p, a, b, c, record(h, in));
+        break;
+    }
+    case InitChild: {
+        const HGLOBAL c = record(h, in);
+        const WORD type = (in.u8() & 1) ? word(in) : static_cast<WORD>(in.u8() % 8);
+        const WORD enable = (in.u8() & 1) ? word(in) : static_cast<WORD>(in.u8() % 3);
+        const WORD id = word(in);
+        const HBITMAP up = bitmap(h, in), down = bitmap(h, in);
+        const int16_t x = coord(in, 640), y = coord(in, 480);
+        const int16_t w = coord(in, 128), ht = coord(in, 128);
+        k.init_child(c, type, enable, id, up, down, x, y, w, ht, record(h, in));
+        break;
+    }
+    case DeletePar: k.delete_par(record(h, in)); break;
+    case DeleteChild: k.delete_child(record(h, in)); break;
+    case AddChild: {
+        const HGLOBAL p = record(h, in);
+        k.add_child(p, record(h, in));
+        break;
+    }
+    case FindChild: {
+        const HGLOBAL p = record(h, in);
+        k.find_child(p, word(in));
+        break;
+    }
+    case SetEnable: {
+        const HGLOBAL p = record(h, in);
+        const WORD id = word(in);
+        k.set_enable(p, id, word(in));
+        break;
+    }
+    case InitVariables: k.init_variables(); break;
+    case Browse: {
+        const HWND w = window(h, in);
+        k.browse(w, record(h, in));
+        break;
+    }
+    case ManageMessage: {
+        const HWND w = window(h, in);
+        const uint8_t t = in.u8();
+        const UINT message = t < 224 ? static_cast<UINT>(WM_MOUSEMOVE + t % 4) : in.u16();
+        const WPARAM wp = in.u16();
+        const LPARAM lp = static_cast<LPARAM>(in.u32());
+        k.manage_message(w, message, wp, lp, record(h, in));
+        break;
+    }
+    case MultipleWindow: multiple_window(h, in); break;
+    case BuildSet: build_set(h, in); break;
+    case Wep: k.wep(value16(in)); break;
+    default: break;
+    }
+}
+
+void run_holmvera(Host& h, Op op, Input& in) {
+    Holmvera& v = h.hv;
+    switch (op) {
+    case Install:
+        v.install(window(h, in));
+        rehook_newest(h);
+        break;
+    case Uninstall: v.uninstall(); break;
+    case SetVariables: {
+        const int16_t right = (in.u8() & 1) ? value16(in) : static_cast<int16_t>(in.u8() % 6);
+        const int16_t measure = (in.u8() & 1) ? value16(in) : static_cast<int16_t>(in.u8() % 3);
+        v.set_variables(right, measure, static_cast<LONG>(in.u32()));
+        break;
+    }
+    case SetChoose: v.set_choose((in.u8() & 1) ? value16(in) : 0); break;
+    case FetchTopParent: v.fetch_top_parent(window(h, in)); break;
+    case MouseHookDirect: mouse_hook_direct(h, in); break;
+    case Wep: v.wep(value16(in)); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+bool Host::krovetal_loaded() const {
+    return krovetal_refs > 0 && GetModuleUsage(krovetal_module) > 0;
+}
+
+bool Host::holmvera_loaded() const {
+    return holmvera_refs > 0 && GetModuleUsage(holmvera_module) > 0;
+}
+
+void run_one(Host& h, Input& in) {
+    const auto op = static_cast<Op>(in.u8() % OpCount);
+    switch (op) {
+    case AssignSet: {
+        const HWND w = window(h, in);
+        h.sets[w] = record(h, in);
+        return;
+    }
+    case CreateWin: create_window(h, in); return;
+    case DestroyWin: DestroyWindow(window(h, in)); return;
+    case MoveWin: {
+        const HWND w = window(h, in);
+        const int16_t x = coord(in, 600), y = coord(in, 440);
+        const int16_t cx = coord(in, 400), cy = coord(in, 300);
+        MoveWindow(w, x, y, cx, cy, in.u8() & 1);
+        return;
+    }
+    case ShowWin: {
+        const HWND w = window(h, in);
+        ShowWindow(w, (in.u8() & 1) ? SW_SHOW : SW_HIDE);
+        return;
+    }
+    case CreateBmp: create_bitmap(h, in); return;
+    case DeleteBmp: DeleteObject(bitmap(h, in)); return;
+    case Mouse: inject_mouse(h, in); return;
+    case Key: {
+        const uint8_t t = in.u8();
+        const int16_t vk = (t & 0x80) ? static_cast<int16_t>(in.u8()) : VK_SHIFT + t % 3;
+        wsim_key(vk, (t & 0x40) != 0);
+        pump(h);
+        return;
+    }
+    case Time: wsim_advance_time(in.u16()); return;
+    case Load: load(h, in.u8() & 1); return;
+    case Free: {
+        const uint8_t t = in.u8();
+        const bool krovetal = t & 1;
+        int& refs = krovetal ? h.krovetal_refs : h.holmvera_refs;
+        // Now and then the host frees once more than it loaded.
+        if (refs > 0 || (t & 0x80)) {
+            FreeLibrary(krovetal ? h.krovetal_module : h.holmvera_module);
+            if (refs > 0) --refs;
+        }
+        return;
+    }
+    case Fault: fault(in); return;
+    case Limits: limits(h, in); return;
+    case Pump: pump(h); return;
+    case Wep:
+        if (in.u8() & 1) {
+            if (h.krovetal_loaded()) run_krovetal(h, op, in);
+        } else if (h.holmvera_loaded()) {
+            run_holmvera(h, op, in);
+        }
+        return;
+    default: break;
+    }
+    if (op <= BuildSet) {
+        if (h.krovetal_loaded()) run_krovetal(h, op, in);
+    } else if (h.holmvera_loaded()) {
+        run_holmvera(h, op, in);
+    }
+}
+
+Host& begin() {
+    static Host& host = *new Host;
+    g_host = &host;
+    Host& h = host;
+    h = Host{};
+    wsim_reset(640, 480);
+    wsim_set_relocating(TRUE);
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = host_proc;
+    wc.hbrBackground = GetStockObject(WHITE_BRUSH);
+    wc.lpszClassName = kClass;
+    RegisterClass(&wc);
+    h.oldest_hook = SetWindowsHookEx(WH_MOUSE, oldest_hook_proc, 0, 0);
+    h.newest_hook = SetWindowsHookEx(WH_MOUSE, newest_hook_proc, 0, 0);
+    h.own_hooks = (h.oldest_hook ? 1 : 0) + (h.newest_hook ? 1 : 0);
+
+    // The libraries stay mapped from one input to the next, so bring their
+    // state back to what loading gives before this input runs.
+    if (load(h, true)) h.k.init_variables();
+    if (load(h, false)) {
+        h.hv.install(0);
+        h.hv.set_variables(0, 1, 0);
+        MOUSEHOOKSTRUCT mhs{};
+        // Two samples at one point: a zero step clears the last length.
+        h.hv.mouse_hook(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs));
+        h.hv.mouse_hook(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs));
+        h.hv.uninstall();
+    }
+    return h;
+}
+
+void end(Host& h) {
+    wsim_clear_faults();
+    // Hand back every reference this host holds.  A hook the input left
+    // installed keeps one more on HOLMVERA; uninstall drops it.
+    if (h.holmvera_loaded()) h.hv.uninstall();
+    while (h.krovetal_refs-- > 0) FreeLibrary(h.krovetal_module);
+    while (h.holmvera_refs-- > 0) FreeLibrary(h.holmvera_module);
+    pump(h);
+}
+
+} // namespace fuzzhost
