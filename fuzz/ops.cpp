@@ -409,9 +409,13 @@ void run_holmvera(Host& h, Op op, Input& in) {
     switch (op) {
     case Install:
         v.install(window(h, in));
+        ++h.installs;
         rehook_newest(h);
         break;
-    case Uninstall: v.uninstall(); break;
+    case Uninstall:
+        v.uninstall();
+        if (h.installs > 0) --h.installs;
+        break;
     case SetVariables: {
         const int16_t right = (in.u8() & 1) ? value16(in) : static_cast<int16_t>(in.u8() % 6);
         const int16_t measure = (in.u8() & 1) ? value16(in) : static_cast<int16_t>(in.u8() % 3);
@@ -534,9 +538,10 @@ Host& begin() {
 
 void end(Host& h) {
     wsim_clear_faults();
-    // Hand back every reference this host holds.  A hook the input left
-    // installed keeps one more on HOLMVERA; uninstall drops it.
-    if (h.holmvera_loaded()) h.hv.uninstall();
+    // Hand back every reference this host holds.  Each installation the input
+    // left in place holds one more on HOLMVERA; its removal drops it.
+    if (h.installs > 0 && !h.holmvera_loaded()) load(h, false);
+    for (; h.installs > 0; --h.installs) h.hv.uninstall();
     while (h.krovetal_refs-- > 0) FreeLibrary(h.krovetal_module);
     while (h.holmvera_refs-- > 0) FreeLibrary(h.holmvera_module);
     pump(h);

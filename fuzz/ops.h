@@ -68,6 +68,7 @@ struct Host {
     HINSTANCE holmvera_module = 0;
     int krovetal_refs = 0;             // references this host holds
     int holmvera_refs = 0;
+    int installs = 0;                  // InstallMouseHook calls not yet undone
     Krovetal k;
     Holmvera hv;
 

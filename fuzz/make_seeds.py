@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the host-operations fuzzer (fuzz/corpus/host_ops).
+
+Each seed is a short host session in the fuzzer's own encoding (ops.cpp): one
+opcode byte, then the bytes each operation reads.  The opcodes follow the order
+of the Op enumeration there; keep the two in step.
+"""
+import os
+
+OPS = ("NewPar NewChild InitPar InitChild DeletePar DeleteChild AddChild FindChild SetEnable "
+       "InitVariables Browse ManageMessage MultipleWindow AssignSet BuildSet CreateWin DestroyWin "
+       "MoveWin ShowWin CreateBmp DeleteBmp Mouse Key Time Load Free Install Uninstall "
+       "SetVariables SetChoose FetchTopParent MouseHookDirect Wep Fault Limits Pump").split()
+OP = {name: i for i, name in enumerate(OPS)}
+
+
+def op(name, *args):
+    return bytes([OP[name]]) + b"".join(args)
+
+
+def u8(v):
+    return bytes([v & 0xFF])
+
+
+def u16(v):
+    return bytes([v & 0xFF, (v >> 8) & 0xFF])
+
+
+def pooled(i):  # a handle from the pool of the kind wanted, by index
+    return u8(0) + u8(i)
+
+
+def zero_handle():
+    return u8(0xF8)  # another kind, case 0: handle 0
+
+
+def coord(v, span):  # a coordinate the fuzzer reads back as v (0 <= v < span)
+    return u8(v * 224 // span + (1 if (v * 224) % span else 0))
+
+
+def small(v):  # value16 of 0..63
+    return u8(v)
+
+
+def window(style, parent, x, y, w, h):
+    kinds = {"caption": 0, "popup": 1, "child": 2, "owned": 3}
+    t = 1 | (kinds[style] << 1)
+    out = u8(t) + u8(1)
+    if style != "caption":
+        out += parent
+    return op("CreateWin", out + coord(x, 600) + coord(y, 440) + coord(w, 400) + coord(h, 300))
+
+
+def bitmap(w, h, seed):
+    return op("CreateBmp", u8(w - 1), u8(h - 1), seed.to_bytes(4, "little"))
+
+
+def build_set(n, window_index, types):
+    out = u8(n - 1)
+    for i in range(n):
+        out += coord(20 + 40 * i, 300) + coord(20, 200) + u8(types[i % len(types)]) + u8(1)
+        out += u8(0) + u8(1) + u8(30) + u8(30)
+    return op("BuildSet", out + u8(window_index))
+
+
+def mouse(kind, x, y, down=False, extra=b""):
+    t = {"move": 0, "left": 1, "right": 2, "click": 3}[kind] | (4 if down else 0)
+    return op("Mouse", u8(t) + coord(x, 640) + coord(y, 480) + extra)
+
+
+def key(vk_index, down):
+    return op("Key", u8(vk_index | (0x40 if down else 0)))
+
+
+SEEDS = {
+    "press_release": [
+        window("caption", b"", 10, 10, 400, 300),
+        bitmap(30, 30, 0x123456), bitmap(30, 30, 0x654321),
+        build_set(6, 0, [1, 2, 3, 4, 5, 6]),
+        mouse("left", 60, 70, True), mouse("move", 200, 200), mouse("move", 60, 70),
+        mouse("left", 60, 70, False), mouse("click", 100, 70, extra=u8(3) + u8(2)),
+    ],
+    "group_drag": [
+        window("caption", b"", 10, 10, 300, 200), window("popup", pooled(0), 350, 50, 100, 100),
+        build_set(1, 0, [6]),
+        op("MultipleWindow", u8(2), pooled(0), pooled(1)),
+        mouse("left", 40, 70, True), mouse("move", 60, 90), mouse("move", 80, 110),
+        mouse("left", 80, 110, False), mouse("left", 40, 70, True), mouse("left", 40, 70, False),
+    ],
+    "hook_pick": [
+        window("caption", b"", 10, 10, 300, 200), window("child", pooled(0), 20, 20, 80, 60),
+        op("Install", pooled(0)), op("SetVariables", u8(0), u8(2), u8(0), u8(1), b"\0\0\0\0"),
+        mouse("move", 100, 100), mouse("move", 103, 104), key(0, True),
+        mouse("right", 60, 70, True), mouse("right", 60, 70, False), key(0, False),
+        op("SetChoose", u8(0)), mouse("right", 200, 200, False), op("Uninstall"),
+    ],
+    "chain_loop": [
+        op("NewPar"), op("NewChild"), op("NewChild"),
+        op("InitChild", pooled(1), u8(0), u8(1), u8(0), u8(1), small(7), zero_handle(),
+           zero_handle(), u8(0), u8(0), u8(50), u8(50), pooled(2)),
+        op("InitChild", pooled(2), u8(0), u8(1), u8(0), u8(1), small(8), zero_handle(),
+           zero_handle(), u8(0), u8(0), u8(50), u8(50), pooled(1)),
+        op("InitPar", pooled(0), small(0), small(0), small(0), pooled(1)),
+        op("FindChild", pooled(0), small(9)), op("AddChild", pooled(0), pooled(1)),
+        window("caption", b"", 0, 0, 300, 200), op("Browse", pooled(0), pooled(0)),
+        op("AssignSet", pooled(0), pooled(0)), mouse("left", 20, 40, True),
+    ],
+    "free_while_hooked": [
+        window("caption", b"", 10, 10, 300, 200), op("Install", pooled(0)),
+        op("SetVariables", u8(0), u8(1), u8(0), u8(1), b"\0\0\0\0"),
+        op("Free", u8(0)), mouse("move", 50, 50), mouse("move", 60, 60),
+        op("Free", u8(0x80)), mouse("move", 90, 90), op("Load", u8(0)), mouse("move", 10, 10),
+    ],
+    "limits_mid_build": [
+        window("caption", b"", 10, 10, 300, 200),
+        op("Limits", u8(0), u8(3)), build_set(8, 0, [1]),
+        op("Limits", u8(3)), op("Fault", u8(0) , u8(2)), build_set(4, 0, [2]),
+        op("Limits", u8(2), u8(0)), mouse("click", 40, 40, extra=u8(0) + u8(0)),
+        op("Fault", u8(3), u8(0)), mouse("left", 40, 40, True), mouse("left", 40, 40, False),
+    ],
+    "destroy_during_drag": [
+        window("caption", b"", 10, 10, 300, 200), window("caption", b"", 320, 10, 200, 200),
+        build_set(1, 0, [6]), op("MultipleWindow", u8(2), pooled(0), pooled(1)),
+        mouse("left", 40, 70, True), mouse("move", 60, 80), op("DestroyWin", pooled(0)),
+        mouse("move", 70, 90), mouse("left", 70, 90, False), op("DestroyWin", pooled(1)),
+        op("Install", pooled(1)), op("SetVariables", u8(0), u8(1), u8(0), u8(1), b"\0\0\0\0"),
+        mouse("move", 1, 1), mouse("move", 5, 5),
+    ],
+}
+
+
+def main():
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "host_ops")
+    os.makedirs(out, exist_ok=True)
+    for name, ops in SEEDS.items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(b"".join(ops))
+
+
+if __name__ == "__main__":
+    main()
