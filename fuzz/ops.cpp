@@ -160,9 +160,11 @@ int16_t coord(Input& in, int16_t span) {
 
 // ---- input through the message loop
 
-void pump(Host& h) {
-    const int queued = wsim_pending_input();
-    h.injected_total += static_cast<unsigned long>(queued > 0 ? queued : 0);
+// Retrieves and dispatches everything, counting the mouse events queued since
+// `keys_queued` (what was pending once the key events were in).
+void pump(Host& h, int keys_queued) {
+    const int mouse = wsim_pending_input() - keys_queued;
+    h.injected_total += static_cast<unsigned long>(mouse > 0 ? mouse : 0);
     wsim_run_until_idle();
 }
 
@@ -172,6 +174,7 @@ void inject_mouse(Host& h, Input& in) {
     const int16_t y = coord(in, 480);
     // Holding a modifier at random makes every key rule of the pick come up.
     if (t & 0x80) wsim_key(static_cast<int16_t>(VK_SHIFT + (t >> 5 & 3) % 3), (t & 0x10) != 0);
+    const int keys = wsim_pending_input();
     switch (t & 3) {
     case 0: wsim_mouse_move(x, y); break;
     case 1: wsim_mouse_button_at(WSIM_LEFT, (t & 4) != 0, x, y); break;
@@ -185,7 +188,7 @@ void inject_mouse(Host& h, Input& in) {
         break;
     }
     if (t & 0x40) wsim_advance_time(in.u8() * 4u);
-    pump(h);
+    pump(h, keys);
 }
 
 // ---- windows and bitmaps
@@ -469,7 +472,7 @@ void run_one(Host& h, Input& in) {
         const uint8_t t = in.u8();
         const int16_t vk = (t & 0x80) ? static_cast<int16_t>(in.u8()) : VK_SHIFT + t % 3;
         wsim_key(vk, (t & 0x40) != 0);
-        pump(h);
+        pump(h, wsim_pending_input());
         return;
     }
     case Time: wsim_advance_time(in.u16()); return;
@@ -487,7 +490,7 @@ void run_one(Host& h, Input& in) {
     }
     case Fault: fault(in); return;
     case Limits: limits(h, in); return;
-    case Pump: pump(h); return;
+    case Pump: pump(h, 0); return;
     case Wep:
         if (in.u8() & 1) {
             if (h.krovetal_loaded()) run_krovetal(h, op, in);
@@ -544,7 +547,7 @@ void end(Host& h) {
     for (; h.installs > 0; --h.installs) h.hv.uninstall();
     while (h.krovetal_refs-- > 0) FreeLibrary(h.krovetal_module);
     while (h.holmvera_refs-- > 0) FreeLibrary(h.holmvera_module);
-    pump(h);
+    pump(h, 0);
 }
 
 } // namespace fuzzhost

@@ -59,6 +59,40 @@ TEST_F(BadInput, AFreedRecordFailsEveryRecordExportAndTheLiveSetStays) {
     EXPECT_EQ(qz.find_child(par, 2), b);
 }
 
+// A ParRecord (8 bytes) where a ChildRecord (54) is expected: linked into a
+// chain or handed to the exports that fill a button.  It fails like a record
+// that cannot be locked, so no walk reads or writes past its end.
+TEST_F(BadInput, ASetRecordWhereAButtonIsExpectedIsNotReadAsOne) {
+    const HWND w = button_window(100, 100, 200, 100);
+    host::pump();
+    const HGLOBAL stray = qz.new_par();
+    const HGLOBAL b = child(1, 1, 2, 40, 10, 16, 16);
+    ASSERT_EQ(qz.init_par(stray, 0, 0, 0, b), 1);
+    const HGLOBAL a = child(1, 1, 1, 10, 10, 16, 16, stray); // a -> stray -> (b)
+    forward_par = set_of({});
+    ASSERT_EQ(qz.init_par(forward_par, 0, 0, 0, a), 1);
+
+    EXPECT_EQ(qz.init_child(stray, 1, 1, 9, up, down, 0, 0, 5, 5, 0), 0);
+    EXPECT_EQ(qz.add_child(forward_par, stray), 0);
+    EXPECT_EQ(qz.find_child(forward_par, 1), a);
+    EXPECT_EQ(qz.find_child(forward_par, 2), 0) << "the walk ends at the stray record";
+    EXPECT_EQ(qz.add_child(forward_par, qz.new_child()), 0) << "nor can anything be linked";
+    qz.set_enable(forward_par, 2, 0);
+    EXPECT_EQ(read_child(b).iEnable, 1);
+    qz.browse(w, forward_par);
+    EXPECT_EQ(wsim_client_pixel(w, 12, 12), kRed);
+    EXPECT_EQ(wsim_client_pixel(w, 42, 12), kWhite);
+    left(true, 100 + 45, 100 + 15); // over b, behind the stray record: nothing hit
+    EXPECT_EQ(wsim_client_pixel(w, 42, 12), kWhite);
+    left(false, 100 + 45, 100 + 15);
+    host::pump();
+    EXPECT_TRUE(sent(w, WM_COMMAND).empty());
+    const ParRecord* p = static_cast<const ParRecord*>(GlobalLock(stray));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->hFirstChild, b) << "the stray record is as it was";
+    GlobalUnlock(stray);
+}
+
 // A window handle that names no window, or names something else, given to
 // the painting and the tracking: nothing is painted anywhere, no context is
 // left out, no notification reaches any window and the set is untouched.

@@ -20,7 +20,7 @@ struct Exhaustion {
 const Exhaustion kExhaustions[] = {
     {"handle limit", [] { wsim_set_handle_limit(wsim_counters().global_blocks); },
      [] { wsim_set_handle_limit(8192); }},
-    {"memory budget", [] { wsim_set_memory_budget(wsim_counters().global_bytes + 20); },
+    {"memory budget", [] { wsim_set_memory_budget(wsim_counters().global_bytes + 4); },
      [] { wsim_set_memory_budget(16u << 20); }},
     {"allocation fault", [] { wsim_fail(WSIM_FAULT_GLOBAL_ALLOC, 0, 100); },
      [] { wsim_clear_faults(); }},
