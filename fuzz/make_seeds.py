@@ -34,8 +34,16 @@ def zero_handle():
     return u8(0xF8)  # another kind, case 0: handle 0
 
 
-def coord(v, span):  # a coordinate the fuzzer reads back as v (0 <= v < span)
-    return u8(v * 224 // span + (1 if (v * 224) % span else 0))
+SCREEN_W, SCREEN_H = 160, 120  # the fuzzer's desktop (kScreenW, kScreenH)
+
+
+def coord(v, span):
+    """A coordinate the fuzzer reads back as about v / 4: the sessions below
+    are laid out for a 640 x 480 screen (span 640 or 480), the fuzzer's
+    desktop is a quarter of that."""
+    new_span = SCREEN_W if span in (640, 600, 400, 300) else SCREEN_H
+    v //= 4
+    return u8(min(223, v * 224 // new_span + (1 if (v * 224) % new_span else 0)))
 
 
 def small(v):  # value16 of 0..63

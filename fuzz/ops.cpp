@@ -10,6 +10,10 @@ namespace {
 Host* g_host = nullptr;
 
 constexpr const char* kClass = "FuzzHost";
+// A small desktop: every fresh desktop fills its pixels, and that would
+// otherwise cost more than the operations themselves.
+constexpr int16_t kScreenW = 160;
+constexpr int16_t kScreenH = 120;
 
 bool is_mouse_message(UINT m) {
     return (m >= WM_MOUSEMOVE && m <= 0x0209) || (m >= WM_NCMOUSEMOVE && m <= 0x00A9);
@@ -170,8 +174,8 @@ void pump(Host& h, int keys_queued) {
 
 void inject_mouse(Host& h, Input& in) {
     const uint8_t t = in.u8();
-    const int16_t x = coord(in, 640);
-    const int16_t y = coord(in, 480);
+    const int16_t x = coord(in, kScreenW);
+    const int16_t y = coord(in, kScreenH);
     // Holding a modifier at random makes every key rule of the pick come up.
     if (t & 0x80) wsim_key(static_cast<int16_t>(VK_SHIFT + (t >> 5 & 3) % 3), (t & 0x10) != 0);
     const int keys = wsim_pending_input();
@@ -204,10 +208,10 @@ void create_window(Host& h, Input& in) {
     case 2: style |= WS_CHILD | ((t & 8) ? WS_BORDER : 0); parent = window(h, in); break;
     default: style |= WS_OVERLAPPED; parent = window(h, in); break;
     }
-    const int16_t x = coord(in, 600);
-    const int16_t y = coord(in, 440);
-    const int16_t w = coord(in, 400);
-    const int16_t ht = coord(in, 300);
+    const int16_t x = coord(in, kScreenW);
+    const int16_t y = coord(in, kScreenH);
+    const int16_t w = coord(in, kScreenW);
+    const int16_t ht = coord(in, kScreenH);
     const HWND hwnd = CreateWindow(kClass, "w", style, x, y, w, ht, parent, 0, 0, nullptr);
     if (!hwnd) return;
     h.windows.push_back(hwnd);
@@ -277,8 +281,8 @@ void build_set(Host& h, Input& in) {
         const HGLOBAL c = h.k.new_child();
         if (!c) break;
         h.records.push_back(c);
-        const int16_t x = coord(in, 300);
-        const int16_t y = coord(in, 200);
+        const int16_t x = coord(in, kScreenW);
+        const int16_t y = coord(in, kScreenH);
         h.k.init_child(c, static_cast<WORD>(in.u8() % 7), (in.u8() % 4) ? 1 : 0,
                        static_cast<WORD>(i + 1), from_pool(h.bitmaps, in),
                        from_pool(h.bitmaps, in), x, y, static_cast<int16_t>(in.u8() % 64),
@@ -312,8 +316,8 @@ void mouse_hook_direct(Host& h, Input& in) {
     UINT message = messages[t & 7];
     if (message == 0) message = in.u16();
     MOUSEHOOKSTRUCT mhs{};
-    mhs.pt.x = coord(in, 640);
-    mhs.pt.y = coord(in, 480);
+    mhs.pt.x = coord(in, kScreenW);
+    mhs.pt.y = coord(in, kScreenH);
     mhs.hwnd = window(h, in);
     mhs.wHitTestCode = HTCLIENT;
     h.hv.mouse_hook(code, static_cast<WPARAM>(message), reinterpret_cast<LPARAM>(&mhs));
@@ -362,7 +366,7 @@ void run_krovetal(Host& h, Op op, Input& in) {
         const WORD enable = (in.u8() & 1) ? word(in) : static_cast<WORD>(in.u8() % 3);
         const WORD id = word(in);
         const HBITMAP up = bitmap(h, in), down = bitmap(h, in);
-        const int16_t x = coord(in, 640), y = coord(in, 480);
+        const int16_t x = coord(in, kScreenW), y = coord(in, kScreenH);
         const int16_t w = coord(in, 128), ht = coord(in, 128);
         k.init_child(c, type, enable, id, up, down, x, y, w, ht, record(h, in));
         break;
@@ -455,8 +459,8 @@ void run_one(Host& h, Input& in) {
     case DestroyWin: DestroyWindow(window(h, in)); return;
     case MoveWin: {
         const HWND w = window(h, in);
-        const int16_t x = coord(in, 600), y = coord(in, 440);
-        const int16_t cx = coord(in, 400), cy = coord(in, 300);
+        const int16_t x = coord(in, kScreenW), y = coord(in, kScreenH);
+        const int16_t cx = coord(in, kScreenW), cy = coord(in, kScreenH);
         MoveWindow(w, x, y, cx, cy, in.u8() & 1);
         return;
     }
@@ -512,7 +516,7 @@ Host& begin() {
     g_host = &host;
     Host& h = host;
     h = Host{};
-    wsim_reset(640, 480);
+    wsim_reset(kScreenW, kScreenH);
     wsim_set_relocating(TRUE);
     WNDCLASS wc{};
     wc.style = CS_DBLCLKS;

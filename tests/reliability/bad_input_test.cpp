@@ -160,6 +160,38 @@ TEST_F(BadInput, AControlWindowThatNamesNoWindowLosesTheReportsOnly) {
     EXPECT_EQ(hook.fetch_top_parent(kNeverIssued), kNeverIssued);
 }
 
+// Installed twice, the library has two hooks with one procedure and keeps
+// only the newer handle.  A negative code handed to the hook still reaches
+// the hook behind both exactly once instead of going round between the two,
+// and a step is reported once, by the newer hook alone.
+TEST_F(BadInput, InstalledTwiceTheHookPassesANegativeCodeOnOnce) {
+    static int negative_calls = 0;
+    negative_calls = 0;
+    static HHOOK behind = 0;
+    behind = SetWindowsHookEx(
+        WH_MOUSE,
+        [](int16_t code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (code < 0) return ++negative_calls == 1 ? 42 : 0;
+            return CallNextHookEx(behind, code, wParam, lParam);
+        },
+        0, 0);
+    ASSERT_NE(behind, 0u);
+    const HWND control = host::recorder_window("control", WS_VISIBLE, 500, 400, 100, 60);
+    host::recorder_window("target", WS_VISIBLE, 50, 50, 200, 200);
+    for (int i = 0; i < 2; ++i, ++installs) hook.install(control);
+    hook.set_variables(0, 1, 0);
+
+    MOUSEHOOKSTRUCT mhs{{100, 100}, control, HTCLIENT, 0};
+    EXPECT_EQ(hook.mouse_hook(-1, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs)), 42);
+    EXPECT_EQ(negative_calls, 1);
+    move(100, 100);
+    move(103, 104);
+    const auto steps = sent(control, WM_HOLMVERA_STEP);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].lParam, 5);
+    UnhookWindowsHookEx(behind);
+}
+
 // Every walk of a chain that loops ends: the painting of the set, the hit test
 // of a press that hits nothing, and one that hits a record inside the loop.
 TEST_F(BadInput, AChainThatLoopsEndsThePaintingAndTheHitTest) {

@@ -28,7 +28,7 @@ struct Hook {
 struct HookState {
     std::vector<Hook> chain; // oldest first
     HHOOK next_id = kFirstHook;
-    int running = 0;
+    std::vector<size_t> running; // chain index of each hook procedure now running, innermost last
 };
 
 constinit Immortal<HookState> state;
@@ -38,7 +38,7 @@ HookState& st() {
 
 void compact() {
     HookState& s = st();
-    if (s.running > 0 || static_cast<int>(s.chain.size()) == live_hooks) return;
+    if (!s.running.empty() || static_cast<int>(s.chain.size()) == live_hooks) return;
     std::erase_if(s.chain, [](const Hook& h) { return !h.live; });
 }
 
@@ -53,9 +53,9 @@ LRESULT call_from(size_t from, int16_t code, WPARAM wParam, LPARAM lParam) {
     for (size_t i = std::min(from, s.chain.size()); i-- > 0;) {
         if (!s.chain[i].live) continue;
         HOOKPROC proc = s.chain[i].proc;
-        ++s.running;
+        s.running.push_back(i);
         LRESULT result = proc(code, wParam, lParam);
-        --s.running;
+        s.running.pop_back();
         compact();
         return result;
     }
@@ -112,9 +112,16 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
 }
 
 // An unknown hook handle has no place in the chain, so nothing comes next.
+// Called from a running hook, the chain goes on no higher than below that
+// hook, whatever handle it names: two hooks sharing one procedure and one
+// stored handle (a library installed twice) would otherwise call each other
+// for ever.
 LRESULT CallNextHookEx(HHOOK hook, int16_t code, WPARAM wParam, LPARAM lParam) {
     HookState& s = st();
     for (size_t i = 0; i < s.chain.size(); ++i)
-        if (s.chain[i].id == hook) return call_from(i, code, wParam, lParam);
+        if (s.chain[i].id == hook) {
+            const size_t from = s.running.empty() ? i : std::min(i, s.running.back());
+            return call_from(from, code, wParam, lParam);
+        }
     return 0;
 }
