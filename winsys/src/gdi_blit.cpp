@@ -30,6 +30,7 @@ void invert_row(uint32_t* p, size_t n) {
 // short row's copy, and no less for long ones.
 void copy_row(uint32_t* __restrict to, const uint32_t* __restrict from, size_t n) {
     for (; n && (reinterpret_cast<uintptr_t>(to) & 15); --n) *to++ = *from++;
+    if (n == 0) return; // a row too short to reach the boundary leaves `to` unaligned
     auto* __restrict aligned = static_cast<uint32_t*>(__builtin_assume_aligned(to, 16));
     for (; n >= 16; n -= 16, aligned += 16, from += 16) std::memcpy(aligned, from, 64);
     for (; n >= 4; n -= 4, aligned += 4, from += 4) std::memcpy(aligned, from, 16);
