@@ -43,6 +43,7 @@ SUITES = {
 
 class Mutant:
     def __init__(self, path, line_no, col, kind, old, new, line):
+        self.occurrence = 1  # among mutants of identical lines of the file
         self.path = path  # relative to ROOT
         self.line_no = line_no  # 1-based
         self.col = col
@@ -55,7 +56,8 @@ class Mutant:
     def key(self):
         # Stable across edits elsewhere in the file: the line's text, not its number.
         digest = hashlib.sha1(self.line.strip().encode()).hexdigest()[:10]
-        return f"{self.path}:{digest}:{self.col}:{self.kind}:{self.old}->{self.new}"
+        tail = f"#{self.occurrence}" if self.occurrence > 1 else ""
+        return f"{self.path}:{digest}:{self.col}:{self.kind}:{self.old}->{self.new}{tail}"
 
     def describe(self):
         return (f"{self.path}:{self.line_no}: {self.kind}: '{self.old}' -> '{self.new}'\n"
@@ -78,9 +80,10 @@ COMPARISON_RE = re.compile(r"(?<= )(==|!=|<=|>=|<|>)(?= )")
 NUMBER_RE = re.compile(r"(?<![\w.])(0[xX][0-9a-fA-F]+|\d+)(?![\w.])")
 UNLOCK_RE = re.compile(r"\bGlobalUnlock\(")
 # A statement on a line of its own that does something: a call or an assignment.
-STATEMENT_RE = re.compile(
-    r"^(\s*)((?:[A-Za-z_][\w.\[\]>-]*\s*(?:[-+*/|&]?=(?!=)|\+\+|--)\s*[^;]*|"
-    r"[A-Za-z_][\w:.>-]*\([^;]*\)|\+\+\w+|--\w+);\s*$")
+STATEMENT_RE = re.compile(r"^(\s*)(.+);\s*$")
+# What the statement does: a call, an assignment or a step of a counter.
+EFFECT_RE = re.compile(
+    r"^(?:[A-Za-z_][\w.\[\]>:-]*(?:\s*(?:[-+*/|&]?=)\s*.+|\(.*\)|\+\+|--)|(?:\+\+|--)\w+)$")
 SKIP_LINE_RE = re.compile(r"^\s*(#|static_assert|//|\*|/\*|case\b|default:)")
 DECLARATION_RE = re.compile(
     r"^\s*(const\s+|static\s+|constexpr\s+)*(auto|int|bool|BOOL|WORD|DWORD|LONG|UINT|HWND|"
@@ -157,12 +160,17 @@ def find_mutants(rel_path, text):
                                   "GlobalUnlock(", "(void)sizeof(", line))
 
         sm = STATEMENT_RE.match(code)
-        if sm and not re.match(r"^\s*(return|break|continue|goto|else|do)\b", code) \
+        if sm and EFFECT_RE.match(sm.group(2).strip()) and sm.group(2).count("(") == \
+                sm.group(2).count(")") and not re.match(r"^\s*(return|break|continue|goto|else|do)\b", code) \
                 and not DECLARATION_RE.match(code) and "GlobalUnlock(" not in code:
             body = sm.group(2)
             col = len(sm.group(1))
             mutants.append(Mutant(rel_path, no, col, "statement-removed", body + ";",
                                   "/*removed*/;", line))
+    seen = {}
+    for m in mutants:
+        seen[m.key] = seen.get(m.key, 0) + 1
+        m.occurrence = seen[m.key]
     return mutants
 
 
@@ -229,8 +237,8 @@ class Worker:
                 return f"{suite}: failed"
         return None
 
-    def baseline(self):
-        for folder in SUITES:
+    def baseline(self, folders):
+        for folder in folders:
             why = self.run_suites(folder)
             if why:
                 raise SystemExit(f"the unmutated tree does not pass: {why}")
@@ -331,7 +339,7 @@ def main():
         print(f"preparing {jobs} copies of the tree in {base} ...", flush=True)
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
             list(pool.map(Worker.setup, workers))
-        workers[0].baseline()
+        workers[0].baseline(sorted({m.path.split(os.sep)[0] for m in mutants}))
         print(f"{len(mutants)} mutants, {jobs} workers", flush=True)
 
         free = queue.Queue()
