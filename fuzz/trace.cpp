@@ -1,0 +1,91 @@
+// The demo's pointer-trace reader on any bytes at all: every line parsed on
+// its own must agree with what the streaming reader makes of the same line,
+// the reader must account for every byte of the file, and a row it calls in
+// range must carry the position it read.
+#include <demo/trace.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const char* what, unsigned long long a, unsigned long long b) {
+    std::fprintf(stderr, "invariant broken: %s (%llu vs %llu)\n", what, a, b);
+    std::abort();
+}
+
+bool fits_16(int64_t v) { return v >= -32768 && v <= 32767; }
+
+void check_row(const demo::TraceRow& r) {
+    using demo::RowKind;
+    if (r.kind == RowKind::Range && fits_16(r.raw_x) && fits_16(r.raw_y))
+        fail("a row in range reported out of range", 0, 0);
+    if (r.kind == RowKind::Move || r.kind == RowKind::Press || r.kind == RowKind::Release) {
+        if (r.x != r.raw_x || r.y != r.raw_y) fail("a row lost its position", 0, 0);
+        if (r.kind != RowKind::Move && r.button == demo::Button::None)
+            fail("a button row without a button", 0, 0);
+    }
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1); // a CRLF line end
+        lines.push_back(line);
+        if (nl == std::string_view::npos) break;
+        text.remove_prefix(nl + 1);
+    }
+    return lines;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    // The first byte asks for the rest repeated, so that files longer than the
+    // reader's buffer come up without inputs that long.
+    const size_t repeat = (data[0] & 3) == 3 ? 65536 / size + 2 : 1;
+    std::string text;
+    for (size_t i = 0; i < repeat; ++i)
+        text.append(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::vector<std::string_view> lines = split_lines(text);
+    for (std::string_view line : lines) check_row(demo::parse_trace_row(line));
+
+    const int fd = memfd_create("trace", MFD_CLOEXEC);
+    if (fd < 0) return 0;
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        close(fd);
+        return 0;
+    }
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    demo::TraceReader reader;
+    if (!reader.open(path.c_str())) fail("a readable file did not open", 0, 0);
+    if (reader.file_size() != text.size()) fail("file size", reader.file_size(), text.size());
+    demo::TraceRow row;
+    uint64_t last_line = 0;
+    while (reader.next(row)) {
+        check_row(row);
+        if (row.line <= last_line) fail("line numbers go back", row.line, last_line);
+        last_line = row.line;
+        if (row.line > lines.size()) fail("a row past the last line", row.line, lines.size());
+        const std::string_view line = lines[row.line - 1];
+        // A line that fits the buffer reads as the same row whichever way it comes.
+        if (line.size() < (1u << 16) && demo::parse_trace_row(line).kind != row.kind)
+            fail("the reader and the parser disagree on line", row.line, 0);
+        if (reader.bytes_consumed() > reader.file_size())
+            fail("consumed past the end", reader.bytes_consumed(), reader.file_size());
+    }
+    if (reader.bytes_consumed() != reader.file_size())
+        fail("bytes left unread", reader.bytes_consumed(), reader.file_size());
+    reader.close();
+    close(fd);
+    return 0;
+}
