@@ -163,8 +163,9 @@ def find_mutants(rel_path, text):
         if sm and EFFECT_RE.match(sm.group(2).strip()) and sm.group(2).count("(") == \
                 sm.group(2).count(")") and not re.match(r"^\s*(return|break|continue|goto|else|do)\b", code) \
                 and not DECLARATION_RE.match(code) and "GlobalUnlock(" not in code:
-            body = sm.group(2)
             col = len(sm.group(1))
+            # Strings were blanked in `code`; the text to replace is the line's own.
+            body = line[col:col + len(sm.group(2))]
             mutants.append(Mutant(rel_path, no, col, "statement-removed", body + ";",
                                   "/*removed*/;", line))
     seen = {}
@@ -247,8 +248,12 @@ class Worker:
         path = os.path.join(self.dir, mutant.path)
         self.originals[path] = "".join(text_lines)
         try:
+            try:
+                mutated = mutant.apply(text_lines)
+            except AssertionError:
+                return "stillborn", "does not apply"
             with open(path, "w") as f:
-                f.write(mutant.apply(text_lines))
+                f.write(mutated)
             folder = mutant.path.split(os.sep)[0]
             lib, _ = SUITES[folder]
             try:

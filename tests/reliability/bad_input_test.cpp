@@ -93,6 +93,27 @@ TEST_F(BadInput, ASetRecordWhereAButtonIsExpectedIsNotReadAsOne) {
     GlobalUnlock(stray);
 }
 
+// Rows shorter than the copy's aligned stride, at every offset from it: each
+// look covers exactly its own pixels.  (Found by the fuzzer as a false
+// alignment assumption in the row copy.)
+TEST_F(BadInput, NarrowButtonsPaintExactlyTheirPixelsAtEveryOffset) {
+    const HWND w = button_window(100, 100, 64, 16);
+    host::pump();
+    for (int16_t width = 1; width <= 5; ++width)
+        for (int16_t x = 1; x <= 4; ++x) {
+            SCOPED_TRACE("width " + std::to_string(width) + " at x " + std::to_string(x));
+            const HGLOBAL par = set_of({child(4, 1, 1, x, 2, width, 3)});
+            qz.browse(w, par);
+            for (int16_t px = 0; px < 12; ++px)
+                EXPECT_EQ(wsim_client_pixel(w, px, 3), px >= x && px < x + width ? kRed : kWhite)
+                    << px;
+            RECT all{0, 0, 64, 16};
+            HDC dc = GetDC(w);
+            FillRect(dc, &all, GetStockObject(WHITE_BRUSH));
+            ReleaseDC(w, dc);
+        }
+}
+
 // A window handle that names no window, or names something else, given to
 // the painting and the tracking: nothing is painted anywhere, no context is
 // left out, no notification reaches any window and the set is untouched.
