@@ -52,11 +52,11 @@ using namespace krovetal;
 
 KROVETAL_EXPORT void QZBROWSEBUTTONS(HWND hwnd, HGLOBAL par) {
     lib.ghWndCurrent = hwnd;
-    auto* p = static_cast<ParRecord*>(GlobalLock(par));
+    auto* p = lock_par(par);
     if (!p) return;
     ChainWalk walk;
     for (HGLOBAL h = p->hFirstChild; h != 0 && chain_step(walk, h);) {
-        auto* c = static_cast<ChildRecord*>(GlobalLock(h));
+        auto* c = lock_child(h);
         if (!c) break;
         // A held type-1 or type-2 button keeps the look it was last painted in.
         const bool held = (c->iType == 1 || c->iType == 2) && c->iId == lib.giIdPressed;

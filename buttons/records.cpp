@@ -35,13 +35,13 @@ bool chain_step(ChainWalk& walk, HGLOBAL h) {
 }
 
 HGLOBAL find_child(HGLOBAL par, WORD id) {
-    auto* p = static_cast<ParRecord*>(GlobalLock(par));
+    auto* p = lock_par(par);
     if (!p) return 0;
     HGLOBAL result = 0;
     ChainWalk walk;
     HGLOBAL cur = p->hFirstChild;
     while (cur != 0 && chain_step(walk, cur)) {
-        auto* c = static_cast<ChildRecord*>(GlobalLock(cur));
+        auto* c = lock_child(cur);
         if (!c) break;
         const bool match = c->iId == id;
         const HGLOBAL next = c->hNext;
@@ -70,7 +70,7 @@ KROVETAL_EXPORT HGLOBAL QZNEWCHILD(void) {
 
 KROVETAL_EXPORT int16_t QZINITPAR(HGLOBAL par, WORD wPar1, WORD wPar2, WORD wPar3,
                                   HGLOBAL hFirstChild) {
-    auto* p = static_cast<ParRecord*>(GlobalLock(par));
+    auto* p = lock_par(par);
     if (!p) return 0;
     p->wPar1 = wPar1;
     p->wPar2 = wPar2;
@@ -83,7 +83,7 @@ KROVETAL_EXPORT int16_t QZINITPAR(HGLOBAL par, WORD wPar1, WORD wPar2, WORD wPar
 KROVETAL_EXPORT int16_t QZINITCHILD(HGLOBAL child, WORD iType, WORD iEnable, WORD iId,
                                     HBITMAP hBmUp, HBITMAP hBmDown, int16_t iX, int16_t iY,
                                     int16_t iWidth, int16_t iHeight, HGLOBAL hNext) {
-    auto* c = static_cast<ChildRecord*>(GlobalLock(child));
+    auto* c = lock_child(child);
     if (!c) return 0;
     c->iType = iType;
     c->iEnable = iEnable;
@@ -102,9 +102,9 @@ KROVETAL_EXPORT int16_t QZINITCHILD(HGLOBAL child, WORD iType, WORD iEnable, WOR
 }
 
 KROVETAL_EXPORT int16_t QZADDCHILD(HGLOBAL par, HGLOBAL child) {
-    auto* p = static_cast<ParRecord*>(GlobalLock(par));
+    auto* p = lock_par(par);
     if (!p) return 0;
-    auto* n = static_cast<ChildRecord*>(GlobalLock(child));
+    auto* n = lock_child(child);
     if (!n) {
         GlobalUnlock(par);
         return 0;
@@ -116,8 +116,7 @@ KROVETAL_EXPORT int16_t QZADDCHILD(HGLOBAL par, HGLOBAL child) {
     ChainWalk walk;
     for (HGLOBAL cur = p->hFirstChild; cur != 0;) {
         // Linking into a loop would cut it at an arbitrary record: refuse.
-        ChildRecord* c =
-            chain_step(walk, cur) ? static_cast<ChildRecord*>(GlobalLock(cur)) : nullptr;
+        ChildRecord* c = chain_step(walk, cur) ? lock_child(cur) : nullptr;
         if (!c) {
             GlobalUnlock(par);
             return 0;
@@ -136,7 +135,7 @@ KROVETAL_EXPORT int16_t QZADDCHILD(HGLOBAL par, HGLOBAL child) {
     if (last == 0) {
         p->hFirstChild = child;
     } else {
-        auto* l = static_cast<ChildRecord*>(GlobalLock(last));
+        auto* l = lock_child(last);
         if (!l) {
             GlobalUnlock(par);
             return 0;
@@ -155,7 +154,7 @@ KROVETAL_EXPORT HGLOBAL QZFINDCHILD(HGLOBAL par, WORD id) {
 KROVETAL_EXPORT void QZSETCHILDENABLEDISABLE(HGLOBAL par, WORD id, WORD value) {
     const HGLOBAL h = find_child(par, id);
     if (h == 0) return;
-    auto* c = static_cast<ChildRecord*>(GlobalLock(h));
+    auto* c = lock_child(h);
     if (!c) return;
     c->iEnable = value;
     GlobalUnlock(h);

@@ -53,6 +53,19 @@ void start_group_move(int16_t x, int16_t y);
 void follow_group_move(int16_t x, int16_t y);
 void end_group_move(HWND hwnd);
 
+// Locks a record as the kind the caller takes it for.  A block too small for
+// that kind (a ParRecord linked into a chain, a block of the host's own)
+// fails like a handle that cannot be locked: reading it as a record would run
+// past its end.
+inline ChildRecord* lock_child(HGLOBAL h) {
+    if (GlobalSize(h) < sizeof(ChildRecord)) return nullptr;
+    return static_cast<ChildRecord*>(GlobalLock(h));
+}
+inline ParRecord* lock_par(HGLOBAL h) {
+    if (GlobalSize(h) < sizeof(ParRecord)) return nullptr;
+    return static_cast<ParRecord*>(GlobalLock(h));
+}
+
 // Signed 16-bit arithmetic that wraps, as the coordinates do.
 inline int16_t wrap16(int value) {
     return static_cast<int16_t>(value);

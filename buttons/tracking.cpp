@@ -17,12 +17,12 @@ bool inside(const ChildRecord& c, int16_t x, int16_t y) {
 }
 
 HGLOBAL press_button_at(HGLOBAL par, int16_t x, int16_t y, WORD& type, WORD& id) {
-    auto* p = static_cast<ParRecord*>(GlobalLock(par));
+    auto* p = lock_par(par);
     if (!p) return 0;
     HGLOBAL result = 0;
     ChainWalk walk;
     for (HGLOBAL h = p->hFirstChild; h != 0 && chain_step(walk, h);) {
-        auto* c = static_cast<ChildRecord*>(GlobalLock(h));
+        auto* c = lock_child(h);
         if (!c) break;
         if (inside(*c, x, y) && c->iEnable == QZ_ENABLED) {
             paint_pressed_look(*c);
@@ -42,7 +42,7 @@ HGLOBAL press_button_at(HGLOBAL par, int16_t x, int16_t y, WORD& type, WORD& id)
 }
 
 WORD release_button_at(HGLOBAL child, int16_t x, int16_t y, WORD& type) {
-    auto* c = static_cast<ChildRecord*>(GlobalLock(child));
+    auto* c = lock_child(child);
     if (!c) return 0;
     WORD id = 0;
     if (inside(*c, x, y)) {
@@ -109,7 +109,7 @@ int16_t on_move(int16_t x, int16_t y) {
         return 1;
     }
     if (lib.ghChildPressed == 0) return 0;
-    auto* c = static_cast<ChildRecord*>(GlobalLock(lib.ghChildPressed));
+    auto* c = lock_child(lib.ghChildPressed);
     if (!c) return 1;
     const bool in = inside(*c, x, y);
     if (in && lib.gbShownUp == 1) {
