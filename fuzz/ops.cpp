@@ -113,14 +113,20 @@ int16_t value16(Input& in) {
     static constexpr std::array<int16_t, 8> edges{0, 1, -1, 32767, -32768, 2, 255, -256};
     const uint8_t t = in.u8();
     switch (t >> 6) {
-    case 0: return static_cast<int16_t>(t & 63);
-    case 1: return static_cast<int16_t>(static_cast<int8_t>(in.u8()) * 4);
-    case 2: return edges[t & 7];
-    default: return static_cast<int16_t>(in.u16());
+    case 0:
+        return static_cast<int16_t>(t & 63);
+    case 1:
+        return static_cast<int16_t>(static_cast<int8_t>(in.u8()) * 4);
+    case 2:
+        return edges[t & 7];
+    default:
+        return static_cast<int16_t>(in.u16());
     }
 }
 
-WORD word(Input& in) { return static_cast<WORD>(value16(in)); }
+WORD word(Input& in) {
+    return static_cast<WORD>(value16(in));
+}
 
 template <class T> T from_pool(const std::vector<T>& pool, Input& in) {
     if (pool.empty()) return 0;
@@ -135,26 +141,43 @@ uint16_t handle(Host& h, Input& in, Want want) {
     const uint8_t t = in.u8();
     if (t < 176) {
         switch (want) {
-        case Want::Record: return from_pool(h.records, in);
-        case Want::Window: return from_pool(h.windows, in);
-        case Want::Bitmap: return from_pool(h.bitmaps, in);
+        case Want::Record:
+            return from_pool(h.records, in);
+        case Want::Window:
+            return from_pool(h.windows, in);
+        case Want::Bitmap:
+            return from_pool(h.bitmaps, in);
         }
     }
     switch (t & 7) {
-    case 0: return 0;
-    case 1: return from_pool(h.records, in);
-    case 2: return from_pool(h.windows, in);
-    case 3: return from_pool(h.bitmaps, in);
-    case 4: return GetDesktopWindow();
-    case 5: return h.krovetal_module;
-    case 6: return static_cast<uint16_t>(0xFF00 | in.u8());
-    default: return in.u16();
+    case 0:
+        return 0;
+    case 1:
+        return from_pool(h.records, in);
+    case 2:
+        return from_pool(h.windows, in);
+    case 3:
+        return from_pool(h.bitmaps, in);
+    case 4:
+        return GetDesktopWindow();
+    case 5:
+        return h.krovetal_module;
+    case 6:
+        return static_cast<uint16_t>(0xFF00 | in.u8());
+    default:
+        return in.u16();
     }
 }
 
-HGLOBAL record(Host& h, Input& in) { return handle(h, in, Want::Record); }
-HWND window(Host& h, Input& in) { return handle(h, in, Want::Window); }
-HBITMAP bitmap(Host& h, Input& in) { return handle(h, in, Want::Bitmap); }
+HGLOBAL record(Host& h, Input& in) {
+    return handle(h, in, Want::Record);
+}
+HWND window(Host& h, Input& in) {
+    return handle(h, in, Want::Window);
+}
+HBITMAP bitmap(Host& h, Input& in) {
+    return handle(h, in, Want::Bitmap);
+}
 
 int16_t coord(Input& in, int16_t span) {
     const uint8_t t = in.u8();
@@ -180,9 +203,15 @@ void inject_mouse(Host& h, Input& in) {
     if (t & 0x80) wsim_key(static_cast<int16_t>(VK_SHIFT + (t >> 5 & 3) % 3), (t & 0x10) != 0);
     const int keys = wsim_pending_input();
     switch (t & 3) {
-    case 0: wsim_mouse_move(x, y); break;
-    case 1: wsim_mouse_button_at(WSIM_LEFT, (t & 4) != 0, x, y); break;
-    case 2: wsim_mouse_button_at(WSIM_RIGHT, (t & 4) != 0, x, y); break;
+    case 0:
+        wsim_mouse_move(x, y);
+        break;
+    case 1:
+        wsim_mouse_button_at(WSIM_LEFT, (t & 4) != 0, x, y);
+        break;
+    case 2:
+        wsim_mouse_button_at(WSIM_RIGHT, (t & 4) != 0, x, y);
+        break;
     default:
         // A whole click or a drag in one go.
         wsim_mouse_button_at((t & 8) ? WSIM_RIGHT : WSIM_LEFT, TRUE, x, y);
@@ -203,10 +232,21 @@ void create_window(Host& h, Input& in) {
     if (in.u8() & 1) style |= WS_VISIBLE;
     HWND parent = 0;
     switch ((t >> 1) & 3) {
-    case 0: style |= WS_CAPTION; break;
-    case 1: style |= WS_POPUP | ((t & 8) ? WS_BORDER : 0); parent = window(h, in); break;
-    case 2: style |= WS_CHILD | ((t & 8) ? WS_BORDER : 0); parent = window(h, in); break;
-    default: style |= WS_OVERLAPPED; parent = window(h, in); break;
+    case 0:
+        style |= WS_CAPTION;
+        break;
+    case 1:
+        style |= WS_POPUP | ((t & 8) ? WS_BORDER : 0);
+        parent = window(h, in);
+        break;
+    case 2:
+        style |= WS_CHILD | ((t & 8) ? WS_BORDER : 0);
+        parent = window(h, in);
+        break;
+    default:
+        style |= WS_OVERLAPPED;
+        parent = window(h, in);
+        break;
     }
     const int16_t x = coord(in, kScreenW);
     const int16_t y = coord(in, kScreenH);
@@ -284,9 +324,9 @@ void build_set(Host& h, Input& in) {
         const int16_t x = coord(in, kScreenW);
         const int16_t y = coord(in, kScreenH);
         h.k.init_child(c, static_cast<WORD>(in.u8() % 7), (in.u8() % 4) ? 1 : 0,
-                       static_cast<WORD>(i + 1), from_pool(h.bitmaps, in),
-                       from_pool(h.bitmaps, in), x, y, static_cast<int16_t>(in.u8() % 64),
-                       static_cast<int16_t>(in.u8() % 64), 0);
+                       static_cast<WORD>(i + 1), from_pool(h.bitmaps, in), from_pool(h.bitmaps, in),
+                       x, y, static_cast<int16_t>(in.u8() % 64), static_cast<int16_t>(in.u8() % 64),
+                       0);
         h.k.add_child(par, c);
     }
     const HWND hwnd = from_pool(h.windows, in);
@@ -306,13 +346,15 @@ void multiple_window(Host& h, Input& in) {
 }
 
 void mouse_hook_direct(Host& h, Input& in) {
-    static constexpr std::array<UINT, 8> messages{WM_MOUSEMOVE,   WM_NCMOUSEMOVE, WM_RBUTTONUP,
-                                                  WM_NCRBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP,
-                                                  WM_RBUTTONDOWN, 0};
+    static constexpr std::array<UINT, 8> messages{
+        WM_MOUSEMOVE,   WM_NCMOUSEMOVE, WM_RBUTTONUP,   WM_NCRBUTTONUP,
+        WM_LBUTTONDOWN, WM_LBUTTONUP,   WM_RBUTTONDOWN, 0};
     const uint8_t t = in.u8();
     int16_t code = HC_ACTION;
-    if (t & 0x80) code = value16(in);
-    else if (t & 0x40) code = -1;
+    if (t & 0x80)
+        code = value16(in);
+    else if (t & 0x40)
+        code = -1;
     UINT message = messages[t & 7];
     if (message == 0) message = in.u16();
     MOUSEHOOKSTRUCT mhs{};
@@ -333,9 +375,15 @@ void limits(Host& h, Input& in) {
     const uint8_t t = in.u8();
     const WsimCounters c = wsim_counters();
     switch (t & 3) {
-    case 0: wsim_set_handle_limit(c.global_blocks + in.u8() % 8); break;
-    case 1: wsim_set_memory_budget(c.global_bytes + in.u8() % 256); break;
-    case 2: wsim_set_queue_limit(c.queued_messages + in.u8() % 4); break;
+    case 0:
+        wsim_set_handle_limit(c.global_blocks + in.u8() % 8);
+        break;
+    case 1:
+        wsim_set_memory_budget(c.global_bytes + in.u8() % 256);
+        break;
+    case 2:
+        wsim_set_queue_limit(c.queued_messages + in.u8() % 4);
+        break;
     default:
         wsim_set_handle_limit(8192);
         wsim_set_memory_budget(16u << 20);
@@ -371,8 +419,12 @@ void run_krovetal(Host& h, Op op, Input& in) {
         k.init_child(c, type, enable, id, up, down, x, y, w, ht, record(h, in));
         break;
     }
-    case DeletePar: k.delete_par(record(h, in)); break;
-    case DeleteChild: k.delete_child(record(h, in)); break;
+    case DeletePar:
+        k.delete_par(record(h, in));
+        break;
+    case DeleteChild:
+        k.delete_child(record(h, in));
+        break;
     case AddChild: {
         const HGLOBAL p = record(h, in);
         k.add_child(p, record(h, in));
@@ -389,7 +441,9 @@ void run_krovetal(Host& h, Op op, Input& in) {
         k.set_enable(p, id, word(in));
         break;
     }
-    case InitVariables: k.init_variables(); break;
+    case InitVariables:
+        k.init_variables();
+        break;
     case Browse: {
         const HWND w = window(h, in);
         k.browse(w, record(h, in));
@@ -404,10 +458,17 @@ void run_krovetal(Host& h, Op op, Input& in) {
         k.manage_message(w, message, wp, lp, record(h, in));
         break;
     }
-    case MultipleWindow: multiple_window(h, in); break;
-    case BuildSet: build_set(h, in); break;
-    case Wep: k.wep(value16(in)); break;
-    default: break;
+    case MultipleWindow:
+        multiple_window(h, in);
+        break;
+    case BuildSet:
+        build_set(h, in);
+        break;
+    case Wep:
+        k.wep(value16(in));
+        break;
+    default:
+        break;
     }
 }
 
@@ -429,11 +490,20 @@ void run_holmvera(Host& h, Op op, Input& in) {
         v.set_variables(right, measure, static_cast<LONG>(in.u32()));
         break;
     }
-    case SetChoose: v.set_choose((in.u8() & 1) ? value16(in) : 0); break;
-    case FetchTopParent: v.fetch_top_parent(window(h, in)); break;
-    case MouseHookDirect: mouse_hook_direct(h, in); break;
-    case Wep: v.wep(value16(in)); break;
-    default: break;
+    case SetChoose:
+        v.set_choose((in.u8() & 1) ? value16(in) : 0);
+        break;
+    case FetchTopParent:
+        v.fetch_top_parent(window(h, in));
+        break;
+    case MouseHookDirect:
+        mouse_hook_direct(h, in);
+        break;
+    case Wep:
+        v.wep(value16(in));
+        break;
+    default:
+        break;
     }
 }
 
@@ -455,8 +525,12 @@ void run_one(Host& h, Input& in) {
         h.sets[w] = record(h, in);
         return;
     }
-    case CreateWin: create_window(h, in); return;
-    case DestroyWin: DestroyWindow(window(h, in)); return;
+    case CreateWin:
+        create_window(h, in);
+        return;
+    case DestroyWin:
+        DestroyWindow(window(h, in));
+        return;
     case MoveWin: {
         const HWND w = window(h, in);
         const int16_t x = coord(in, kScreenW), y = coord(in, kScreenH);
@@ -469,9 +543,15 @@ void run_one(Host& h, Input& in) {
         ShowWindow(w, (in.u8() & 1) ? SW_SHOW : SW_HIDE);
         return;
     }
-    case CreateBmp: create_bitmap(h, in); return;
-    case DeleteBmp: DeleteObject(bitmap(h, in)); return;
-    case Mouse: inject_mouse(h, in); return;
+    case CreateBmp:
+        create_bitmap(h, in);
+        return;
+    case DeleteBmp:
+        DeleteObject(bitmap(h, in));
+        return;
+    case Mouse:
+        inject_mouse(h, in);
+        return;
     case Key: {
         const uint8_t t = in.u8();
         const int16_t vk = (t & 0x80) ? static_cast<int16_t>(in.u8()) : VK_SHIFT + t % 3;
@@ -479,8 +559,12 @@ void run_one(Host& h, Input& in) {
         pump(h, wsim_pending_input());
         return;
     }
-    case Time: wsim_advance_time(in.u16()); return;
-    case Load: load(h, in.u8() & 1); return;
+    case Time:
+        wsim_advance_time(in.u16());
+        return;
+    case Load:
+        load(h, in.u8() & 1);
+        return;
     case Free: {
         const uint8_t t = in.u8();
         const bool krovetal = t & 1;
@@ -492,9 +576,15 @@ void run_one(Host& h, Input& in) {
         }
         return;
     }
-    case Fault: fault(in); return;
-    case Limits: limits(h, in); return;
-    case Pump: pump(h, 0); return;
+    case Fault:
+        fault(in);
+        return;
+    case Limits:
+        limits(h, in);
+        return;
+    case Pump:
+        pump(h, 0);
+        return;
     case Wep:
         if (in.u8() & 1) {
             if (h.krovetal_loaded()) run_krovetal(h, op, in);
@@ -502,7 +592,8 @@ void run_one(Host& h, Input& in) {
             run_holmvera(h, op, in);
         }
         return;
-    default: break;
+    default:
+        break;
     }
     if (op <= BuildSet) {
         if (h.krovetal_loaded()) run_krovetal(h, op, in);

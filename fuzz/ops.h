@@ -62,13 +62,13 @@ struct Host {
     std::vector<HWND> windows;
     std::vector<HGLOBAL> records;
     std::vector<HBITMAP> bitmaps;
-    std::set<HWND> own_windows;        // of our class, so their procedure counts
-    std::map<HWND, HGLOBAL> sets;      // the ParRecord each button window forwards with
-    HINSTANCE krovetal_module = 0;     // last handle LoadLibrary gave
+    std::set<HWND> own_windows;    // of our class, so their procedure counts
+    std::map<HWND, HGLOBAL> sets;  // the ParRecord each button window forwards with
+    HINSTANCE krovetal_module = 0; // last handle LoadLibrary gave
     HINSTANCE holmvera_module = 0;
-    int krovetal_refs = 0;             // references this host holds
+    int krovetal_refs = 0; // references this host holds
     int holmvera_refs = 0;
-    int installs = 0;                  // InstallMouseHook calls not yet undone
+    int installs = 0; // InstallMouseHook calls not yet undone
     Krovetal k;
     Holmvera hv;
 

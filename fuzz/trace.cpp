@@ -20,7 +20,9 @@ namespace {
     std::abort();
 }
 
-bool fits_16(int64_t v) { return v >= -32768 && v <= 32767; }
+bool fits_16(int64_t v) {
+    return v >= -32768 && v <= 32767;
+}
 
 void check_row(const demo::TraceRow& r) {
     using demo::RowKind;

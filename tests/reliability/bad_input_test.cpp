@@ -130,12 +130,10 @@ TEST_F(BadInput, AHandleThatNamesNoWindowPaintsNothingAndPostsNothing) {
     for (HWND bad : {gone, HWND{kNeverIssued}, HWND{up}, HWND{record}}) {
         SCOPED_TRACE("window handle " + std::to_string(bad));
         qz.browse(bad, forward_par);
-        EXPECT_EQ(qz.manage_message(bad, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15),
-                                    forward_par),
-                  1);
+        EXPECT_EQ(
+            qz.manage_message(bad, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15), forward_par), 1);
         EXPECT_EQ(GetCapture(), 0) << "no capture for a window that does not exist";
-        EXPECT_EQ(qz.manage_message(bad, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 90),
-                                    forward_par),
+        EXPECT_EQ(qz.manage_message(bad, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 90), forward_par),
                   1);
         EXPECT_EQ(qz.manage_message(bad, WM_LBUTTONUP, 0, MAKELPARAM(15, 15), forward_par), 1);
         EXPECT_EQ(wsim_counters().display_dcs, 0);

@@ -80,8 +80,7 @@ TEST_F(Faults, AFullQueueRefusesTheNotificationAndCountsIt) {
     const int posted = fill_queue(w);
     ASSERT_GT(posted, 0);
     const int dropped = wsim_counters().dropped_posts;
-    EXPECT_EQ(qz.manage_message(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15), forward_par),
-              1);
+    EXPECT_EQ(qz.manage_message(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15), forward_par), 1);
     EXPECT_EQ(wsim_counters().dropped_posts, dropped + 1) << "the refused post is counted";
     EXPECT_EQ(wsim_client_pixel(w, 12, 12), kBlue) << "the press went ahead";
     EXPECT_EQ(GetCapture(), w);

@@ -7,8 +7,7 @@ Reliability* current = nullptr;
 
 LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     host::received().push_back({hwnd, message, wParam, lParam});
-    if (current && current->forwarding() && message >= WM_MOUSEMOVE &&
-        message <= WM_LBUTTONDBLCLK)
+    if (current && current->forwarding() && message >= WM_MOUSEMOVE && message <= WM_LBUTTONDBLCLK)
         current->forward(hwnd, message, wParam, lParam);
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -20,7 +19,9 @@ template <class F> void find(const host::Library& lib, const char* name, F& out)
 
 } // namespace
 
-bool Reliability::forwarding() const { return krovetal != nullptr; }
+bool Reliability::forwarding() const {
+    return krovetal != nullptr;
+}
 
 void Reliability::forward(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     qz.manage_message(hwnd, message, wParam, lParam, forward_par);

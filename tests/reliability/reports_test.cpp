@@ -51,8 +51,8 @@ TEST_F(Reports, EachReportCarriesZeroInTheWordItDoesNotUse) {
 TEST_F(Reports, ModesOutsideOneToFourNeverPick) {
     const std::initializer_list<int16_t> key_sets[] = {
         {}, {VK_SHIFT}, {VK_CONTROL}, {VK_MENU}, {VK_SHIFT, VK_CONTROL, VK_MENU}};
-    for (int16_t mode : {int16_t{0}, int16_t{5}, int16_t{6}, int16_t{-1}, int16_t{0x7FFF},
-                         int16_t{-0x8000}}) {
+    for (int16_t mode :
+         {int16_t{0}, int16_t{5}, int16_t{6}, int16_t{-1}, int16_t{0x7FFF}, int16_t{-0x8000}}) {
         hook.set_variables(mode, 0, 0);
         for (const auto& keys : key_sets) {
             SCOPED_TRACE("mode " + std::to_string(mode) + ", keys held " +
