@@ -54,7 +54,7 @@ for n in [10, 100, 1000, 10000]:
 FIGURES.append(("6", "GlobalLock+GlobalUnlock vs plain array index", "slower",
                 "BM_GlobalLockUnlock", "BM_PlainArrayIndex", 3.0))
 for n in [1, 10, 100]:
-    FIGURES.append(("7", f"group drag move, {n} windows, per window vs 10", "flat",
+    FIGURES.append(("7", f"group drag move, {n} window{'s' if n > 1 else ''}, per window vs 10", "flat",
                     ("minus", f"BM_GroupDragMove/windows:{n}", "BM_GroupDragMove/windows:0", n),
                     ("minus", "BM_GroupDragMove/windows:10", "BM_GroupDragMove/windows:0", 10),
                     1.2))
