@@ -5,6 +5,7 @@
 
 #include <winsys/png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -197,6 +198,143 @@ TEST_F(Screen, AWindowCaptureIsTheWindowAsShownWithoutWhatCoversIt) {
     EXPECT_EQ(hidden.image.pixels, nullptr);
     Image none(wsim_capture_window(0x7777));
     EXPECT_EQ(none.image.width, 0);
+}
+
+// A packed copy of what a window's client should show, drawn alongside it.
+struct Model {
+    int width, height;
+    std::vector<uint32_t> pixels;
+    Model(int w, int h, uint32_t rgb)
+        : width(w), height(h), pixels(static_cast<size_t>(w) * h, rgb) {}
+    uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+    template <class F> void each(int x0, int y0, int x1, int y1, F f) {
+        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) f(at(x, y), x, y);
+    }
+    Model resized(int w, int h, uint32_t rgb) const {
+        Model out(w, h, rgb);
+        for (int y = 0; y < std::min(h, height); ++y)
+            for (int x = 0; x < std::min(w, width); ++x)
+                out.at(x, y) = pixels[static_cast<size_t>(y) * width + x];
+        return out;
+    }
+};
+
+// Widths whose rows are a multiple of 4 KiB are laid out differently inside;
+// nothing of that may show through drawing, reading back, resizing or capture.
+TEST(WideSurfaces, KeepTheirPixelsWhateverTheRowWidth) {
+    for (const int16_t width : {int16_t{1024}, int16_t{1023}, int16_t{2048}}) {
+        SCOPED_TRACE(width);
+        const int16_t height = 40;
+        wsim_reset(width, 64);
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.hbrBackground = GetStockObject(WHITE_BRUSH);
+        wc.lpszClassName = "Wide";
+        ASSERT_TRUE(RegisterClass(&wc));
+        HWND hwnd =
+            CreateWindow("Wide", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0, 0, nullptr);
+        ASSERT_NE(hwnd, 0);
+        const uint32_t white = 0xFFFFFF, desktop = desktop_rgb();
+        Model model(width, height, white);
+        HDC dc = GetDC(hwnd);
+
+        // A bitmap as wide as the window, its bits given and set across a row's end.
+        const int16_t bitmap_height = 4;
+        std::vector<uint32_t> bits(static_cast<size_t>(width) * bitmap_height);
+        for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<uint32_t>(i + 1);
+        HBITMAP bitmap = CreateBitmap(width, bitmap_height, 1, 32, bits.data());
+        std::vector<uint32_t> patch(static_cast<size_t>(width) + 3);
+        for (size_t i = 0; i < patch.size(); ++i) patch[i] = static_cast<uint32_t>(0x100000 + i);
+        const LONG patch_bytes = static_cast<LONG>(patch.size() * 4);
+        EXPECT_EQ(SetBitmapBits(bitmap, static_cast<DWORD>(patch_bytes), patch.data()),
+                  patch_bytes);
+        std::copy(patch.begin(), patch.end(), bits.begin());
+        std::vector<uint32_t> back(bits.size());
+        EXPECT_EQ(GetBitmapBits(bitmap, static_cast<LONG>(back.size() * 4), back.data()),
+                  static_cast<LONG>(back.size() * 4));
+        EXPECT_EQ(back, bits);
+        HDC memory = CreateCompatibleDC(0);
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+
+        // FillRect running past the right edge.
+        HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+        RECT box{static_cast<int16_t>(width - 20), 2, static_cast<int16_t>(width + 50), 12};
+        EXPECT_EQ(FillRect(dc, &box, brush), 1);
+        DeleteObject(brush);
+        model.each(width - 20, 2, width + 50, 12, [](uint32_t& p, int, int) { p = 0x010203; });
+
+        // From the bitmap, its last columns.
+        EXPECT_TRUE(BitBlt(dc, static_cast<int16_t>(width - 9), 14, 9, 3, memory,
+                           static_cast<int16_t>(width - 9), 1, SRCCOPY));
+        model.each(width - 9, 14, width, 17, [&](uint32_t& p, int x, int y) {
+            p = bits[static_cast<size_t>(y - 13) * width + x];
+        });
+
+        // Inverted, then moved down over itself.
+        EXPECT_TRUE(
+            BitBlt(dc, static_cast<int16_t>(width - 30), 0, 30, height, 0, 0, 0, DSTINVERT));
+        model.each(width - 30, 0, width, height, [](uint32_t& p, int, int) { p ^= 0xFFFFFF; });
+        EXPECT_TRUE(BitBlt(dc, static_cast<int16_t>(width - 40), 5, 40, 20, dc,
+                           static_cast<int16_t>(width - 40), 0, SRCCOPY));
+        const Model before_move = model;
+        model.each(width - 40, 5, width, 25, [&](uint32_t& p, int x, int y) {
+            p = before_move.pixels[static_cast<size_t>(y - 5) * width + x];
+        });
+
+        // Text cut at the right edge, against the same text on a narrow bitmap.
+        SetTextColor(dc, RGB(0, 0, 9));
+        SetBkColor(dc, RGB(0, 0, 7));
+        EXPECT_TRUE(TextOut(dc, static_cast<int16_t>(width - 13), 28, "Ok", 2));
+        {
+            pictures::Canvas text(16, 8, ' ');
+            SetTextColor(text.dc(), RGB(0, 0, 9));
+            SetBkColor(text.dc(), RGB(0, 0, 7));
+            TextOut(text.dc(), 0, 0, "Ok", 2);
+            const std::vector<uint32_t> glyphs = text.pixels();
+            model.each(width - 13, 28, width, 36, [&](uint32_t& p, int x, int y) {
+                p = glyphs[static_cast<size_t>(y - 28) * 16 + (x - (width - 13))];
+            });
+        }
+
+        // Back into the bitmap: its packed bits are the window's rows.
+        EXPECT_TRUE(BitBlt(memory, 0, 0, width, bitmap_height, dc, 0, 10, SRCCOPY));
+        EXPECT_EQ(GetBitmapBits(bitmap, static_cast<LONG>(back.size() * 4), back.data()),
+                  static_cast<LONG>(back.size() * 4));
+        EXPECT_EQ(back, std::vector<uint32_t>(model.pixels.begin() + 10 * width,
+                                              model.pixels.begin() + 14 * width));
+        SelectObject(memory, previous);
+        DeleteDC(memory);
+        DeleteObject(bitmap);
+        ReleaseDC(hwnd, dc);
+
+        auto expect_shown = [&](const Model& m) {
+            Image shot(wsim_capture_window(hwnd));
+            ASSERT_EQ(shot.image.width, m.width);
+            ASSERT_EQ(shot.image.height, m.height);
+            EXPECT_EQ(shot.pixels(), m.pixels);
+            for (int y = 0; y < m.height; y += 7)
+                EXPECT_EQ(wsim_client_pixel(hwnd, static_cast<int16_t>(m.width - 1),
+                                            static_cast<int16_t>(y)),
+                          m.pixels[static_cast<size_t>(y) * m.width + m.width - 1]);
+            Image screen(wsim_capture_screen());
+            ASSERT_EQ(screen.image.width, width);
+            Model all(width, 64, desktop);
+            all.each(0, 0, m.width, m.height, [&](uint32_t& p, int x, int y) {
+                p = m.pixels[static_cast<size_t>(y) * m.width + x];
+            });
+            EXPECT_EQ(screen.pixels(), all.pixels);
+        };
+        expect_shown(model);
+
+        // Narrower and taller, then back: kept where sizes overlap, background elsewhere.
+        model = model.resized(width - 24, height + 5, white);
+        ASSERT_TRUE(MoveWindow(hwnd, 0, 0, static_cast<int16_t>(width - 24), height + 5, FALSE));
+        expect_shown(model);
+        model = model.resized(width, height, white);
+        ASSERT_TRUE(MoveWindow(hwnd, 0, 0, width, height, FALSE));
+        expect_shown(model);
+    }
 }
 
 TEST_F(Screen, ScreenshotsReadBackEqual) {

@@ -112,6 +112,11 @@ WsimImage new_image(int width, int height) {
     return image;
 }
 
+// Images for the host keep their rows packed.
+Pixmap packed(const WsimImage& image) {
+    return Pixmap{image.pixels, image.width, image.height, image.width};
+}
+
 Box screen_box() {
     const Window* d = desktop();
     return d ? box_of(window_screen_rect(d)) : Box{};
@@ -126,8 +131,7 @@ WsimImage wsim_capture_screen(void) {
     const Box screen = screen_box();
     WsimImage image = new_image(screen.right - screen.left, screen.bottom - screen.top);
     if (!image.pixels) return image;
-    compose(Canvas{Pixmap{image.pixels, image.width, image.height}, screen.left, screen.top},
-            nullptr);
+    compose(Canvas{packed(image), screen.left, screen.top}, nullptr);
     return image;
 }
 
@@ -137,7 +141,7 @@ WsimImage wsim_capture_window(HWND hwnd) {
     const Box box = box_of(window_screen_rect(w));
     WsimImage image = new_image(box.right - box.left, box.bottom - box.top);
     if (!image.pixels) return image;
-    if (!compose(Canvas{Pixmap{image.pixels, image.width, image.height}, box.left, box.top}, w))
+    if (!compose(Canvas{packed(image), box.left, box.top}, w))
         wsim_free_image(&image); // not on the screen: nothing to show
     return image;
 }
@@ -161,6 +165,6 @@ uint32_t wsim_screen_pixel(int16_t x, int16_t y) {
     if (x < screen.left || y < screen.top || x >= screen.right || y >= screen.bottom)
         return 0xFFFFFFFF;
     uint32_t pixel = 0;
-    compose(Canvas{Pixmap{&pixel, 1, 1}, x, y}, nullptr);
+    compose(Canvas{Pixmap{&pixel, 1, 1, 1}, x, y}, nullptr);
     return pixel;
 }

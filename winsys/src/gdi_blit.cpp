@@ -79,8 +79,8 @@ BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC s
     if (copy) {
         const uint32_t* from = src.row(src_y + block.top) + src_x + block.left;
         uint32_t* to = dst.row(y + block.top) + x + block.left;
-        ptrdiff_t from_step = src.width;
-        ptrdiff_t to_step = dst.width;
+        ptrdiff_t from_step = src.stride;
+        ptrdiff_t to_step = dst.stride;
         const bool same = src.pixels == dst.pixels;
         // Within one surface a block moving down is copied bottom row first, and
         // one moving along its own rows needs memmove.

@@ -65,10 +65,10 @@ DeviceContext* dc_get(HDC dc) {
 }
 
 Pixmap pixmap_of(Surface& s) {
-    if (s.width <= 0 || s.height <= 0 ||
-        s.pixels.size() != static_cast<size_t>(s.width) * static_cast<size_t>(s.height))
+    if (s.width <= 0 || s.height <= 0 || s.stride < s.width ||
+        s.pixels.size() != static_cast<size_t>(s.stride) * static_cast<size_t>(s.height))
         return Pixmap{};
-    return Pixmap{s.pixels.data(), s.width, s.height};
+    return Pixmap{s.pixels.data(), s.width, s.height, s.stride};
 }
 
 Pixmap dc_pixmap(HDC handle, bool write) {
@@ -77,7 +77,7 @@ Pixmap dc_pixmap(HDC handle, bool write) {
     if (dc->memory) {
         const Bitmap* bitmap = bitmap_get(dc->bitmap);
         if (!bitmap || (write && bitmap->stock)) return Pixmap{};
-        return Pixmap{bitmap->pixels, bitmap->width, bitmap->height};
+        return Pixmap{bitmap->pixels, bitmap->width, bitmap->height, bitmap->stride};
     }
     Window* window = dc->window ? window_get(dc->window) : desktop();
     if (!window || window != dc->owner) return Pixmap{};

@@ -14,6 +14,7 @@ struct Bitmap {
     uint32_t* pixels = nullptr;
     int16_t width = 0;
     int16_t height = 0;
+    int stride = 0;      // row_stride(width); Get/SetBitmapBits pack the rows
     HDC selected_in = 0; // the one memory context holding it, if any
     bool stock = false;  // the default bitmap of memory contexts, shared by all
 };
@@ -68,12 +69,13 @@ inline Box box_of(const RECT& r) {
     return Box{r.left, r.top, r.right, r.bottom};
 }
 
-// Pixels to draw on: rows top down, stride == width.
+// Pixels to draw on: rows top down, `stride` pixels apart.
 struct Pixmap {
     uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
-    uint32_t* row(int y) const { return pixels + static_cast<size_t>(y) * width; }
+    int stride = 0;
+    uint32_t* row(int y) const { return pixels + static_cast<size_t>(y) * stride; }
     Box bounds() const { return Box{0, 0, width, height}; }
 };
 // Null pixels when the surface's buffer does not match its size.

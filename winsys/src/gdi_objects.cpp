@@ -35,18 +35,37 @@ Objects& objects() {
     return o;
 }
 
+// Visits the first n bytes of the bitmap as callers lay it out, rows packed
+// width pixels apart: f(row in storage, offset in the packed bytes, bytes).
+template <class F> void for_packed_rows(const Bitmap& b, size_t n, F f) {
+    const size_t row_bytes = static_cast<size_t>(b.width) * 4;
+    for (size_t y = 0, done = 0; done < n; ++y) {
+        const size_t k = std::min(row_bytes, n - done);
+        f(b.pixels + y * static_cast<size_t>(b.stride), done, k);
+        done += k;
+    }
+}
+
+// Bytes as callers see them, rows packed.
+size_t bitmap_bytes(const Bitmap& b) {
+    return static_cast<size_t>(b.width) * b.height * 4;
+}
+
 HBITMAP new_bitmap(int width, int height, const void* bits, bool stock) {
     auto bitmap = std::make_unique<Bitmap>();
-    const size_t count = static_cast<size_t>(width) * height;
     try {
-        bitmap->storage.resize(count);
+        bitmap->storage.resize(static_cast<size_t>(row_stride(width)) * height);
     } catch (const std::exception&) {
         return 0;
     }
     bitmap->pixels = bitmap->storage.data();
     bitmap->width = static_cast<int16_t>(width);
     bitmap->height = static_cast<int16_t>(height);
-    if (bits) std::memcpy(bitmap->pixels, bits, count * 4);
+    bitmap->stride = row_stride(width);
+    if (bits)
+        for_packed_rows(*bitmap, bitmap_bytes(*bitmap), [&](uint32_t* row, size_t at, size_t k) {
+            std::memcpy(row, static_cast<const char*>(bits) + at, k);
+        });
     bitmap->stock = stock;
     HBITMAP handle = handle_new(Kind::Bitmap, bitmap.get());
     if (!handle) return 0;
@@ -73,10 +92,6 @@ template <class Map> void drop_all(Map& map, Kind kind) {
 }
 
 } // namespace
-
-size_t bitmap_bytes(const Bitmap& b) {
-    return static_cast<size_t>(b.width) * b.height * 4;
-}
 
 Brush* brush_get(HBRUSH brush) {
     return lookup<Brush>(Kind::Brush, brush);
@@ -176,7 +191,9 @@ LONG GetBitmapBits(HBITMAP handle, LONG bytes, LPVOID buffer) {
     const Bitmap* bitmap = bitmap_get(handle);
     if (!bitmap || !buffer || bytes <= 0) return 0;
     size_t n = std::min(static_cast<size_t>(bytes), bitmap_bytes(*bitmap));
-    std::memcpy(buffer, bitmap->pixels, n);
+    for_packed_rows(*bitmap, n, [&](const uint32_t* row, size_t at, size_t k) {
+        std::memcpy(static_cast<char*>(buffer) + at, row, k);
+    });
     return static_cast<LONG>(n);
 }
 
@@ -184,6 +201,8 @@ LONG SetBitmapBits(HBITMAP handle, DWORD bytes, const void* buffer) {
     Bitmap* bitmap = bitmap_get(handle);
     if (!bitmap || bitmap->stock || !buffer || bytes == 0) return 0;
     size_t n = std::min(static_cast<size_t>(bytes), bitmap_bytes(*bitmap));
-    std::memcpy(bitmap->pixels, buffer, n);
+    for_packed_rows(*bitmap, n, [&](uint32_t* row, size_t at, size_t k) {
+        std::memcpy(row, static_cast<const char*>(buffer) + at, k);
+    });
     return static_cast<LONG>(n);
 }

@@ -47,12 +47,19 @@ void modules_collect(); // closes shared objects whose usage reached 0; safe poi
 void module_counters(WsimCounters& out);
 
 // ---- window.cpp: the window tree.
+// Pixels from one row to the next for rows of `width` pixels.  Rows a multiple
+// of 4 KiB apart all fall into one L1 cache set, so those get one line more.
+constexpr int row_stride(int width) {
+    return width > 0 && width % 1024 == 0 ? width + 16 : width;
+}
+
 struct Surface {
     int16_t width = 0;
     int16_t height = 0;
-    std::vector<uint32_t> pixels; // 0x00RRGGBB, rows top down
-    uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * width; }
-    const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
+    int stride = 0;               // row_stride(width)
+    std::vector<uint32_t> pixels; // 0x00RRGGBB, rows top down, `stride` apart
+    uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * stride; }
+    const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * stride; }
 };
 
 // Frame metrics: WS_BORDER draws a one-pixel frame; WS_CAPTION (which includes

@@ -153,12 +153,13 @@ bool resize_surface(Window* w, int width, int height) {
     if (old.width == width && old.height == height) return true;
     Surface s;
     try {
-        s.pixels.assign(static_cast<size_t>(width) * height, background_or_default(w));
+        s.pixels.assign(static_cast<size_t>(row_stride(width)) * height, background_or_default(w));
     } catch (const std::bad_alloc&) {
         return false;
     }
     s.width = static_cast<int16_t>(width);
     s.height = static_cast<int16_t>(height);
+    s.stride = row_stride(width);
     int keep_w = std::min<int>(width, old.width), keep_h = std::min<int>(height, old.height);
     for (int y = 0; y < keep_h; ++y) std::copy(old.row(y), old.row(y) + keep_w, s.row(y));
     w->client = std::move(s);
@@ -489,7 +490,8 @@ void user_start(int16_t width, int16_t height) {
     d->rect = RECT{0, 0, width, height};
     d->client.width = width;
     d->client.height = height;
-    d->client.pixels.assign(static_cast<size_t>(width) * height, kDesktopColor);
+    d->client.stride = row_stride(width);
+    d->client.pixels.assign(static_cast<size_t>(d->client.stride) * height, kDesktopColor);
     s.desktop = d;
     s.windows = 1;
     screen_size = POINT{width, height};
