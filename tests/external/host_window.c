@@ -57,7 +57,7 @@ int main(void) {
 
     POINT origin = {0, 0};
     ClientToScreen(hwnd, &origin);
-    wsim_mouse_move(150, 105);                                         /* the caption */
+    wsim_mouse_move(150, 105);                                           /* the caption */
     wsim_mouse_move((int16_t)(origin.x + 10), (int16_t)(origin.y + 20)); /* the client area */
     wsim_run_until_idle();
 

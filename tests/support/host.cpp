@@ -5,8 +5,8 @@
 namespace host {
 
 std::ostream& operator<<(std::ostream& os, const Received& r) {
-    return os << "{hwnd " << r.hwnd << ", msg 0x" << std::hex << r.message << std::dec << ", wParam "
-              << r.wParam << ", lParam " << static_cast<long long>(r.lParam) << "}";
+    return os << "{hwnd " << r.hwnd << ", msg 0x" << std::hex << r.message << std::dec
+              << ", wParam " << r.wParam << ", lParam " << static_cast<long long>(r.lParam) << "}";
 }
 
 std::vector<Received>& received() {
@@ -22,7 +22,9 @@ std::vector<Received> received(HWND hwnd, UINT message) {
     return out;
 }
 
-void clear_received() { received().clear(); }
+void clear_received() {
+    received().clear();
+}
 
 namespace {
 LRESULT recorder_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -36,7 +38,9 @@ HWND recorder_window(const char* title, DWORD style, int16_t x, int16_t y, int16
     return CreateWindow("Recorder", title, style, x, y, width, height, parent, 0, 0, nullptr);
 }
 
-int pump() { return wsim_run_until_idle(); }
+int pump() {
+    return wsim_run_until_idle();
+}
 
 void Desktop::SetUp() {
     wsim_reset(640, 480);

@@ -57,7 +57,9 @@ void* handle_object(Kind kind, uint16_t handle) {
     return (handle != 0 && e.kind == kind) ? e.object : nullptr;
 }
 
-Kind handle_kind(uint16_t handle) { return handle ? table().entries[handle].kind : Kind::None; }
+Kind handle_kind(uint16_t handle) {
+    return handle ? table().entries[handle].kind : Kind::None;
+}
 
 void handle_delete(uint16_t handle) {
     Table& t = table();

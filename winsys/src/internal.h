@@ -32,9 +32,9 @@ template <class T> T* lookup(Kind kind, uint16_t handle) {
 }
 
 // ---- sim.cpp
-DWORD now();                   // virtual milliseconds
-bool fault_hit(WsimFault op);  // consumes one scheduled fault of that kind
-extern bool faults_scheduled;  // false until wsim_fail: hot paths skip fault_hit
+DWORD now();                  // virtual milliseconds
+bool fault_hit(WsimFault op); // consumes one scheduled fault of that kind
+extern bool faults_scheduled; // false until wsim_fail: hot paths skip fault_hit
 void faults_reset();
 
 // ---- memory.cpp
@@ -86,7 +86,7 @@ struct Window {
     bool visible = false;
     bool has_update = false;
     bool erase = false;
-    RECT update{}; // client coordinates
+    RECT update{};          // client coordinates
     uint8_t destroying = 0; // 1 while being destroyed, 2 once told with WM_DESTROY
 };
 

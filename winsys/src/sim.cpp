@@ -27,7 +27,9 @@ SimState& sim() {
 
 constinit bool faults_scheduled = false;
 
-DWORD now() { return sim().clock; }
+DWORD now() {
+    return sim().clock;
+}
 
 bool fault_hit(WsimFault op) {
     if (op < 0 || op >= WSIM_FAULT_COUNT) return false;
@@ -63,9 +65,15 @@ void wsim_reset(int16_t width, int16_t height) {
     user_start(width, height);
 }
 
-DWORD wsim_time(void) { return sim().clock; }
-void wsim_advance_time(DWORD milliseconds) { sim().clock += milliseconds; }
-void wsim_set_time(DWORD milliseconds) { sim().clock = milliseconds; }
+DWORD wsim_time(void) {
+    return sim().clock;
+}
+void wsim_advance_time(DWORD milliseconds) {
+    sim().clock += milliseconds;
+}
+void wsim_set_time(DWORD milliseconds) {
+    sim().clock = milliseconds;
+}
 
 void wsim_fail(WsimFault fault, int skip, int count) {
     if (fault < 0 || fault >= WSIM_FAULT_COUNT) return;
@@ -73,7 +81,9 @@ void wsim_fail(WsimFault fault, int skip, int count) {
     faults_scheduled = true;
 }
 
-void wsim_clear_faults(void) { faults_reset(); }
+void wsim_clear_faults(void) {
+    faults_reset();
+}
 
 WsimCounters wsim_counters(void) {
     WsimCounters c{};

@@ -61,12 +61,12 @@ WSAPI uint32_t wsim_client_pixel(HWND hwnd, int16_t x, int16_t y);
 WSAPI uint32_t wsim_screen_pixel(int16_t x, int16_t y);
 
 /* Settings. */
-WSAPI void wsim_set_handle_limit(int limit);                   /* global blocks; default 8192 */
-WSAPI void wsim_set_memory_budget(DWORD bytes);                /* default 16 MiB */
+WSAPI void wsim_set_handle_limit(int limit);    /* global blocks; default 8192 */
+WSAPI void wsim_set_memory_budget(DWORD bytes); /* default 16 MiB */
 /* Relocating mode: a block moves to a new address whenever its lock count drops to 0. */
 WSAPI void wsim_set_relocating(BOOL on);
-WSAPI void wsim_set_queue_limit(int messages);                 /* posted messages; default 4096 */
-WSAPI void wsim_set_dc_limit(int contexts);                    /* display contexts; default 5 */
+WSAPI void wsim_set_queue_limit(int messages); /* posted messages; default 4096 */
+WSAPI void wsim_set_dc_limit(int contexts);    /* display contexts; default 5 */
 
 /* Faults: the operation succeeds `skip` more times, then fails `count` times. */
 typedef enum WsimFault {
@@ -83,18 +83,18 @@ WSAPI void wsim_fail(WsimFault fault, int skip, int count);
 WSAPI void wsim_clear_faults(void);
 
 typedef struct WsimCounters {
-    int global_blocks;     /* live global blocks */
-    DWORD global_bytes;    /* bytes in live global blocks */
-    int global_locks;      /* sum of the lock counts of all live blocks */
-    int windows;           /* live windows, the desktop included */
-    int display_dcs;       /* GetDC/BeginPaint contexts not yet released */
-    int memory_dcs;        /* CreateCompatibleDC contexts not yet deleted */
-    int bitmaps;           /* live bitmaps */
-    int brushes;           /* live brushes, stock ones excluded */
-    int hooks;             /* installed hooks */
-    int queued_messages;   /* posted messages waiting */
-    int dropped_posts;     /* PostMessage calls refused because the queue was full */
-    int modules;           /* loaded modules */
+    int global_blocks;   /* live global blocks */
+    DWORD global_bytes;  /* bytes in live global blocks */
+    int global_locks;    /* sum of the lock counts of all live blocks */
+    int windows;         /* live windows, the desktop included */
+    int display_dcs;     /* GetDC/BeginPaint contexts not yet released */
+    int memory_dcs;      /* CreateCompatibleDC contexts not yet deleted */
+    int bitmaps;         /* live bitmaps */
+    int brushes;         /* live brushes, stock ones excluded */
+    int hooks;           /* installed hooks */
+    int queued_messages; /* posted messages waiting */
+    int dropped_posts;   /* PostMessage calls refused because the queue was full */
+    int modules;         /* loaded modules */
 } WsimCounters;
 WSAPI WsimCounters wsim_counters(void);
 

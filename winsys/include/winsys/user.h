@@ -5,29 +5,28 @@
 #include <winsys/types.h>
 
 /* Classes and windows. */
-WSAPI BOOL RegisterClass(const WNDCLASS* wc);                  /* FALSE on a duplicate or bad class */
+WSAPI BOOL RegisterClass(const WNDCLASS* wc); /* FALSE on a duplicate or bad class */
 WSAPI BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance);
 /* x, y: screen position of a top-level window, parent-client position of a child.
  * width and height are the whole window's, frame included. */
 WSAPI HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16_t y,
-                        int16_t width, int16_t height, HWND parent, HMENU menu,
-                        HINSTANCE instance, LPVOID param);
+                        int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance,
+                        LPVOID param);
 WSAPI BOOL DestroyWindow(HWND hwnd);
-WSAPI BOOL ShowWindow(HWND hwnd, int16_t command);             /* previous visibility */
+WSAPI BOOL ShowWindow(HWND hwnd, int16_t command); /* previous visibility */
 WSAPI BOOL IsWindow(HWND hwnd);
 WSAPI BOOL IsWindowVisible(HWND hwnd);
 /* The parent of a child, the owner of an owned pop-up, 0 for any other top-level window. */
 WSAPI HWND GetParent(HWND hwnd);
-WSAPI LONG GetWindowLong(HWND hwnd, int16_t index);            /* GWL_STYLE */
+WSAPI LONG GetWindowLong(HWND hwnd, int16_t index); /* GWL_STYLE */
 WSAPI HWND GetDesktopWindow(void);
-WSAPI void GetWindowRect(HWND hwnd, RECT* rect);               /* screen coordinates */
-WSAPI void GetClientRect(HWND hwnd, RECT* rect);               /* (0, 0, width, height) */
+WSAPI void GetWindowRect(HWND hwnd, RECT* rect); /* screen coordinates */
+WSAPI void GetClientRect(HWND hwnd, RECT* rect); /* (0, 0, width, height) */
 WSAPI void ClientToScreen(HWND hwnd, POINT* point);
 WSAPI void ScreenToClient(HWND hwnd, POINT* point);
-WSAPI BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height,
-                      BOOL repaint);
+WSAPI BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint);
 WSAPI BOOL BringWindowToTop(HWND hwnd);
-WSAPI HWND WindowFromPoint(POINT point);                       /* desktop when nothing else */
+WSAPI HWND WindowFromPoint(POINT point); /* desktop when nothing else */
 WSAPI void SetWindowText(HWND hwnd, LPCSTR text);
 WSAPI int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size);
 
@@ -51,11 +50,11 @@ WSAPI HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 WSAPI void EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 
 /* Input. */
-WSAPI HWND SetCapture(HWND hwnd);                              /* previous capture window */
+WSAPI HWND SetCapture(HWND hwnd); /* previous capture window */
 WSAPI void ReleaseCapture(void);
 WSAPI HWND GetCapture(void);
-WSAPI int16_t GetKeyState(int16_t virtual_key);                /* 0x8000 while held, as of the message retrieved */
-WSAPI int16_t GetAsyncKeyState(int16_t virtual_key);           /* 0x8000 while held, now */
+WSAPI int16_t GetKeyState(int16_t virtual_key); /* 0x8000 while held, as of the message retrieved */
+WSAPI int16_t GetAsyncKeyState(int16_t virtual_key); /* 0x8000 while held, now */
 WSAPI void GetCursorPos(POINT* point);
 WSAPI HWND SetFocus(HWND hwnd);
 WSAPI HWND GetFocus(void);
