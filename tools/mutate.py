@@ -211,7 +211,7 @@ class Worker:
     def setup(self):
         shutil.copytree(ROOT, self.dir, symlinks=True, ignore=shutil.ignore_patterns(
             "build", "build-*", "out", ".git", "__pycache__"))
-        run(["cmake", "--preset", "default", "-DWINSYS_BENCHMARKS=OFF", "-DWINSYS_EXAMPLES=OFF"],
+        run(["cmake", "--preset", "default", "-DWINSYS_BENCHMARKS=OFF"],
             cwd=self.dir, timeout=600, check=True)
         targets = sorted({t for _, suites in SUITES.values() for t in suites} |
                          {lib for lib, _ in SUITES.values()})
