@@ -1,6 +1,7 @@
 // The operations of the fuzzed host, one per opcode.
 #include "ops.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -185,6 +186,13 @@ int16_t coord(Input& in, int16_t span) {
     return value16(in);
 }
 
+// Window sizes stop at 1024 either way: winsys keeps every pixel of a client
+// area, and one window of 32767 x 32767 takes seconds and gigabytes to make,
+// which would stall the run without testing anything more.
+int16_t window_size(Input& in, int16_t span) {
+    return static_cast<int16_t>(std::clamp<int>(coord(in, span), -1024, 1024));
+}
+
 // ---- input through the message loop
 
 // Retrieves and dispatches everything, counting the mouse events queued since
@@ -250,8 +258,8 @@ void create_window(Host& h, Input& in) {
     }
     const int16_t x = coord(in, kScreenW);
     const int16_t y = coord(in, kScreenH);
-    const int16_t w = coord(in, kScreenW);
-    const int16_t ht = coord(in, kScreenH);
+    const int16_t w = window_size(in, kScreenW);
+    const int16_t ht = window_size(in, kScreenH);
     const HWND hwnd = CreateWindow(kClass, "w", style, x, y, w, ht, parent, 0, 0, nullptr);
     if (!hwnd) return;
     h.windows.push_back(hwnd);
@@ -534,7 +542,7 @@ void run_one(Host& h, Input& in) {
     case MoveWin: {
         const HWND w = window(h, in);
         const int16_t x = coord(in, kScreenW), y = coord(in, kScreenH);
-        const int16_t cx = coord(in, kScreenW), cy = coord(in, kScreenH);
+        const int16_t cx = window_size(in, kScreenW), cy = window_size(in, kScreenH);
         MoveWindow(w, x, y, cx, cy, in.u8() & 1);
         return;
     }
