@@ -57,7 +57,12 @@ void uninstall() {
     if (undo.module) FreeLibrary(undo.module);
 }
 
+// A host that keeps the object mapped (it linked the library) and loads it
+// again after its usage reached 0 gets the state of a fresh load too; the
+// installations of before went with their hooks.
 int16_t lib_main(HINSTANCE, WORD, WORD, LPSTR) {
+    g = HookState{};
+    installation_count = 0;
     return 1;
 }
 

@@ -3,6 +3,8 @@
 // library unloaded under its own hook.
 #include "fixture.h"
 
+#include <dlfcn.h>
+
 #include <string>
 
 namespace rel {
@@ -221,6 +223,47 @@ TEST_F(Faults, FreeingThePointerHookLibraryUnderItsHookTakesTheHookWithIt) {
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].lParam, 5);
     (void)target;
+}
+
+// As above, but the host keeps the object mapped (it linked the library):
+// loaded again, the library still starts from its load state, with no length
+// left to repeat and no installation left to undo.
+TEST_F(Faults, LoadedAgainWhileStillMappedThePointerHookLibraryStartsAfresh) {
+    const HWND control = host::recorder_window("control", WS_VISIBLE, 500, 400, 100, 60);
+    host::recorder_window("target", WS_VISIBLE, 50, 50, 200, 200);
+    Dl_info info{};
+    ASSERT_TRUE(dladdr(reinterpret_cast<void*>(hook.install), &info));
+    void* pinned = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(pinned, nullptr);
+    hook.install(control);
+    hook.set_variables(1, 1, 0);
+    move(100, 100);
+    move(103, 104);
+    ASSERT_EQ(sent(control, WM_HOLMVERA_STEP).size(), 1u);
+    const HINSTANCE module = holmvera->handle();
+    holmvera.reset();
+    FreeLibrary(module); // usage 0, the hook's reference included
+    ASSERT_EQ(GetModuleHandle("HOLMVERA.DLL"), 0);
+
+    holmvera = std::make_unique<host::Library>("HOLMVERA.DLL");
+    ASSERT_NE(holmvera->handle(), 0);
+    EXPECT_EQ(holmvera->proc<HOLMVERA_INSTALLMOUSEHOOK_PROC>("InstallMouseHook"), hook.install)
+        << "the same object, not a fresh copy";
+    const int16_t usage = GetModuleUsage(holmvera->handle());
+    hook.uninstall(); // nothing of before is left to undo
+    EXPECT_EQ(GetModuleUsage(holmvera->handle()), usage);
+    hook.install(control);
+    ++installs;
+    hook.set_variables(1, 1, 0);
+    host::clear_received();
+    wsim_mouse_button(WSIM_LEFT, TRUE); // not a move: it would repeat a length kept
+    wsim_mouse_button(WSIM_LEFT, FALSE);
+    host::pump();
+    EXPECT_TRUE(sent(control, WM_HOLMVERA_STEP).empty()) << "no length from before the load";
+    hook.uninstall();
+    --installs;
+    holmvera.reset();
+    dlclose(pinned);
 }
 
 } // namespace
