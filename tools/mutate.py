@@ -57,7 +57,8 @@ class Mutant:
         # Stable across edits elsewhere in the file: the line's text, not its number.
         digest = hashlib.sha1(self.line.strip().encode()).hexdigest()[:10]
         tail = f"#{self.occurrence}" if self.occurrence > 1 else ""
-        return f"{self.path}:{digest}:{self.col}:{self.kind}:{self.old}->{self.new}{tail}"
+        change = re.sub(r"\s+", "", f"{self.old}->{self.new}")  # keys hold no spaces
+        return f"{self.path}:{digest}:{self.col}:{self.kind}:{change}{tail}"
 
     def describe(self):
         return (f"{self.path}:{self.line_no}: {self.kind}: '{self.old}' -> '{self.new}'\n"
