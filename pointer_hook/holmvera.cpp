@@ -17,7 +17,9 @@ namespace {
 // What one installation took and its removal gives back.  The shared state
 // keeps only the newest hook handle; this stack lets each removal undo exactly
 // its own installation, newest first, and lets a removal without one do
-// nothing at all.  Installations beyond its depth end as a failed self-load.
+// nothing at all.  Installations beyond its depth end as a failed self-load;
+// they are only counted, so that their removals, which come first, give
+// nothing back either.
 struct Installation {
     HMODULE module; // the self-load's reference; 0 when the self-load failed
     HOOKPROC proc;  // what the lookup found; null: no hook was installed
@@ -26,6 +28,7 @@ struct Installation {
 constexpr int kMaxInstallations = 64;
 Installation installations[kMaxInstallations];
 int installation_count = 0;
+int untracked_count = 0; // installations beyond the stack, not yet removed
 
 void install(HWND control) {
     g.giMeasureFlag = 0;
@@ -44,9 +47,15 @@ void install(HWND control) {
     if (recorded)
         installations[installation_count++] = {g.ghDll2, g.gfpProcHook2,
                                                g.gfpProcHook2 ? g.ghHookThis2 : 0};
+    else
+        ++untracked_count;
 }
 
 void uninstall() {
+    if (untracked_count > 0) {
+        --untracked_count;
+        return;
+    }
     if (installation_count == 0) return;
     const Installation undo = installations[--installation_count];
     if (undo.proc) {
@@ -63,6 +72,7 @@ void uninstall() {
 int16_t lib_main(HINSTANCE, WORD, WORD, LPSTR) {
     g = HookState{};
     installation_count = 0;
+    untracked_count = 0;
     return 1;
 }
 

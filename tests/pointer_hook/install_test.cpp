@@ -135,6 +135,22 @@ TEST_F(Install, RemovalAfterAFailedSelfLoadLeavesTheEarlierInstallation) {
     EXPECT_EQ(hooks(), 0);
 }
 
+// Installations beyond what the library keeps track of take nothing, so their
+// removals, which come first, must give nothing back either.
+TEST_F(Install, RemovalsOfInstallationsBeyondTheLimitGiveNothingBack) {
+    constexpr int kTracked = 64, kBeyond = 2;
+    const int16_t base = GetModuleUsage(module());
+    for (int i = 0; i < kTracked + kBeyond; ++i) install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base + kTracked);
+    EXPECT_EQ(hooks(), kTracked);
+    for (int i = 0; i < kBeyond; ++i) uninstall();
+    EXPECT_EQ(GetModuleUsage(module()), base + kTracked);
+    EXPECT_EQ(hooks(), kTracked);
+    for (int i = 0; i < kTracked; ++i) uninstall();
+    EXPECT_EQ(GetModuleUsage(module()), base);
+    EXPECT_EQ(hooks(), 0);
+}
+
 TEST_F(Install, HookKeepsTheModuleLoadedAfterTheHostLetsGo) {
     install(control);
     set_vars(0, 1, 0);
