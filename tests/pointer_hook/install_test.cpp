@@ -172,6 +172,46 @@ TEST_F(Install, HookKeepsTheModuleLoadedAfterTheHostLetsGo) {
     EXPECT_TRUE(steps().empty());
 }
 
+// A control window that, handling a step report, removes the hook, lets go of
+// the library and runs a message loop: the hook's code is still on the stack
+// below it, so the library must stay mapped until the hook has returned.
+struct LetGo {
+    HOLMVERA_UNINSTALLMOUSEHOOK_PROC uninstall = nullptr;
+    HINSTANCE module = 0;
+    bool armed = false;
+} let_go;
+LRESULT letting_go_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HOLMVERA_STEP && let_go.armed) {
+        let_go.armed = false;
+        let_go.uninstall();
+        FreeLibrary(let_go.module);
+        host::pump();
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(Install, HostLettingGoInsideAStepReportLeavesTheHookToReturn) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = letting_go_proc;
+    wc.lpszClassName = "LettingGo";
+    ASSERT_TRUE(RegisterClass(&wc));
+    const HWND letting_go =
+        CreateWindow("LettingGo", "letting go", WS_VISIBLE, 500, 300, 100, 50, 0, 0, 0, nullptr);
+    install(letting_go);
+    set_vars(1, 1, 0);
+    move({100, 100});
+    let_go = {uninstall_proc, module(), true};
+    move({103, 104});
+    EXPECT_FALSE(let_go.armed);
+    // The host's reference went in the handler; the module goes once the
+    // hook has returned.
+    outstanding = 0;
+    host::pump();
+    EXPECT_EQ(GetModuleHandle("HOLMVERA"), 0);
+    EXPECT_EQ(hooks(), 0);
+    EXPECT_EQ(host::received(target, WM_MOUSEMOVE).size(), 2u);
+}
+
 TEST_F(Install, SettingsBeforeInstallationDoNotLast) {
     set_vars(1, 1, 0);
     install(control);

@@ -80,6 +80,10 @@ LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info) {
     return call_from(st().chain.size(), code, message, reinterpret_cast<LPARAM>(info));
 }
 
+bool hooks_running() {
+    return !st().running.empty();
+}
+
 void hooks_remove_module(HMODULE module) {
     if (module == 0) return;
     for (Hook& h : st().chain)

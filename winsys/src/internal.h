@@ -105,6 +105,7 @@ struct Hit {
 };
 Hit hit_test(POINT screen);
 void hooks_remove_module(HMODULE module); // hook.cpp: a module's hooks go when it unloads
+bool hooks_running();                     // hook.cpp: a hook procedure is on the stack
 // Drops every window, class, hook, queued message and the input state.
 void user_reset();
 // Creates the desktop of that size.  Until the first wsim_reset the window

@@ -145,8 +145,11 @@ void stop(Module& m) {
 }
 
 // Drops the references of stopped modules, except one into the object whose
-// code called us: that object is on the stack and must stay mapped.
+// code called us: that object is on the stack and must stay mapped.  So may
+// any other while a hook procedure runs (a message loop inside a hook, its
+// module freed there), so nothing is dropped until the chain has returned.
 void collect(const void* spare_base) {
+    if (hooks_running()) return;
     std::vector<Closing> now;
     std::vector<Closing>& closing = mods().closing;
     for (auto it = closing.begin(); it != closing.end();) {
