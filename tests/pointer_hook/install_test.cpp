@@ -2,6 +2,8 @@
 // them: usage counts, installed hooks, and what reaches the control window.
 #include "hook_fixture.h"
 
+#include <dlfcn.h>
+
 namespace hooktest {
 namespace {
 
@@ -149,6 +151,41 @@ TEST_F(Install, RemovalsOfInstallationsBeyondTheLimitGiveNothingBack) {
     for (int i = 0; i < kTracked; ++i) uninstall();
     EXPECT_EQ(GetModuleUsage(module()), base);
     EXPECT_EQ(hooks(), 0);
+}
+
+// A host that keeps the object mapped (as one that links the library does)
+// and lets the usage fall to 0 with installations in place: their hooks and
+// references went with the module, so loaded again over the same static data
+// the library has none of them left to track or undo.
+TEST_F(Install, LoadedAgainWhileMappedNoInstallationOfBeforeIsLeft) {
+    constexpr int kTracked = 64;
+    Dl_info info{};
+    ASSERT_TRUE(dladdr(reinterpret_cast<void*>(install_proc), &info));
+    struct Pin {
+        void* object;
+        ~Pin() {
+            if (object) dlclose(object);
+        }
+    } pin{dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD)};
+    ASSERT_NE(pin.object, nullptr);
+    for (int i = 0; i < kTracked + 1; ++i) install(control); // the last one untracked
+    const HINSTANCE before = module();
+    while (GetModuleUsage(before) > 0) FreeLibrary(before);
+    outstanding = 0;
+    ASSERT_EQ(hooks(), 0);
+
+    lib = std::make_unique<host::Library>("HOLMVERA.DLL");
+    ASSERT_NE(module(), 0);
+    ASSERT_EQ(lib->proc<HOLMVERA_INSTALLMOUSEHOOK_PROC>("InstallMouseHook"), install_proc)
+        << "the same object, not a fresh copy";
+    const int16_t base = GetModuleUsage(module());
+    for (int i = 0; i < kTracked; ++i) install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base + kTracked);
+    EXPECT_EQ(hooks(), kTracked);
+    for (int i = 0; i < kTracked; ++i) uninstall();
+    EXPECT_EQ(GetModuleUsage(module()), base);
+    EXPECT_EQ(hooks(), 0);
+    lib.reset();
 }
 
 TEST_F(Install, HookKeepsTheModuleLoadedAfterTheHostLetsGo) {
