@@ -6,6 +6,8 @@
 // The group follows the pointer only when the button window is itself in the
 // list; a button window that stays put makes the group run ahead of the
 // pointer, since each move then shifts it by the whole travel since the press.
+// Positions go to MoveWindow as screen coordinates, unconverted, so a child
+// window in the list lands at its screen position within its parent.
 #include "state.h"
 
 namespace krovetal {

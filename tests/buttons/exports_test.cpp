@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <dlfcn.h>
 
 namespace kv {
 namespace {
@@ -70,6 +71,29 @@ TEST_F(Exports, LoadingTwiceSharesOneModuleAndOneState) {
         EXPECT_EQ(commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{5, 9999}}));
     }
     EXPECT_EQ(GetModuleUsage(library->handle()), 1);
+}
+
+// A host that linked the library keeps it mapped after its usage drops to 0;
+// the next load starts from the state of a fresh load all the same.
+TEST_F(Exports, ALoadAfterTheLastFreeStartsFromAFreshState) {
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(qz.WEP.address), &info), 0);
+    void* mapped = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(mapped, nullptr);
+    const HBITMAP red = solid(10, 10, kRed);
+    const HGLOBAL par = set_of({child(1, 1, 5, red, red, 10, 10, 10, 10)});
+    const LPARAM on = MAKELPARAM(12, 12), off = MAKELPARAM(50, 50);
+    EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(window, WM_LBUTTONDOWN, MK_LBUTTON, on, par), 1);
+    ASSERT_EQ(qz.QZBUTTONMANAGEMESSAGE(window, WM_MOUSEMOVE, MK_LBUTTON, off, par), 1);
+    library.reset();
+    library.emplace(KROVETAL_FILE_NAME);
+    ASSERT_EQ(library->proc<decltype(qz.WEP.address)>("WEP"), qz.WEP.address) << "still mapped";
+    EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(window, WM_MOUSEMOVE, MK_LBUTTON, off, par), 0)
+        << "no button followed any more";
+    EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(window, WM_LBUTTONUP, 0, on, par), 1);
+    host::pump();
+    EXPECT_TRUE(commands().empty());
+    dlclose(mapped);
 }
 
 TEST_F(Exports, WepAnswersOneWhateverItIsGiven) {

@@ -193,11 +193,14 @@ TEST_F(GroupDrag, TheGroupEndsAtTheFirstEmptyEntry) {
     release(kHx, kHy);
 }
 
-TEST_F(GroupDrag, AnEmptyGroupStillStartsAndEndsADrag) {
-    group({});
+// A list whose first entry is 0 counts no window, whatever stands behind it.
+TEST_F(GroupDrag, AGroupWhoseFirstEntryIsEmptyStillStartsAndEndsADrag) {
+    group({0, a});
+    const POINT a0 = at(a);
     press(kHx, kHy);
     move(100, 100);
     EXPECT_EQ(forwarded.back().result, 1);
+    EXPECT_TRUE(at(a) == a0);
     release(kHx, kHy);
     EXPECT_EQ(ends(), 1u);
 }
@@ -238,6 +241,22 @@ TEST_F(GroupDrag, AWindowMovedByOthersKeepsThatOffsetOnTop) {
     pointer_by(5, 0);
     EXPECT_EQ(at(a).x, a0.x + 10 + 20 + 20);
     up();
+}
+
+// MoveWindow is handed the screen position, with no conversion into a
+// parent's client coordinates: a child window in the list jumps by its
+// parent's client origin at every move.
+TEST_F(GroupDrag, AChildWindowIsPlacedAtItsScreenPositionWithinItsParent) {
+    const HWND kid = host::recorder_window("kid", WS_CHILD | WS_VISIBLE, 5, 6, 20, 20, a);
+    POINT origin{0, 0};
+    ClientToScreen(a, &origin);
+    group({window, kid});
+    const POINT k0 = at(kid);
+    press(kHx, kHy);
+    pointer_by(10, 0);
+    EXPECT_TRUE(at(kid) == plus(k0, static_cast<int16_t>(origin.x + 10), origin.y));
+    up();
+    EXPECT_EQ(ends(), 1u);
 }
 
 TEST_F(GroupDrag, ANewListCountsFromTheNextMoveAndANullListChangesNothing) {
@@ -297,19 +316,32 @@ TEST_F(GroupDrag, EndingADragClearsEveryAnchor) {
         group({a, b});
         press(kHx, kHy);
         move(kHx + 3, kHy);
-        move(kHx, kHy);
-        release(kHx, kHy);
-        if (by_reset) qz.QZBUTTONINITVARIABELS();
+        if (by_reset) {
+            release(150, 120); // outside the handle: only the reset ends the drag
+            qz.QZBUTTONINITVARIABELS();
+        } else {
+            move(kHx, kHy);
+            release(kHx, kHy);
+        }
         wsim_advance_time(5000);
-        group({a});
+        group({}); // a drag of no window anchors nothing
         press(kHx, kHy);
-        group({a, b});
-        const POINT b0 = at(b);
-        POINT origin{0, 0};
-        ClientToScreen(b, &origin);
+        group({b, a});
+        struct Before {
+            HWND w;
+            POINT at, origin;
+        };
+        std::vector<Before> before;
+        for (HWND w : {b, a}) {
+            POINT origin{0, 0};
+            ClientToScreen(w, &origin);
+            before.push_back({w, at(w), origin});
+        }
         move(kHx + 1, kHy + 2);
-        EXPECT_EQ(at(b).x, origin.x + kHx + 1 + b0.x);
-        EXPECT_EQ(at(b).y, origin.y + kHy + 2 + b0.y);
+        for (const Before& k : before) {
+            EXPECT_EQ(at(k.w).x, k.origin.x + kHx + 1 + k.at.x) << k.w;
+            EXPECT_EQ(at(k.w).y, k.origin.y + kHy + 2 + k.at.y) << k.w;
+        }
         release(kHx, kHy);
         qz.QZBUTTONINITVARIABELS();
         MoveWindow(a, 400, 50, 60, 40, TRUE);

@@ -174,11 +174,23 @@ TEST_F(Painting, IdZeroTypeOneAndTwoButtonsAreLeftOutWhileNothingIsHeld) {
     const HGLOBAL second = child(2, 1, 0, bm_up, 0, 40, 10, 20, 20, third);
     const HGLOBAL par = qz.QZNEWPAR();
     ASSERT_EQ(qz.QZINITPAR(par, 0, 0, 0, child(1, 1, 0, bm_up, 0, 10, 10, 20, 20, second)), 1);
-    qz.QZBROWSEBUTTONS(window, par);
-    EXPECT_TRUE(filled(10, 10, 20, 20, kWhite));
-    EXPECT_TRUE(filled(40, 10, 20, 20, kWhite));
-    EXPECT_TRUE(filled(70, 10, 20, 20, kRed));
-    EXPECT_TRUE(filled(100, 10, 20, 20, kRed));
+    // At load, and again after a press and release of the id-1 button.
+    for (const char* when : {"at load", "after a release"}) {
+        SCOPED_TRACE(when);
+        qz.QZBROWSEBUTTONS(window, par);
+        EXPECT_TRUE(filled(10, 10, 20, 20, kWhite));
+        EXPECT_TRUE(filled(40, 10, 20, 20, kWhite));
+        EXPECT_TRUE(filled(70, 10, 20, 20, kRed));
+        EXPECT_TRUE(filled(100, 10, 20, 20, kRed));
+        const LPARAM at = MAKELPARAM(105, 15);
+        EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(window, WM_LBUTTONDOWN, MK_LBUTTON, at, par), 1);
+        EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(window, WM_LBUTTONUP, 0, at, par), 1);
+        HDC dc = GetDC(window);
+        const RECT all{0, 0, kWidth, kHeight};
+        FillRect(dc, &all, GetStockObject(WHITE_BRUSH));
+        ReleaseDC(window, dc);
+    }
+    host::pump();
 }
 
 // The pressed look of types 3 to 5 inverts what the rectangle shows, never

@@ -349,6 +349,23 @@ TEST_F(Tracking, ASecondPressKeepsTheShownReleasedFlag) {
     EXPECT_EQ(commands(), (std::vector<std::pair<WPARAM, LPARAM>>{}));
 }
 
+// A press that hits nothing while a button is held keeps the held id, so a
+// repaint still leaves that button out until the release.
+TEST_F(Tracking, APressThatHitsNothingKeepsTheHeldId) {
+    button(1, 1, 7);
+    press(kIn.x, kIn.y);
+    EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(window, WM_LBUTTONDOWN, MK_LBUTTON,
+                                       MAKELPARAM(kOut.x, kOut.y), forward_par),
+              1);
+    qz.QZBROWSEBUTTONS(window, forward_par);
+    EXPECT_EQ(look(), kBlue) << "still left out of the repaint";
+    release(kIn.x, kIn.y);
+    EXPECT_EQ(look(), kBlue) << "no button followed: the release paints nothing";
+    EXPECT_TRUE(commands().empty());
+    qz.QZBROWSEBUTTONS(window, forward_par);
+    EXPECT_EQ(look(), kRed);
+}
+
 TEST_F(Tracking, APressedRecordDeletedBeforeItsRelease) {
     const HGLOBAL c = button(1, 1, 7);
     press(kIn.x, kIn.y);
