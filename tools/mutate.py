@@ -203,7 +203,8 @@ def load_equivalent():
 # ---- workers
 
 class Worker:
-    def __init__(self, base, index, timeout):
+    def __init__(self, base, index, timeout, build_jobs):
+        self.build_jobs = str(build_jobs)
         self.dir = os.path.join(base, f"tree{index}")
         self.build = os.path.join(self.dir, "build", "default")
         self.timeout = timeout
@@ -216,8 +217,8 @@ class Worker:
             cwd=self.dir, timeout=600, check=True)
         targets = sorted({t for _, suites in SUITES.values() for t in suites} |
                          {lib for lib, _ in SUITES.values()})
-        run(["cmake", "--build", self.build, "--target", *targets], cwd=self.dir,
-            timeout=1800, check=True)
+        run(["cmake", "--build", self.build, "-j", self.build_jobs, "--target", *targets],
+            cwd=self.dir, timeout=1800, check=True)
 
     def restore(self):
         for path, text in self.originals.items():
@@ -258,8 +259,8 @@ class Worker:
             folder = mutant.path.split(os.sep)[0]
             lib, _ = SUITES[folder]
             try:
-                b = run(["cmake", "--build", self.build, "--target", lib], cwd=self.dir,
-                        timeout=600)
+                b = run(["cmake", "--build", self.build, "-j", self.build_jobs, "--target", lib],
+                        cwd=self.dir, timeout=600)
             except subprocess.TimeoutExpired:
                 return "stillborn", "build timed out"
             if b.returncode != 0:
@@ -337,7 +338,9 @@ def main():
     equivalent = load_equivalent()
     base = tempfile.mkdtemp(prefix="mutate-")
     jobs = max(1, min(args.jobs, len(mutants)))
-    workers = [Worker(base, i, args.timeout) for i in range(jobs)]
+    # Every worker's build shares the cores with the others and their tests.
+    build_jobs = max(1, (os.cpu_count() or 2) // jobs)
+    workers = [Worker(base, i, args.timeout, build_jobs) for i in range(jobs)]
     results = {}
     started = time.monotonic()
     interrupted = False
