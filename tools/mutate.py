@@ -203,17 +203,18 @@ def load_equivalent():
 # ---- workers
 
 class Worker:
-    def __init__(self, base, index, timeout, build_jobs):
+    def __init__(self, base, index, timeout, build_jobs, preset):
         self.build_jobs = str(build_jobs)
+        self.preset = preset
         self.dir = os.path.join(base, f"tree{index}")
-        self.build = os.path.join(self.dir, "build", "default")
+        self.build = os.path.join(self.dir, "build", preset)
         self.timeout = timeout
         self.originals = {}
 
     def setup(self):
         shutil.copytree(ROOT, self.dir, symlinks=True, ignore=shutil.ignore_patterns(
             "build", "build-*", "out", ".git", "__pycache__"))
-        run(["cmake", "--preset", "default", "-DWINSYS_BENCHMARKS=OFF"],
+        run(["cmake", "--preset", self.preset, "-DWINSYS_BENCHMARKS=OFF"],
             cwd=self.dir, timeout=600, check=True)
         targets = sorted({t for _, suites in SUITES.values() for t in suites} |
                          {lib for lib, _ in SUITES.values()})
@@ -311,6 +312,9 @@ def main():
     ap.add_argument("--files", nargs="*", help="sources to mutate (default: all of both libraries)")
     ap.add_argument("--kinds", nargs="*", help="only these kinds of mutation")
     ap.add_argument("--limit", type=int, default=0, help="at most this many mutants")
+    ap.add_argument("--only", nargs="*", help="only the mutants with these keys")
+    ap.add_argument("--preset", default="default",
+                    help="CMake preset to build with; 'sanitize' also catches reads out of bounds")
     ap.add_argument("--list", action="store_true", help="print the mutants and stop")
     args = ap.parse_args()
 
@@ -323,6 +327,8 @@ def main():
         mutants += find_mutants(rel, text)
     if args.kinds:
         mutants = [m for m in mutants if m.kind in args.kinds]
+    if args.only:
+        mutants = [m for m in mutants if m.key in set(args.only)]
     if args.limit:
         mutants = mutants[:args.limit]
     if args.list:
@@ -340,10 +346,12 @@ def main():
     jobs = max(1, min(args.jobs, len(mutants)))
     # Every worker's build shares the cores with the others and their tests.
     build_jobs = max(1, (os.cpu_count() or 2) // jobs)
-    workers = [Worker(base, i, args.timeout, build_jobs) for i in range(jobs)]
+    workers = [Worker(base, i, args.timeout, build_jobs, args.preset) for i in range(jobs)]
     results = {}
     started = time.monotonic()
     interrupted = False
+    stopping = threading.Event()
+    pool = None
     try:
         print(f"preparing {jobs} copies of the tree in {base} ...", flush=True)
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
@@ -358,12 +366,16 @@ def main():
         lock = threading.Lock()
 
         def one(m):
+            if stopping.is_set():
+                return
             w = free.get()
             try:
                 outcome, why = w.test(m, sources[m.path])
             finally:
                 free.put(w)
             with lock:
+                if stopping.is_set():
+                    return  # its test run was cut short: no outcome
                 done[0] += 1
                 results[m.key] = (m, outcome, why)
                 if outcome == "survived":
@@ -372,13 +384,19 @@ def main():
                 elif done[0] % 25 == 0:
                     print(f"[{done[0]}/{len(mutants)}] ...", flush=True)
 
-        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-            futures = [pool.submit(one, m) for m in mutants]
-            for fu in concurrent.futures.as_completed(futures):
-                fu.result()
+        pool = concurrent.futures.ThreadPoolExecutor(jobs)
+        futures = [pool.submit(one, m) for m in mutants]
+        for fu in concurrent.futures.as_completed(futures):
+            fu.result()
+        pool.shutdown()
     except KeyboardInterrupt:
         interrupted = True
+        stopping.set()
+        if pool:
+            pool.shutdown(wait=False, cancel_futures=True)
         kill_children()
+        if pool:
+            pool.shutdown(wait=True)  # the runs in progress end at once, their children gone
         print("\ninterrupted", flush=True)
     finally:
         for w in workers:
