@@ -323,6 +323,8 @@ def main():
     ap.add_argument("--only", nargs="*", help="only the mutants with these keys")
     ap.add_argument("--preset", default="default",
                     help="CMake preset to build with; 'sanitize' also catches reads out of bounds")
+    ap.add_argument("--no-recheck", action="store_true",
+                    help="do not recheck the survivors of the plain build under the sanitizers")
     ap.add_argument("--list", action="store_true", help="print the mutants and stop")
     args = ap.parse_args()
 
@@ -397,6 +399,22 @@ def main():
         for fu in concurrent.futures.as_completed(futures):
             fu.result()
         pool.shutdown()
+
+        # A survivor of the plain build may still read or write out of bounds
+        # (an index past a table, say) without the result showing: the
+        # sanitizer build of the same suites catches that.
+        unexplained = [m for m, o, _ in results.values()
+                       if o == "survived" and m.key not in equivalent]
+        if unexplained and args.preset == "default" and not args.no_recheck:
+            print(f"rechecking {len(unexplained)} under the sanitizers ...", flush=True)
+            checker = Worker(base, "-sanitize", args.timeout, os.cpu_count() or 2, "sanitize")
+            workers.append(checker)
+            checker.setup()
+            for m in unexplained:
+                outcome, why = checker.test(m, sources[m.path])
+                if outcome == "killed":
+                    results[m.key] = (m, "killed", why + " under the sanitizers")
+                    print(f"  killed under the sanitizers: {m.describe()}", flush=True)
     except KeyboardInterrupt:
         interrupted = True
         stopping.set()
@@ -414,6 +432,8 @@ def main():
     counts = {"killed": 0, "survived": 0, "stillborn": 0}
     for _, outcome, _ in results.values():
         counts[outcome] += 1
+    by_sanitizers = sum(1 for _, o, why in results.values()
+                        if o == "killed" and why.endswith("under the sanitizers"))
     survivors = [m for m, o, _ in results.values() if o == "survived"]
     real = [m for m in survivors if m.key not in equivalent]
     print()
@@ -425,7 +445,8 @@ def main():
     made = counts["killed"] + counts["survived"]
     print(f"\n{len(results)} mutants tried in {time.monotonic() - started:.0f} s: "
           f"{counts['stillborn']} did not compile; of the {made} made, "
-          f"{counts['killed']} killed, {len(survivors) - len(real)} survived as equivalent, "
+          f"{counts['killed']} killed ({by_sanitizers} of them under the sanitizers only), "
+          f"{len(survivors) - len(real)} survived as equivalent, "
           f"{len(real)} survived unexplained")
     if interrupted:
         return 130
