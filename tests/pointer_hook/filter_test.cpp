@@ -274,12 +274,8 @@ LRESULT probe_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(Filter, StepReportIsSentBeforeThePickReportIsPosted) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = probe_proc;
-    wc.lpszClassName = "Probe";
-    ASSERT_TRUE(RegisterClass(&wc));
-    const HWND probe =
-        CreateWindow("Probe", "probe", WS_VISIBLE, 500, 300, 100, 50, 0, 0, 0, nullptr);
+    const HWND probe = host::window_with_proc("Probe", probe_proc, 500, 300, 100, 50);
+    ASSERT_NE(probe, 0);
     probes().clear();
     uninstall();
     install(probe);
@@ -346,12 +342,8 @@ LRESULT nesting_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(Filter, MessageLoopInTheStepHandlerDoesNotMixUpThePick) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = nesting_proc;
-    wc.lpszClassName = "Nesting";
-    ASSERT_TRUE(RegisterClass(&wc));
-    const HWND nesting =
-        CreateWindow("Nesting", "nesting", WS_VISIBLE, 500, 400, 100, 50, 0, 0, 0, nullptr);
+    const HWND nesting = host::window_with_proc("Nesting", nesting_proc, 500, 400, 100, 50);
+    ASSERT_NE(nesting, 0);
     const HWND other = host::recorder_window("other", WS_VISIBLE, 420, 80, 120, 100);
     rearm = set_choose;
     nested_picks.clear();

@@ -228,12 +228,8 @@ LRESULT letting_go_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(Install, HostLettingGoInsideAStepReportLeavesTheHookToReturn) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = letting_go_proc;
-    wc.lpszClassName = "LettingGo";
-    ASSERT_TRUE(RegisterClass(&wc));
-    const HWND letting_go =
-        CreateWindow("LettingGo", "letting go", WS_VISIBLE, 500, 300, 100, 50, 0, 0, 0, nullptr);
+    const HWND letting_go = host::window_with_proc("LettingGo", letting_go_proc, 500, 300, 100, 50);
+    ASSERT_NE(letting_go, 0);
     install(letting_go);
     set_vars(1, 1, 0);
     move({100, 100});

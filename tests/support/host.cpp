@@ -38,6 +38,15 @@ HWND recorder_window(const char* title, DWORD style, int16_t x, int16_t y, int16
     return CreateWindow("Recorder", title, style, x, y, width, height, parent, 0, 0, nullptr);
 }
 
+HWND window_with_proc(const char* class_name, WNDPROC proc, int16_t x, int16_t y, int16_t width,
+                      int16_t height) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = class_name;
+    if (!RegisterClass(&wc)) return 0;
+    return CreateWindow(class_name, class_name, WS_VISIBLE, x, y, width, height, 0, 0, 0, nullptr);
+}
+
 int pump() {
     return wsim_run_until_idle();
 }

@@ -33,6 +33,11 @@ void clear_received();
 HWND recorder_window(const char* title, DWORD style, int16_t x, int16_t y, int16_t width,
                      int16_t height, HWND parent = 0);
 
+// A visible top-level window of a class of its own, named by `class_name`,
+// whose procedure is `proc`; 0 when the class or the window cannot be made.
+HWND window_with_proc(const char* class_name, WNDPROC proc, int16_t x, int16_t y, int16_t width,
+                      int16_t height);
+
 // Retrieves and dispatches until nothing is left; returns the number dispatched.
 int pump();
 
