@@ -25,9 +25,9 @@ struct Contexts {
     int limit = kDefaultDcLimit;
 };
 
+Immortal<Contexts> state;
 Contexts& contexts() {
-    static Contexts& c = *new Contexts;
-    return c;
+    return state.value;
 }
 
 HDC new_dc(std::unique_ptr<DeviceContext> dc) {
@@ -93,6 +93,9 @@ void dc_reset() {
     c.memory = 0;
     c.limit = kDefaultDcLimit;
 }
+namespace {
+const ResetStep registered{Part::Contexts, dc_reset};
+} // namespace
 
 void dc_counters(WsimCounters& out) {
     out.display_dcs = contexts().display;

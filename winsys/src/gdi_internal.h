@@ -43,7 +43,6 @@ DeviceContext* dc_get(HDC dc);
 Brush* brush_get(HBRUSH brush);
 Bitmap* bitmap_get(HBITMAP bitmap);
 HBITMAP stock_bitmap();
-void dc_reset();
 void dc_counters(WsimCounters& out);
 
 inline uint32_t colorref_to_rgb(COLORREF c) {

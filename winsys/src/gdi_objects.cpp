@@ -30,9 +30,9 @@ struct Objects {
     HBITMAP stock_bitmap = 0;
 };
 
+Immortal<Objects> state;
 Objects& objects() {
-    static Objects& o = *new Objects;
-    return o;
+    return state.value;
 }
 
 // Visits the first n bytes of the bitmap as callers lay it out, rows packed
@@ -114,13 +114,15 @@ bool brush_color(HBRUSH handle, uint32_t* rgb) {
 }
 
 void gdi_reset() {
-    dc_reset(); // contexts refer to the objects
     Objects& o = objects();
     drop_all(o.bitmaps, Kind::Bitmap);
     drop_all(o.brushes, Kind::Brush);
     o.stock_brushes = {};
     o.stock_bitmap = 0;
 }
+namespace {
+const ResetStep registered{Part::Objects, gdi_reset};
+} // namespace
 
 void gdi_counters(WsimCounters& out) {
     dc_counters(out);

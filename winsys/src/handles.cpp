@@ -26,11 +26,9 @@ struct Table {
     std::deque<uint16_t> freed; // oldest first
 };
 
-// Never destroyed: libraries unregister from their destructors at exit, after
-// this file's statics would otherwise be gone.
+Immortal<Table> state;
 Table& table() {
-    static Table& t = *new Table;
-    return t;
+    return state.value;
 }
 
 } // namespace
@@ -77,5 +75,8 @@ void handle_reset() {
     t.freed.clear();
     t.next_fresh = 1;
 }
+namespace {
+const ResetStep registered{Part::Handles, handle_reset};
+} // namespace
 
 } // namespace ws

@@ -71,6 +71,9 @@ void hooks_reset() {
     s.next_id = kFirstHook;
     compact();
 }
+namespace {
+const ResetStep registered{Part::Hooks, hooks_reset};
+} // namespace
 
 int hooks_count() {
     return live_hooks;

@@ -242,6 +242,9 @@ void input_reset() {
     s.focus = 0;
     s.click = Click{};
 }
+namespace {
+const ResetStep registered{Part::Input, input_reset};
+} // namespace
 
 void input_forget(Window* w) {
     InputState& s = st();

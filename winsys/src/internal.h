@@ -6,6 +6,8 @@
 // and the composed screen; sim.cpp the clock, faults, counters and reset.
 #pragma once
 
+#include "state.h"
+
 #include <winsys/module.h>
 #include <winsys/sim.h>
 #include <winsys/winsys.h>
@@ -26,7 +28,6 @@ uint16_t handle_new(Kind kind, void* object); // 0 when the space is full
 void* handle_object(Kind kind, uint16_t handle);
 Kind handle_kind(uint16_t handle);
 void handle_delete(uint16_t handle);
-void handle_reset(); // forgets every handle but those of modules
 template <class T> T* lookup(Kind kind, uint16_t handle) {
     return static_cast<T*>(handle_object(kind, handle));
 }
@@ -38,7 +39,6 @@ extern bool faults_scheduled; // false until wsim_fail: hot paths skip fault_hit
 void faults_reset();
 
 // ---- memory.cpp
-void memory_reset();
 void memory_counters(WsimCounters& out);
 
 // ---- module.cpp
@@ -106,8 +106,6 @@ struct Hit {
 Hit hit_test(POINT screen);
 void hooks_remove_module(HMODULE module); // hook.cpp: a module's hooks go when it unloads
 bool hooks_running();                     // hook.cpp: a hook procedure is on the stack
-// Drops every window, class, hook, queued message and the input state.
-void user_reset();
 // Creates the desktop of that size.  Until the first wsim_reset the window
 // manager starts itself lazily with a 1024x768 desktop.
 void user_start(int16_t width, int16_t height);
@@ -115,7 +113,6 @@ void user_counters(WsimCounters& out);
 
 // ---- gdi: what the window manager needs of the graphics side.
 bool brush_color(HBRUSH brush, uint32_t* rgb); // stock brushes included
-void gdi_reset();
 void gdi_counters(WsimCounters& out);
 // Draws text in the built-in 8x8 font onto any surface, clipped.
 void draw_text(Surface& surface, int x, int y, const char* text, size_t count, uint32_t rgb);

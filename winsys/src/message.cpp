@@ -151,6 +151,9 @@ void messages_reset() {
     s.idle_context = nullptr;
     s.erasing = 0;
 }
+namespace {
+const ResetStep registered{Part::Messages, messages_reset};
+} // namespace
 
 void messages_forget(Window* w) {
     HWND hwnd = w->handle;

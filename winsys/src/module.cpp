@@ -48,12 +48,13 @@ struct Closing {
 struct Modules {
     std::vector<std::unique_ptr<Module>> registered;
     std::vector<Closing> closing; // references to drop at the next safe point
+    std::string directory;        // where libwinsys.so lies, once looked up
+    bool directory_known = false;
 };
 
-// Never destroyed: libraries unregister from their destructors at exit.
+constinit Immortal<Modules> state;
 Modules& mods() {
-    static Modules& m = *new Modules;
-    return m;
+    return state.value;
 }
 
 bool same_name(const char* a, const char* b) {
@@ -99,15 +100,17 @@ std::string shared_object_name(const char* file_name) {
 }
 
 const std::string& winsys_directory() {
-    static const char anchor = 0;
-    static const std::string& dir = *new std::string([] {
+    Modules& m = mods();
+    if (!m.directory_known) {
+        m.directory_known = true;
         Dl_info info{};
-        if (!dladdr(&anchor, &info) || !info.dli_fname) return std::string();
-        std::string path = info.dli_fname;
-        size_t slash = path.rfind('/');
-        return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    }());
-    return dir;
+        if (dladdr(reinterpret_cast<const void*>(&winsys_directory), &info) && info.dli_fname) {
+            std::string path = info.dli_fname;
+            size_t slash = path.rfind('/');
+            if (slash != std::string::npos) m.directory = path.substr(0, slash + 1);
+        }
+    }
+    return m.directory;
 }
 
 // Gives a registered module a handle and usage 1 and runs its load entry.
@@ -210,6 +213,9 @@ void modules_collect() {
     if (mods().closing.empty()) return;
     collect(nullptr);
 }
+namespace {
+const ResetStep registered{Part::Modules, modules_collect};
+} // namespace
 
 void module_counters(WsimCounters& out) {
     int n = 0;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 namespace ws {
 namespace {
@@ -18,12 +20,35 @@ struct SimState {
     std::array<FaultPlan, WSIM_FAULT_COUNT> faults{};
 };
 
+constinit Immortal<SimState> state;
 SimState& sim() {
-    static SimState& s = *new SimState;
-    return s;
+    return state.value;
 }
 
+// Indexed by part; constant-initialized, so registering needs nothing built first.
+constinit std::array<void (*)(), static_cast<size_t>(Part::Count)> resets{};
+
+void sim_reset() {
+    faults_reset();
+    sim().clock = 0;
+}
+const ResetStep registered{Part::Sim, sim_reset};
+
 } // namespace
+
+ResetStep::ResetStep(Part part, void (*reset)()) {
+    resets[static_cast<size_t>(part)] = reset;
+}
+
+void reset_parts() {
+    for (size_t i = 0; i < resets.size(); ++i) {
+        if (!resets[i]) {
+            std::fprintf(stderr, "winsys: part %zu registered no reset\n", i);
+            std::abort();
+        }
+        resets[i]();
+    }
+}
 
 constinit bool faults_scheduled = false;
 
@@ -55,13 +80,7 @@ using namespace ws;
 void wsim_reset(int16_t width, int16_t height) {
     width = std::clamp<int16_t>(width, 1, 16384);
     height = std::clamp<int16_t>(height, 1, 16384);
-    user_reset();
-    gdi_reset();
-    memory_reset();
-    faults_reset();
-    sim().clock = 0;
-    handle_reset();
-    modules_collect();
+    reset_parts();
     user_start(width, height);
 }
 

@@ -455,9 +455,6 @@ Hit hit_test(POINT p) {
 
 void user_reset() {
     WindowState& s = st();
-    messages_reset();
-    input_reset();
-    hooks_reset();
     if (s.desktop) {
         // No messages: a fresh desktop forgets everything at once.
         std::vector<Window*> all{s.desktop};
@@ -476,6 +473,9 @@ void user_reset() {
     s.windows = 0;
     s.started = true; // wsim_reset creates the new desktop itself
 }
+namespace {
+const ResetStep registered{Part::Windows, user_reset};
+} // namespace
 
 void user_start(int16_t width, int16_t height) {
     WindowState& s = st();

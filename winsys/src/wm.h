@@ -6,14 +6,6 @@
 
 namespace ws {
 
-// Module state that is never destroyed, since libraries call in from their own
-// destructors at exit; constant-initialized, so reaching it needs no guard.
-template <class T> union Immortal {
-    T value;
-    constexpr Immortal() : value() {}
-    ~Immortal() {}
-};
-
 // ---- window.cpp
 struct Located {
     Window* window = nullptr;
@@ -35,14 +27,12 @@ bool window_background(const Window* w, uint32_t* rgb);
 void fill_client(Window* w, const RECT& rect); // background into part of the client area
 
 // ---- message.cpp
-void messages_reset();
 void messages_forget(Window* w); // drops its posted messages and pending paint
 void messages_counters(WsimCounters& out);
 void invalidate(Window* w, const RECT* rect, bool erase);
 void validate(Window* w);
 
 // ---- input.cpp
-void input_reset();
 void input_forget(Window* w); // capture and focus leave a window that goes
 POINT cursor();
 // The oldest input event as a message, if it passes the filter; mouse messages
@@ -52,7 +42,6 @@ size_t input_pending();
 
 // ---- hook.cpp
 inline int live_hooks = 0;
-void hooks_reset();
 inline bool hooks_installed() {
     return live_hooks > 0;
 }
