@@ -24,9 +24,7 @@ struct Canvas {
     Pixmap pixmap;
     int left = 0;
     int top = 0;
-    Box to_local(Box b) const {
-        return Box{b.left - left, b.top - top, b.right - left, b.bottom - top};
-    }
+    Box to_local(const Box& b) const { return b.moved(-left, -top); }
 };
 
 bool is_within(const Window* w, const Window* ancestor) {
@@ -38,9 +36,9 @@ bool is_within(const Window* w, const Window* ancestor) {
 // A child shows only inside its parent's client area, and that parent only
 // inside its own parent's; top-level windows are cut by the canvas alone.
 Box visible_box(const Window* w) {
-    Box clip = box_of(window_screen_rect(w));
+    Box clip = window_box(w);
     for (const Window* p = w->tree_parent; p && p != desktop(); p = p->tree_parent)
-        clip = intersect(clip, box_of(client_screen_rect(p)));
+        clip = intersect(clip, client_box(p));
     return clip;
 }
 
@@ -48,7 +46,7 @@ void paint_window(const Canvas& canvas, Window* w) {
     const Pixmap& dst = canvas.pixmap;
     const Box clip = intersect(canvas.to_local(visible_box(w)), dst.bounds());
     if (clip.empty()) return;
-    const Box outer = canvas.to_local(box_of(window_screen_rect(w)));
+    const Box outer = canvas.to_local(window_box(w));
     const int frame = frame_width(w->style);
     const int caption = caption_height(w->style);
 
@@ -75,7 +73,7 @@ void paint_window(const Canvas& canvas, Window* w) {
 
     const Pixmap src = pixmap_of(w->client);
     if (!src.pixels) return;
-    const Box client = canvas.to_local(box_of(client_screen_rect(w)));
+    const Box client = canvas.to_local(client_box(w));
     const Box area =
         intersect(intersect(clip, client),
                   Box{client.left, client.top, client.left + src.width, client.top + src.height});
@@ -119,7 +117,7 @@ Pixmap packed(const WsimImage& image) {
 
 Box screen_box() {
     const Window* d = desktop();
-    return d ? box_of(window_screen_rect(d)) : Box{};
+    return d ? window_box(d) : Box{};
 }
 
 } // namespace
@@ -138,7 +136,7 @@ WsimImage wsim_capture_screen(void) {
 WsimImage wsim_capture_window(HWND hwnd) {
     const Window* w = window_get(hwnd);
     if (!w) return WsimImage{};
-    const Box box = box_of(window_screen_rect(w));
+    const Box box = window_box(w);
     WsimImage image = new_image(box.right - box.left, box.bottom - box.top);
     if (!image.pixels) return image;
     if (!compose(Canvas{packed(image), box.left, box.top}, w))

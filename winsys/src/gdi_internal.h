@@ -52,22 +52,6 @@ inline COLORREF rgb_to_colorref(uint32_t rgb) {
     return colorref_to_rgb(rgb);
 }
 
-// A rectangle of pixel coordinates, half open; no 16-bit overflow inside.
-struct Box {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    bool empty() const { return left >= right || top >= bottom; }
-};
-inline Box intersect(Box a, Box b) {
-    return Box{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-               a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
-}
-inline Box box_of(const RECT& r) {
-    return Box{r.left, r.top, r.right, r.bottom};
-}
-
 // Pixels to draw on: rows top down, `stride` pixels apart.
 struct Pixmap {
     uint32_t* pixels = nullptr;

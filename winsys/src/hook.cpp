@@ -36,15 +36,23 @@ HookState& st() {
     return state.value;
 }
 
+} // namespace
+
+void hooks_changed(int live) {
+    epochs.hooks_ = live;
+}
+
+namespace {
+
 void compact() {
     HookState& s = st();
-    if (!s.running.empty() || static_cast<int>(s.chain.size()) == live_hooks) return;
+    if (!s.running.empty() || static_cast<int>(s.chain.size()) == epochs.hooks()) return;
     std::erase_if(s.chain, [](const Hook& h) { return !h.live; });
 }
 
 void unhook(Hook& h) {
     h.live = false;
-    --live_hooks;
+    hooks_changed(epochs.hooks() - 1);
 }
 
 // Calls the newest live hook at or below index `from`.
@@ -67,7 +75,7 @@ LRESULT call_from(size_t from, int16_t code, WPARAM wParam, LPARAM lParam) {
 void hooks_reset() {
     HookState& s = st();
     for (Hook& h : s.chain) h.live = false;
-    live_hooks = 0;
+    hooks_changed(0);
     s.next_id = kFirstHook;
     compact();
 }
@@ -76,7 +84,7 @@ const ResetStep registered{Part::Hooks, hooks_reset};
 } // namespace
 
 int hooks_count() {
-    return live_hooks;
+    return epochs.hooks();
 }
 
 LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info) {
@@ -104,7 +112,7 @@ HHOOK SetWindowsHookEx(int16_t id, HOOKPROC proc, HINSTANCE module, HANDLE /*tas
     HHOOK hook = s.next_id++;
     if (s.next_id == 0) s.next_id = kFirstHook;
     s.chain.push_back(Hook{hook, proc, module, true});
-    ++live_hooks;
+    hooks_changed(epochs.hooks() + 1);
     return hook;
 }
 

@@ -91,9 +91,9 @@ uint8_t event_key(const Event& e) {
 }
 
 POINT clamp_to_screen(int16_t x, int16_t y) {
-    desktop(); // starts the window manager, and with it the screen, if need be
-    return POINT{std::clamp<int16_t>(x, 0, static_cast<int16_t>(screen_size.x - 1)),
-                 std::clamp<int16_t>(y, 0, static_cast<int16_t>(screen_size.y - 1))};
+    const Window* d = desktop(); // starts the window manager, if need be
+    return POINT{std::clamp<int16_t>(x, 0, static_cast<int16_t>(d->rect.right - 1)),
+                 std::clamp<int16_t>(y, 0, static_cast<int16_t>(d->rect.bottom - 1))};
 }
 
 POINT relative(POINT p, const Window* w) {
@@ -155,7 +155,7 @@ void queue_event(EventKind kind, uint8_t code, bool down, POINT pt) {
     }
     Located at = locate(pt);
     e.window = at.window;
-    e.epoch = window_epoch;
+    e.epoch = epochs.windows();
     e.serial = at.window->serial;
     e.hit = at.code;
     POINT client{static_cast<int16_t>(pt.x - at.origin.x),
@@ -181,7 +181,7 @@ Formed form_mouse(const Event& e, const std::array<uint8_t, 256>& keys, MSG& msg
     Formed f;
     POINT client{};
     Window* cap = s.capture ? live(s.capture) : nullptr;
-    Window* hit_then = e.epoch == window_epoch ? e.window : window_live(e.msg.hwnd, e.serial);
+    Window* hit_then = e.epoch == epochs.windows() ? e.window : window_live(e.msg.hwnd, e.serial);
     if (cap) {
         f.window = cap;
         f.hit = HTCLIENT;
@@ -292,12 +292,13 @@ bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool 
 
         // Without hooks the message goes straight into out, which means nothing
         // on a refusal; hooks get a record of their own, which they cannot touch.
-        bool hooked = hooks_installed();
+        bool hooked = epochs.hooks_installed();
         MSG local;
         MSG& m = hooked ? local : *out;
         Formed f;
         UINT message = 0;
-        if (s.capture == 0 && e.epoch == window_epoch && !(e.kind == EventKind::Button && e.down)) {
+        if (s.capture == 0 && e.epoch == epochs.windows() &&
+            !(e.kind == EventKind::Button && e.down)) {
             // Filtered on the event itself: reading back the copy just made stalls.
             message = e.msg.message;
             if ((hwnd && e.msg.hwnd != hwnd) || !in_filter(message, filter_min, filter_max)) {

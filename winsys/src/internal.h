@@ -6,6 +6,7 @@
 // and the composed screen; sim.cpp the clock, faults, counters and reset.
 #pragma once
 
+#include "rect.h"
 #include "state.h"
 
 #include <winsys/module.h>
@@ -92,18 +93,14 @@ struct Window {
 
 Window* window_get(HWND hwnd);
 Window* desktop();
+// hittest.cpp: where windows lie.
 int16_t frame_width(DWORD style);
 int16_t caption_height(DWORD style);
-RECT window_screen_rect(const Window* w);
-RECT client_screen_rect(const Window* w);
+Box window_box(const Window* w); // on the screen
+Box client_box(const Window* w); // on the screen; empty when the frame leaves none
 // Visits the desktop, then each visible top-level window bottom to top, each
 // followed by its visible children, recursively: the order in which to paint.
 void for_each_visible_window(const std::function<void(Window*)>& visit);
-struct Hit {
-    Window* window = nullptr;
-    int16_t code = HTNOWHERE;
-};
-Hit hit_test(POINT screen);
 void hooks_remove_module(HMODULE module); // hook.cpp: a module's hooks go when it unloads
 bool hooks_running();                     // hook.cpp: a hook procedure is on the stack
 // Creates the desktop of that size.  Until the first wsim_reset the window

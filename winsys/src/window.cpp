@@ -49,54 +49,21 @@ WindowState& st() {
     return state.value;
 }
 
+void ensure_started();
+
+} // namespace
+
+void window_freed() {
+    ++epochs.windows_;
+}
+void geometry_changed() {
+    ++epochs.geometry_;
+}
+
+namespace {
+
 void ensure_started() {
     if (!st().started) user_start(1024, 768);
-}
-
-// Whole-int rectangles for arithmetic that must not wrap.
-struct Box {
-    int left, top, right, bottom;
-    bool contains(POINT p) const {
-        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
-    }
-};
-
-int16_t clamp16(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
-RECT to_rect(const Box& b) {
-    return RECT{clamp16(b.left), clamp16(b.top), clamp16(b.right), clamp16(b.bottom)};
-}
-
-Box box_in(const Window* w, int ox, int oy) {
-    return Box{ox + w->rect.left, oy + w->rect.top, ox + w->rect.right, oy + w->rect.bottom};
-}
-
-Box window_box(const Window* w) {
-    if (!w->tree_parent) return box_in(w, 0, 0);
-    POINT o = client_origin(w->tree_parent);
-    return box_in(w, o.x, o.y);
-}
-
-Box client_in(const Window* w, const Box& b) {
-    int f = frame_width(w->style);
-    Box c{b.left + f, b.top + f + caption_height(w->style), b.right - f, b.bottom - f};
-    c.right = std::max(c.right, c.left);
-    c.bottom = std::max(c.bottom, c.top);
-    return c;
-}
-
-int16_t code_in(const Window* w, const Box& b, const Box& c, POINT p) {
-    if (!b.contains(p)) return HTNOWHERE;
-    if (c.contains(p)) return HTCLIENT;
-    if (caption_height(w->style) && p.y >= b.top + frame_width(w->style) && p.y < c.top &&
-        p.x >= c.left && p.x < c.right)
-        return HTCAPTION;
-    return HTBORDER;
-}
-
-Box client_box(const Window* w) {
-    return client_in(w, window_box(w));
 }
 
 bool same_name(const std::string& a, const char* b) {
@@ -168,7 +135,7 @@ bool resize_surface(Window* w, int width, int height) {
 
 // Keeps right = left + width representable in 16 bits.
 void place(Window* w, int x, int y, int width, int height) {
-    ++geometry_epoch;
+    geometry_changed();
     width = std::clamp(width, 0, kMaxSize);
     height = std::clamp(height, 0, kMaxSize);
     x = std::clamp(x, -32768, 32767 - width);
@@ -178,7 +145,7 @@ void place(Window* w, int x, int y, int width, int height) {
 }
 
 void set_visible(Window* w, bool on) {
-    ++geometry_epoch;
+    geometry_changed();
     w->visible = on;
     if (on)
         w->style |= WS_VISIBLE;
@@ -187,7 +154,7 @@ void set_visible(Window* w, bool on) {
 }
 
 void unlink(Window* w) {
-    ++geometry_epoch;
+    geometry_changed();
     if (!w->tree_parent) return;
     auto& siblings = w->tree_parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
@@ -195,7 +162,7 @@ void unlink(Window* w) {
 }
 
 void free_window(Window* w) {
-    ++window_epoch;
+    window_freed();
     unlink(w);
     handle_delete(w->handle);
     --st().windows;
@@ -286,11 +253,11 @@ constinit LookupCache last_lookup{};
 
 Window* window_get(HWND hwnd) {
     LookupCache& c = last_lookup;
-    if (c.epoch == window_epoch && hwnd != 0) {
+    if (c.epoch == epochs.windows() && hwnd != 0) {
         if (hwnd == c.hwnd[0]) return c.window[0];
         if (hwnd == c.hwnd[1]) return c.window[1];
-    } else if (c.epoch != window_epoch) {
-        c = LookupCache{window_epoch, {0, 0}, {nullptr, nullptr}};
+    } else if (c.epoch != epochs.windows()) {
+        c = LookupCache{epochs.windows(), {0, 0}, {nullptr, nullptr}};
     }
     Window* w = lookup<Window>(Kind::Window, hwnd);
     if (w) {
@@ -312,34 +279,10 @@ Window* desktop() {
     return st().desktop;
 }
 
-int16_t frame_width(DWORD style) {
-    return (style & WS_CAPTION) ? kFrameWidth : 0;
-}
-int16_t caption_height(DWORD style) {
-    return (style & WS_CAPTION) == WS_CAPTION ? kCaptionHeight : 0;
-}
-
-RECT window_screen_rect(const Window* w) {
-    return to_rect(window_box(w));
-}
-RECT client_screen_rect(const Window* w) {
-    return to_rect(client_box(w));
-}
-
-POINT client_origin(const Window* w) {
-    Box c = client_box(w);
-    return POINT{clamp16(c.left), clamp16(c.top)};
-}
-
 bool window_shown(const Window* w) {
     for (; w; w = w->tree_parent)
         if (!w->visible) return false;
     return true;
-}
-
-int16_t window_hit_code(const Window* w, POINT p) {
-    Box b = window_box(w);
-    return code_in(w, b, client_in(w, b), p);
 }
 
 bool window_background(const Window* w, uint32_t* rgb) {
@@ -362,95 +305,10 @@ void visit_shown(Window* w, const std::function<void(Window*)>& visit) {
     for (size_t i = 0; i < w->children.size(); ++i) visit_shown(w->children[i], visit);
 }
 
-// Walks down from a window whose box contains p, each box worked out once from
-// its parent's client origin.
-Located locate_in(Window* w, Box b, POINT p) {
-    for (;;) {
-        Box c = client_in(w, b);
-        Window* below = nullptr;
-        Box below_box{};
-        if (c.contains(p))
-            for (size_t i = w->children.size(); i-- > 0;) {
-                Window* child = w->children[i];
-                if (!child->visible) continue;
-                Box cb = box_in(child, c.left, c.top);
-                if (cb.contains(p)) {
-                    below = child;
-                    below_box = cb;
-                    break;
-                }
-            }
-        if (!below) return Located{w, code_in(w, b, c, p), POINT{clamp16(c.left), clamp16(c.top)}};
-        w = below;
-        b = below_box;
-    }
-}
 } // namespace
 
 void for_each_visible_window(const std::function<void(Window*)>& visit) {
     visit_shown(desktop(), visit);
-}
-
-namespace {
-
-// The last client area hit, over the part of it where nothing else can be hit:
-// no child of its own, nothing above it.  Any change to the tree, a position,
-// a size or a visibility voids it.
-struct HitCache {
-    uint32_t epoch = 0;
-    Box region{};
-    Located answer{};
-};
-constinit HitCache hit_cache{};
-
-bool overlaps(const Box& a, const Box& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-void remember_hit(const Located& at) {
-    Window* w = at.window;
-    hit_cache.epoch = geometry_epoch - 1; // void unless all goes well
-    for (Window* c : w->children)
-        if (c->visible) return;
-    Box region = client_box(w);
-    for (Window* a = w; a->tree_parent; a = a->tree_parent) {
-        Window* parent = a->tree_parent;
-        if (parent->tree_parent) { // the desktop's client area is the screen
-            Box pc = client_box(parent);
-            region = Box{std::max(region.left, pc.left), std::max(region.top, pc.top),
-                         std::min(region.right, pc.right), std::min(region.bottom, pc.bottom)};
-        }
-        auto& siblings = parent->children;
-        size_t i = std::find(siblings.begin(), siblings.end(), a) - siblings.begin();
-        for (++i; i < siblings.size(); ++i)
-            if (siblings[i]->visible && overlaps(window_box(siblings[i]), region)) return;
-    }
-    hit_cache = HitCache{geometry_epoch, region, at};
-}
-
-} // namespace
-
-Located locate(POINT p) {
-    if (hit_cache.epoch == geometry_epoch && hit_cache.region.contains(p)) return hit_cache.answer;
-    Window* d = desktop();
-    // The desktop's client area is the screen.  A child shows only inside its
-    // parent's client area, and so is hit only there.
-    for (size_t i = d->children.size(); i-- > 0;) {
-        Window* w = d->children[i];
-        if (!w->visible) continue;
-        Box b = box_in(w, 0, 0);
-        if (b.contains(p)) {
-            Located at = locate_in(w, b, p);
-            if (at.code == HTCLIENT) remember_hit(at);
-            return at;
-        }
-    }
-    return Located{d, HTCLIENT, POINT{0, 0}};
-}
-
-Hit hit_test(POINT p) {
-    Located at = locate(p);
-    return Hit{at.window, at.code};
 }
 
 void user_reset() {
@@ -465,8 +323,8 @@ void user_reset() {
             delete w;
         }
     }
-    ++window_epoch;
-    ++geometry_epoch;
+    window_freed();
+    geometry_changed();
     s.desktop = nullptr;
     s.classes.clear();
     s.next_serial = 1;
@@ -494,7 +352,6 @@ void user_start(int16_t width, int16_t height) {
     d->client.pixels.assign(static_cast<size_t>(d->client.stride) * height, kDesktopColor);
     s.desktop = d;
     s.windows = 1;
-    screen_size = POINT{width, height};
 }
 
 void user_counters(WsimCounters& out) {
@@ -572,13 +429,13 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
     int cw = client_width(w->style, w->rect.right - w->rect.left);
     int ch = client_height(w->style, w->rect.bottom - w->rect.top);
     if (!resize_surface(w, cw, ch)) {
-        ++window_epoch;
+        window_freed();
         handle_delete(w->handle);
         delete w;
         return 0;
     }
     w->tree_parent->children.push_back(w);
-    ++geometry_epoch;
+    geometry_changed();
     ++st().windows;
 
     HWND hwnd = w->handle;
@@ -658,7 +515,7 @@ HWND GetDesktopWindow(void) {
 void GetWindowRect(HWND hwnd, RECT* rect) {
     if (!rect) return;
     Window* w = window_get(hwnd);
-    *rect = w ? window_screen_rect(w) : RECT{};
+    *rect = w ? rect_of(window_box(w)) : RECT{};
 }
 
 void GetClientRect(HWND hwnd, RECT* rect) {
@@ -727,12 +584,8 @@ BOOL BringWindowToTop(HWND hwnd) {
     auto& siblings = w->tree_parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
     siblings.push_back(w);
-    ++geometry_epoch;
+    geometry_changed();
     return TRUE;
-}
-
-HWND WindowFromPoint(POINT point) {
-    return hit_test(point).window->handle;
 }
 
 void SetWindowText(HWND hwnd, LPCSTR text) {
