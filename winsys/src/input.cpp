@@ -260,7 +260,7 @@ size_t input_pending() {
     return st().queue.size();
 }
 
-bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool remove) {
+bool input_retrieve(MSG* out, const Filter& filter, bool remove) {
     InputState& s = st();
     while (!s.queue.empty()) {
         const Event& e = s.queue.front(); // holds still until the hooks run
@@ -281,7 +281,7 @@ bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool 
             MSG m{focus->handle, static_cast<UINT>(e.down ? WM_KEYDOWN : WM_KEYUP),
                   key,           static_cast<LPARAM>(e.down ? 0x00000001u : 0xC0000001u),
                   e.msg.time,    e.msg.pt};
-            if ((hwnd && m.hwnd != hwnd) || !in_filter(m.message, filter_min, filter_max)) {
+            if (!filter.admits(m.hwnd, m.message)) {
                 s.sync[key] = before;
                 return false;
             }
@@ -301,7 +301,7 @@ bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool 
             !(e.kind == EventKind::Button && e.down)) {
             // Filtered on the event itself: reading back the copy just made stalls.
             message = e.msg.message;
-            if ((hwnd && e.msg.hwnd != hwnd) || !in_filter(message, filter_min, filter_max)) {
+            if (!filter.admits(e.msg.hwnd, message)) {
                 s.sync[key] = before;
                 return false;
             }
@@ -311,7 +311,7 @@ bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool 
         } else {
             f = form_mouse(e, s.sync, m);
             message = m.message;
-            if ((hwnd && m.hwnd != hwnd) || !in_filter(message, filter_min, filter_max)) {
+            if (!filter.admits(m.hwnd, message)) {
                 s.sync[key] = before;
                 return false;
             }

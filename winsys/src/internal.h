@@ -87,7 +87,7 @@ struct Window {
     bool visible = false;
     bool has_update = false;
     bool erase = false;
-    RECT update{};          // client coordinates
+    Box update{};           // client coordinates
     uint8_t destroying = 0; // 1 while being destroyed, 2 once told with WM_DESTROY
 };
 

@@ -23,9 +23,11 @@ template <class T> union Immortal {
 // something resets before it.
 enum class Part : uint8_t {
     Messages,
+    Paint,
     Input,
     Hooks,
     Windows,
+    Classes,
     Contexts,
     Objects,
     Memory,

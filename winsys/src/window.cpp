@@ -1,8 +1,7 @@
-// Windows: classes, the window tree, geometry, z-order, visibility and text.
+// Windows: the window tree, z-order, visibility, sizes and text.
 //
 // | real system                                   | here                                      |
 // |-----------------------------------------------|-------------------------------------------|
-// | classes per instance, case-insensitive names  | one global list, case-insensitive names   |
 // | WM_NCCREATE, WM_CREATE, WM_NCDESTROY          | WM_CREATE only (-1 refuses), WM_DESTROY   |
 // | owned windows kept above their owner          | no: z-order changes only on request       |
 // | a click activates and raises a window         | no: z-order is deterministic              |
@@ -18,7 +17,6 @@
 #include "wm.h"
 
 #include <algorithm>
-#include <cctype>
 #include <new>
 
 namespace ws {
@@ -28,18 +26,9 @@ constexpr uint32_t kDesktopColor = 0x008080;
 constexpr uint32_t kNoBrushColor = 0xFFFFFF; // what a window without a brush starts with
 constexpr int kMaxSize = 16384;
 
-struct Class {
-    std::string name;
-    UINT style = 0;
-    WNDPROC proc = nullptr;
-    HBRUSH background = 0;
-    HINSTANCE instance = 0;
-};
-
 struct WindowState {
     bool started = false;
     Window* desktop = nullptr;
-    std::vector<Class> classes;
     uint32_t next_serial = 1;
     int windows = 0;
 };
@@ -64,27 +53,6 @@ namespace {
 
 void ensure_started() {
     if (!st().started) user_start(1024, 768);
-}
-
-bool same_name(const std::string& a, const char* b) {
-    size_t n = a.size();
-    for (size_t i = 0; i < n; ++i)
-        if (b[i] == 0 || std::tolower(static_cast<unsigned char>(a[i])) !=
-                             std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return b[n] == 0;
-}
-
-// A class name may be an integer atom in the old system; we know none.
-bool usable_name(const char* name) {
-    return name != nullptr && reinterpret_cast<uintptr_t>(name) > 0xFFFF && name[0] != 0;
-}
-
-Class* find_class(const char* name) {
-    if (!usable_name(name)) return nullptr;
-    for (Class& c : st().classes)
-        if (same_name(c.name, name)) return &c;
-    return nullptr;
 }
 
 Window* top_level_of(Window* w) {
@@ -293,7 +261,7 @@ bool window_background(const Window* w, uint32_t* rgb) {
     return w->background != 0 && brush_color(w->background, rgb);
 }
 
-void fill_client(Window* w, const RECT& r) {
+void fill_client(Window* w, const Box& r) {
     uint32_t rgb = 0;
     if (window_background(w, &rgb)) fill(w->client, r.left, r.top, r.right, r.bottom, rgb);
 }
@@ -311,6 +279,19 @@ void for_each_visible_window(const std::function<void(Window*)>& visit) {
     visit_shown(desktop(), visit);
 }
 
+namespace {
+bool any_of_class(const Window* w, const std::string& name) {
+    for (const Window* c : w->children)
+        if (c->class_name == name || any_of_class(c, name)) return true;
+    return false;
+}
+} // namespace
+
+bool windows_of_class(const std::string& name) {
+    const Window* d = st().desktop;
+    return d && any_of_class(d, name);
+}
+
 void user_reset() {
     WindowState& s = st();
     if (s.desktop) {
@@ -326,7 +307,6 @@ void user_reset() {
     window_freed();
     geometry_changed();
     s.desktop = nullptr;
-    s.classes.clear();
     s.next_serial = 1;
     s.windows = 0;
     s.started = true; // wsim_reset creates the new desktop itself
@@ -364,34 +344,10 @@ void user_counters(WsimCounters& out) {
 
 using namespace ws;
 
-BOOL RegisterClass(const WNDCLASS* wc) {
-    if (!wc || !wc->lpfnWndProc || !usable_name(wc->lpszClassName)) return FALSE;
-    if (find_class(wc->lpszClassName)) return FALSE;
-    st().classes.push_back(
-        Class{wc->lpszClassName, wc->style, wc->lpfnWndProc, wc->hbrBackground, wc->hInstance});
-    return TRUE;
-}
-
-// Refused while a window of the class exists; the instance is not compared.
-BOOL UnregisterClass(LPCSTR class_name, HINSTANCE /*instance*/) {
-    Class* c = find_class(class_name);
-    if (!c) return FALSE;
-    if (st().desktop) {
-        std::vector<Window*> all(st().desktop->children);
-        for (size_t i = 0; i < all.size(); ++i) {
-            if (same_name(all[i]->class_name, class_name)) return FALSE;
-            for (Window* k : all[i]->children) all.push_back(k);
-        }
-    }
-    auto& list = st().classes;
-    list.erase(list.begin() + (c - list.data()));
-    return TRUE;
-}
-
 HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16_t y, int16_t width,
                   int16_t height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     Window* d = desktop();
-    const Class* cls = find_class(class_name);
+    const WindowClass* cls = class_find(class_name);
     if (!cls) return 0;
     Window* parent_w = nullptr;
     if (parent && ((parent_w = window_get(parent)) == nullptr || parent_w->destroying)) return 0;
@@ -549,12 +505,7 @@ BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, 
     int ch = client_height(w->style, std::clamp<int>(height, 0, kMaxSize));
     if (!resize_surface(w, cw, ch)) return FALSE;
     place(w, x, y, width, height);
-    if (w->has_update) {
-        RECT& u = w->update;
-        u.right = std::min<int16_t>(u.right, static_cast<int16_t>(cw));
-        u.bottom = std::min<int16_t>(u.bottom, static_cast<int16_t>(ch));
-        if (u.left >= u.right || u.top >= u.bottom) validate(w);
-    }
+    clip_update(w);
     if (repaint && (cw > old_cw || ch > old_ch)) {
         // The uncovered strips, as one bounding rectangle.
         RECT grown{static_cast<int16_t>(ch > old_ch ? 0 : old_cw),

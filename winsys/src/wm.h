@@ -40,33 +40,60 @@ Located locate(POINT screen);         // the window and its hit code, with its c
 POINT client_origin(const Window* w); // screen position of the client area
 int16_t window_hit_code(const Window* w, POINT screen); // HTNOWHERE outside it
 
+// ---- class.cpp
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    HBRUSH background = 0;
+    HINSTANCE instance = 0;
+};
+const WindowClass* class_find(LPCSTR name); // case-insensitive; null for no usable name
+
 // ---- window.cpp
+bool windows_of_class(const std::string& name);  // a window of that very class exists
 Window* window_live(HWND hwnd, uint32_t serial); // the window only if it is that same one
 bool window_shown(const Window* w);              // it and every ancestor visible
 // The class background, the desktop's own colour included; false when none.
 bool window_background(const Window* w, uint32_t* rgb);
-void fill_client(Window* w, const RECT& rect); // background into part of the client area
+void fill_client(Window* w, const Box& box); // background into part of the client area
+
+// What a retrieval asks for: a window (0: any) and a range of message codes
+// (0 to 0: all).
+struct Filter {
+    HWND hwnd = 0;
+    UINT min = 0;
+    UINT max = 0;
+    bool admits(UINT message) const {
+        return (min == 0 && max == 0) || (message >= min && message <= max);
+    }
+    bool admits(HWND to, UINT message) const {
+        return (hwnd == 0 || to == hwnd) && admits(message);
+    }
+};
 
 // ---- message.cpp
 void messages_forget(Window* w); // drops its posted messages and pending paint
 void messages_counters(WsimCounters& out);
-void invalidate(Window* w, const RECT* rect, bool erase);
+
+// ---- paint.cpp
+int paint_pending(); // windows with an update region
+bool take_paint(MSG* out, const Filter& filter);
+void invalidate(Window* w, const RECT* rect, bool erase); // null: the whole client area
 void validate(Window* w);
+void clip_update(Window* w);      // to the client area, after a resize
+bool erase_background(Window* w); // WM_ERASEBKGND's default: false without a background
 
 // ---- input.cpp
 void input_forget(Window* w); // capture and focus leave a window that goes
 POINT cursor();
 // The oldest input event as a message, if it passes the filter; mouse messages
 // pass the hooks first.  Events that make no message are consumed on the way.
-bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
+bool input_retrieve(MSG* out, const Filter& filter, bool remove);
 size_t input_pending();
 
 // ---- hook.cpp
 LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info);
 int hooks_count();
-
-inline bool in_filter(UINT message, UINT filter_min, UINT filter_max) {
-    return (filter_min == 0 && filter_max == 0) || (message >= filter_min && message <= filter_max);
-}
 
 } // namespace ws
