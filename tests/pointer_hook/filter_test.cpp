@@ -324,9 +324,9 @@ TEST_F(Filter, ReportsToAControlWindowThatIsGoneGoNowhere) {
 }
 
 // A control window that runs a message loop while it handles a step report,
-// and re-arms picking then: the release being filtered is retrieved again in
-// there, and a move over another window after it.  The outer filtering still
-// picks the window under its own release.
+// and re-arms picking then: the loop gets the move over another window queued
+// after the release being filtered, never that release again.  The filtering
+// picks the window under the release, once.
 bool nest_next_step = false;
 HOLMVERA_SETCHOOSE_PROC rearm = nullptr;
 std::vector<HWND> nested_picks;
@@ -359,7 +359,7 @@ TEST_F(Filter, MessageLoopInTheStepHandlerDoesNotMixUpThePick) {
     host::pump();
     host::pump(); // what the outer filtering posted after the inner loop ran
     ASSERT_EQ(host::received(other, WM_MOUSEMOVE).size(), 1u);
-    EXPECT_EQ(nested_picks, (std::vector<HWND>{target, target}));
+    EXPECT_EQ(nested_picks, (std::vector<HWND>{target}));
 }
 
 // ---- The hook chain
