@@ -615,7 +615,7 @@ Host& begin() {
     g_host = &host;
     Host& h = host;
     h = Host{};
-    wsim_reset(kScreenW, kScreenH);
+    wsim_reset_numbered(kScreenW, kScreenH); // the same handles for the same input
     wsim_set_relocating(TRUE);
     WNDCLASS wc{};
     wc.style = CS_DBLCLKS;

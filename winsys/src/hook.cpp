@@ -4,7 +4,8 @@
 // |----------------------------------------------|---------------------------------------------|
 // | many hook kinds, per task or system-wide     | WH_MOUSE only; every hook sees every task   |
 // | the chain runs as mouse messages are taken   | the same, newest hook first                 |
-// | hook handles are opaque 32-bit values        | a counter, never 0, restarted by a reset   |
+// | hook handles are opaque 32-bit values        | a generation in the high half, which a      |
+// |                                              | fresh desktop advances, and a counter       |
 // | a library's hooks go when it is freed        | hooks_remove_module, called by the loader   |
 //
 // A hook removed while the chain runs stays in place, dead, until the chain
@@ -16,7 +17,12 @@
 namespace ws {
 namespace {
 
-constexpr HHOOK kFirstHook = 0x00010001;
+constexpr HHOOK kFirstHook = 0x00010001; // generation 1, hook 1
+
+HHOOK next_generation(HHOOK id) {
+    const HHOOK next = (id & 0xFFFF0000u) + 0x00010001u;
+    return next < kFirstHook ? kFirstHook : next; // past the last generation
+}
 
 struct Hook {
     HHOOK id = 0;
@@ -76,7 +82,8 @@ void hooks_reset() {
     HookState& s = st();
     for (Hook& h : s.chain) h.live = false;
     hooks_changed(0);
-    s.next_id = kFirstHook;
+    // A handle kept from before names nothing: the next generation starts.
+    s.next_id = reset_renumbers() ? kFirstHook : next_generation(s.next_id);
     compact();
 }
 namespace {

@@ -38,6 +38,8 @@ DWORD now();                  // virtual milliseconds
 bool fault_hit(WsimFault op); // consumes one scheduled fault of that kind
 extern bool faults_scheduled; // false until wsim_fail: hot paths skip fault_hit
 void faults_reset();
+// True while a reset runs that numbers handles from the start again.
+bool reset_renumbers();
 
 // ---- memory.cpp
 void memory_counters(WsimCounters& out);

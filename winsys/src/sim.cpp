@@ -17,6 +17,7 @@ struct FaultPlan {
 
 struct SimState {
     DWORD clock = 0;
+    bool renumbering = false; // a numbered reset is running
     std::array<FaultPlan, WSIM_FAULT_COUNT> faults{};
 };
 
@@ -73,15 +74,31 @@ void faults_reset() {
     faults_scheduled = false;
 }
 
+bool reset_renumbers() {
+    return sim().renumbering;
+}
+
 } // namespace ws
 
 using namespace ws;
 
-void wsim_reset(int16_t width, int16_t height) {
+namespace {
+void fresh_desktop(int16_t width, int16_t height, bool renumber) {
     width = std::clamp<int16_t>(width, 1, 16384);
     height = std::clamp<int16_t>(height, 1, 16384);
+    sim().renumbering = renumber;
     reset_parts();
+    sim().renumbering = false;
     user_start(width, height);
+}
+} // namespace
+
+void wsim_reset(int16_t width, int16_t height) {
+    fresh_desktop(width, height, false);
+}
+
+void wsim_reset_numbered(int16_t width, int16_t height) {
+    fresh_desktop(width, height, true);
 }
 
 DWORD wsim_time(void) {

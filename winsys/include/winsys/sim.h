@@ -8,8 +8,16 @@
 /* A fresh desktop of the given size: every window, class, hook, queued message,
  * global block, bitmap, brush and device context is dropped, input state and
  * settings return to their defaults and the clock to 0.  Loaded modules stay
- * loaded with their usage counts.  Sizes are clamped to 1..16384. */
+ * loaded with their usage counts.  Sizes are clamped to 1..16384.
+ * Handles kept from before name nothing afterwards: 16-bit handles go on
+ * counting fresh values (freed ones are reused oldest first, once the fresh
+ * ones run out), and hook handles carry a generation that each reset advances. */
 WSAPI void wsim_reset(int16_t width, int16_t height);
+/* wsim_reset, numbering handles from the start again, as on the first start:
+ * the same calls then give the same handle values on every run, as a fuzzer or
+ * a script comparing handles needs.  A handle kept from before may name a new
+ * object afterwards. */
+WSAPI void wsim_reset_numbered(int16_t width, int16_t height);
 WSAPI void wsim_screen_size(int16_t* width, int16_t* height);
 
 /* Injected input.  Each call queues exactly one input event that becomes one
