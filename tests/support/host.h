@@ -60,6 +60,9 @@ class Library {
     HINSTANCE module_;
 };
 
+// A fresh desktop of that size with the recorder class registered.
+void fresh_desktop(int16_t width, int16_t height);
+
 // A fresh 640x480 desktop before every test, with the recorder class registered.
 class Desktop : public ::testing::Test {
   protected:

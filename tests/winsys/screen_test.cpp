@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using Screen = host::Desktop;
@@ -362,6 +366,103 @@ TEST_F(Screen, ScreenshotsReadBackEqual) {
     ShowWindow(w, SW_HIDE);
     EXPECT_FALSE(wsim_save_screenshot(window_path.c_str(), w)) << "nothing to show";
     EXPECT_FALSE(wsim_save_screenshot("/nonexistent-dir/s.png", 0));
+}
+
+} // namespace
+
+namespace {
+
+// Resident memory of this process, in KiB.
+long resident_kib() {
+    long size = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST_F(Screen, TheLargestDesktopCostsNothingByItself) {
+    const long before = resident_kib();
+    host::fresh_desktop(32767, 32767);
+    int16_t width = 0, height = 0;
+    wsim_screen_size(&width, &height);
+    EXPECT_EQ(width, 32767);
+    EXPECT_EQ(height, 32767);
+
+    const HWND near = host::recorder_window("near", WS_VISIBLE | WS_CAPTION, 100, 100, 200, 150);
+    const HWND far = host::recorder_window("far", WS_POPUP | WS_VISIBLE, 32500, 32600, 200, 150);
+    ASSERT_NE(near, 0u);
+    ASSERT_NE(far, 0u);
+    host::pump();
+    host::clear_received();
+    wsim_mouse_button_at(WSIM_LEFT, TRUE, 32600, 32700);
+    wsim_mouse_button(WSIM_LEFT, FALSE);
+    wsim_mouse_move(150, 150);
+    wsim_mouse_move(32766, 32766);
+    host::pump();
+    const auto presses = host::received(far, WM_LBUTTONDOWN);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].lParam, MAKELPARAM(100, 100));
+    EXPECT_EQ(host::received(near, WM_MOUSEMOVE).size(), 1u);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 32766);
+
+    EXPECT_EQ(WindowFromPoint(POINT{32600, 32700}), far);
+    EXPECT_EQ(WindowFromPoint(POINT{150, 150}), near);
+    EXPECT_EQ(WindowFromPoint(POINT{20000, 20000}), GetDesktopWindow());
+    EXPECT_EQ(wsim_screen_pixel(20000, 20000), 0x008080u);
+    EXPECT_EQ(wsim_screen_pixel(32766, 32766), 0x008080u);
+    EXPECT_EQ(wsim_screen_pixel(32600, 32700), 0xFFFFFFu);
+    EXPECT_EQ(wsim_screen_pixel(100, 100), WSIM_FRAME_RGB);
+    EXPECT_EQ(wsim_client_pixel(GetDesktopWindow(), 32766, 32766), 0x008080u);
+    EXPECT_EQ(wsim_screen_pixel(32767, 0), 0xFFFFFFFFu); // outside
+
+    EXPECT_LT(resident_kib() - before, 8 * 1024) << "KiB resident grew by";
+}
+
+} // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressLimitWorks = false; // the sanitizer's shadow needs terabytes of addresses
+#else
+constexpr bool kAddressLimitWorks = true;
+#endif
+
+// In a child with 256 MiB of address space: every call that needs more fails
+// with its failure value, and nothing throws out of winsys.
+TEST(OutOfMemory, CallsFailWithTheirFailureValue) {
+    if (!kAddressLimitWorks) GTEST_SKIP() << "an address-space limit stops a sanitized process";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{256u << 20, 256u << 20};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+        wsim_reset(32767, 32767);
+        HDC dc = GetDC(0);
+        HBRUSH brush = CreateSolidBrush(0x0000FF);
+        RECT all{0, 0, 32767, 32767};
+        FillRect(dc, &all, brush); // the desktop's pixels cannot be made: nothing drawn
+        if (wsim_screen_pixel(30000, 30000) != 0x008080u) _exit(11);
+        ReleaseDC(0, dc);
+        WsimImage image = wsim_capture_screen();
+        if (image.pixels || image.width || image.height) _exit(12);
+        if (CreateBitmap(16384, 16384, 1, 32, nullptr) != 0) _exit(13);
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "Big";
+        if (!RegisterClass(&wc)) _exit(14);
+        if (CreateWindow("Big", "big", WS_VISIBLE, 0, 0, 16384, 16384, 0, 0, 0, nullptr)) _exit(15);
+        if (!CreateWindow("Big", "small", WS_VISIBLE, 0, 0, 20, 20, 0, 0, 0, nullptr)) _exit(16);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed, counted from 10";
 }
 
 } // namespace

@@ -71,9 +71,13 @@ void paint_window(const Canvas& canvas, Window* w) {
                  kCaptionTextRgb, nullptr, bar);
     }
 
+    const Box client = canvas.to_local(client_box(w));
+    if (w->client.deferred()) {
+        fill_box(dst, intersect(clip, client), w->client.blank);
+        return;
+    }
     const Pixmap src = pixmap_of(w->client);
     if (!src.pixels) return;
-    const Box client = canvas.to_local(client_box(w));
     const Box area =
         intersect(intersect(clip, client),
                   Box{client.left, client.top, client.left + src.width, client.top + src.height});
@@ -153,6 +157,8 @@ void wsim_free_image(WsimImage* image) {
 uint32_t wsim_client_pixel(HWND hwnd, int16_t x, int16_t y) {
     Window* w = window_get(hwnd);
     if (!w) return 0xFFFFFFFF;
+    const Surface& s = w->client;
+    if (s.deferred() && x >= 0 && y >= 0 && x < s.width && y < s.height) return s.blank;
     const Pixmap p = pixmap_of(w->client);
     if (!p.pixels || x < 0 || y < 0 || x >= p.width || y >= p.height) return 0xFFFFFFFF;
     return p.row(y)[x];

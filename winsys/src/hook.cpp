@@ -116,9 +116,13 @@ using namespace ws;
 HHOOK SetWindowsHookEx(int16_t id, HOOKPROC proc, HINSTANCE module, HANDLE /*task*/) {
     if (id != WH_MOUSE || !proc) return 0;
     HookState& s = st();
-    HHOOK hook = s.next_id++;
-    if (s.next_id == 0) s.next_id = kFirstHook;
-    s.chain.push_back(Hook{hook, proc, module, true});
+    HHOOK hook = s.next_id;
+    if (!failing_with(false, [&] {
+            s.chain.push_back(Hook{hook, proc, module, true});
+            return true;
+        }))
+        return 0;
+    if (++s.next_id == 0) s.next_id = kFirstHook;
     hooks_changed(epochs.hooks() + 1);
     return hook;
 }

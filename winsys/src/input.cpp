@@ -130,13 +130,15 @@ WPARAM flags_after(const Event& e) {
 }
 
 // One path for every input source: the event is hit-tested where the windows
-// stand now and queued.
+// stand now and queued.  Out of memory, it is lost and nothing changes.
 void queue_event(EventKind kind, uint8_t code, bool down, POINT pt) {
     InputState& s = st();
+    // Filled in place: the queue is the hot path.
+    Event* slot = failing_with<Event*>(nullptr, [&] { return &s.queue.push(); });
+    if (!slot) return;
     if (kind != EventKind::Move)
         press(s.async, kind == EventKind::Button ? button_key(code) : code, down);
-    // Filled in place: the queue is the hot path.
-    Event& e = s.queue.push();
+    Event& e = *slot;
     e.seq = s.next_seq++;
     e.kind = kind;
     e.code = code;

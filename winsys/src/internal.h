@@ -14,7 +14,8 @@
 #include <winsys/winsys.h>
 
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,30 @@ Kind handle_kind(uint16_t handle);
 void handle_delete(uint16_t handle);
 template <class T> T* lookup(Kind kind, uint16_t handle) {
     return static_cast<T*>(handle_object(kind, handle));
+}
+
+// Runs body; a failed allocation inside becomes `failure`, so that running out
+// of memory never throws out of an export.
+template <class R, class F> R failing_with(R failure, F&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return failure;
+    }
+}
+
+// Files an object under a new handle of its kind in a map keyed by handle and
+// gives it its handle; 0, with nothing filed, when handles or memory run out.
+template <class Map, class T> uint16_t file_new(Map& map, Kind kind, std::unique_ptr<T>& object) {
+    T* raw = object.get();
+    const uint16_t handle = handle_new(kind, raw);
+    if (!handle) return 0;
+    if (!failing_with(false, [&] { return map.emplace(handle, std::move(object)).second; })) {
+        handle_delete(handle);
+        return 0;
+    }
+    raw->handle = handle;
+    return handle;
 }
 
 // ---- sim.cpp
@@ -61,6 +86,10 @@ struct Surface {
     int16_t height = 0;
     int stride = 0;               // row_stride(width)
     std::vector<uint32_t> pixels; // 0x00RRGGBB, rows top down, `stride` apart
+    // Until something draws on a deferred surface it holds no pixels and every
+    // pixel is `blank`: the desktop's, so that its size costs nothing by itself.
+    uint32_t blank = 0;
+    bool deferred() const { return pixels.empty() && width > 0 && height > 0; }
     uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * stride; }
     const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * stride; }
 };
@@ -93,6 +122,8 @@ struct Window {
     uint8_t destroying = 0; // 1 while being destroyed, 2 once told with WM_DESTROY
 };
 
+// Gives a deferred surface its pixels, all blank; false when out of memory.
+bool surface_realize(Surface& surface);
 Window* window_get(HWND hwnd);
 Window* desktop();
 // hittest.cpp: where windows lie.
@@ -102,7 +133,14 @@ Box window_box(const Window* w); // on the screen
 Box client_box(const Window* w); // on the screen; empty when the frame leaves none
 // Visits the desktop, then each visible top-level window bottom to top, each
 // followed by its visible children, recursively: the order in which to paint.
-void for_each_visible_window(const std::function<void(Window*)>& visit);
+template <class F> void visit_shown(Window* w, F& visit) {
+    if (!w->visible) return;
+    visit(w);
+    for (size_t i = 0; i < w->children.size(); ++i) visit_shown(w->children[i], visit);
+}
+template <class F> void for_each_visible_window(F&& visit) {
+    visit_shown(desktop(), visit);
+}
 void hooks_remove_module(HMODULE module); // hook.cpp: a module's hooks go when it unloads
 bool hooks_running();                     // hook.cpp: a hook procedure is on the stack
 // Creates the desktop of that size.  Until the first wsim_reset the window

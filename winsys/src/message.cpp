@@ -141,8 +141,10 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         ++s.dropped;
         return FALSE;
     }
-    s.posted.push_back(MSG{hwnd, message, wParam, lParam, now(), cursor()});
-    return TRUE;
+    return failing_with<BOOL>(FALSE, [&] {
+        s.posted.push_back(MSG{hwnd, message, wParam, lParam, now(), cursor()});
+        return TRUE;
+    });
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {

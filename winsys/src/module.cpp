@@ -231,7 +231,11 @@ using namespace ws;
 void WsRegisterModule(const WsModuleDescriptor* descriptor) {
     if (!descriptor || !descriptor->module_name || !descriptor->file_name) return;
     if (by_descriptor(descriptor) || by_file_name(descriptor->file_name)) return;
-    mods().registered.push_back(std::make_unique<Module>());
+    if (!failing_with(false, [] {
+            mods().registered.push_back(std::make_unique<Module>());
+            return true;
+        }))
+        return; // unregistered: LoadLibrary fails for it
     Module& m = *mods().registered.back();
     m.descriptor = descriptor;
     if (!start(m)) WsUnregisterModule(descriptor);

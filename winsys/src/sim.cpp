@@ -84,8 +84,8 @@ using namespace ws;
 
 namespace {
 void fresh_desktop(int16_t width, int16_t height, bool renumber) {
-    width = std::clamp<int16_t>(width, 1, 16384);
-    height = std::clamp<int16_t>(height, 1, 16384);
+    width = std::max<int16_t>(width, 1);
+    height = std::max<int16_t>(height, 1);
     sim().renumbering = renumber;
     reset_parts();
     sim().renumbering = false;

@@ -263,21 +263,21 @@ bool window_background(const Window* w, uint32_t* rgb) {
 
 void fill_client(Window* w, const Box& r) {
     uint32_t rgb = 0;
-    if (window_background(w, &rgb)) fill(w->client, r.left, r.top, r.right, r.bottom, rgb);
+    if (!window_background(w, &rgb)) return;
+    Surface& s = w->client;
+    if (s.deferred() && (rgb == s.blank || !surface_realize(s))) return;
+    fill(s, r.left, r.top, r.right, r.bottom, rgb);
 }
 
-namespace {
-void visit_shown(Window* w, const std::function<void(Window*)>& visit) {
-    if (!w->visible) return;
-    visit(w);
-    for (size_t i = 0; i < w->children.size(); ++i) visit_shown(w->children[i], visit);
+bool surface_realize(Surface& s) {
+    if (!s.deferred()) return true;
+    return failing_with(false, [&] {
+        s.pixels.assign(static_cast<size_t>(s.stride) * s.height, s.blank);
+        return true;
+    });
 }
 
-} // namespace
-
-void for_each_visible_window(const std::function<void(Window*)>& visit) {
-    visit_shown(desktop(), visit);
-}
+namespace {} // namespace
 
 namespace {
 bool any_of_class(const Window* w, const std::string& name) {
@@ -329,7 +329,7 @@ void user_start(int16_t width, int16_t height) {
     d->client.width = width;
     d->client.height = height;
     d->client.stride = row_stride(width);
-    d->client.pixels.assign(static_cast<size_t>(d->client.stride) * height, kDesktopColor);
+    d->client.blank = kDesktopColor; // deferred
     s.desktop = d;
     s.windows = 1;
 }
@@ -361,12 +361,10 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
         return 0;
     }
     w->serial = st().next_serial++;
-    w->class_name = cls->name;
     w->proc = cls->proc;
     w->class_style = cls->style;
     w->background = cls->background;
     w->style = style & ~static_cast<DWORD>(WS_VISIBLE);
-    w->title = (title && reinterpret_cast<uintptr_t>(title) > 0xFFFF) ? title : "";
     w->id = menu;
     w->instance = instance;
     if (style & WS_CHILD) {
@@ -384,7 +382,13 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
     place(w, ix, iy, iw, ih);
     int cw = client_width(w->style, w->rect.right - w->rect.left);
     int ch = client_height(w->style, w->rect.bottom - w->rect.top);
-    if (!resize_surface(w, cw, ch)) {
+    const bool made = failing_with(false, [&] {
+        w->class_name = cls->name;
+        w->title = (title && reinterpret_cast<uintptr_t>(title) > 0xFFFF) ? title : "";
+        w->tree_parent->children.reserve(w->tree_parent->children.size() + 1);
+        return true;
+    });
+    if (!made || !resize_surface(w, cw, ch)) {
         window_freed();
         handle_delete(w->handle);
         delete w;
@@ -541,7 +545,11 @@ BOOL BringWindowToTop(HWND hwnd) {
 
 void SetWindowText(HWND hwnd, LPCSTR text) {
     Window* w = window_get(hwnd);
-    if (w) w->title = text ? text : "";
+    if (w)
+        failing_with(false, [&] { // out of memory: the text stays as it was
+            w->title = text ? text : "";
+            return true;
+        });
 }
 
 int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size) {

@@ -8,7 +8,9 @@
 /* A fresh desktop of the given size: every window, class, hook, queued message,
  * global block, bitmap, brush and device context is dropped, input state and
  * settings return to their defaults and the clock to 0.  Loaded modules stay
- * loaded with their usage counts.  Sizes are clamped to 1..16384.
+ * loaded with their usage counts.  Sizes are 1..32767 (smaller ones count as 1);
+ * the size costs nothing by itself: pixels are kept only for what draws or is
+ * captured.
  * Handles kept from before name nothing afterwards: 16-bit handles go on
  * counting fresh values (freed ones are reused oldest first, once the fresh
  * ones run out), and hook handles carry a generation that each reset advances. */
@@ -65,7 +67,9 @@ WSAPI WsimImage wsim_capture_window(HWND hwnd);
 WSAPI void wsim_free_image(WsimImage* image);
 /* A window's own client pixel, 0x00RRGGBB, or 0xFFFFFFFF outside its client area. */
 WSAPI uint32_t wsim_client_pixel(HWND hwnd, int16_t x, int16_t y);
-/* A pixel of the composed screen, 0x00RRGGBB, or 0xFFFFFFFF outside it. */
+/* A pixel of the composed screen, 0x00RRGGBB, or 0xFFFFFFFF outside it; composes
+ * that pixel only.  Captures allocate the captured area: an empty image (null
+ * pixels) when memory runs out. */
 WSAPI uint32_t wsim_screen_pixel(int16_t x, int16_t y);
 
 /* Settings. */
