@@ -18,7 +18,7 @@ namespace ws {
 namespace {
 
 Box box_in(const Window* w, int ox, int oy) {
-    return box_of(w->rect).moved(ox, oy);
+    return w->rect.moved(ox, oy);
 }
 
 Box client_in(const Window* w, const Box& b) {

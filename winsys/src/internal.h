@@ -113,7 +113,7 @@ struct Window {
     Window* tree_parent = nullptr; // the parent child window, or the desktop for a top-level one
     Window* owner = nullptr;       // top-level windows only
     std::vector<Window*> children; // z-order, bottom first
-    RECT rect{};                   // whole window, relative to tree_parent's client origin
+    Box rect{};                    // whole window, relative to tree_parent's client origin
     Surface client;                // client-area pixels
     bool visible = false;
     bool has_update = false;

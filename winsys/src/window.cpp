@@ -26,7 +26,16 @@ constexpr uint32_t kDesktopColor = 0x008080;
 constexpr uint32_t kNoBrushColor = 0xFFFFFF; // what a window without a brush starts with
 constexpr int kMaxSize = 16384;
 
+// The last two windows looked up (a message loop and a hook's report window
+// take turns): good while no window has been freed since.
+struct LookupCache {
+    uint32_t epoch = 0;
+    HWND hwnd[2] = {0, 0};
+    Window* window[2] = {nullptr, nullptr};
+};
+
 struct WindowState {
+    LookupCache last_lookup;
     bool started = false;
     Window* desktop = nullptr;
     uint32_t next_serial = 1;
@@ -108,8 +117,7 @@ void place(Window* w, int x, int y, int width, int height) {
     height = std::clamp(height, 0, kMaxSize);
     x = std::clamp(x, -32768, 32767 - width);
     y = std::clamp(y, -32768, 32767 - height);
-    w->rect = RECT{static_cast<int16_t>(x), static_cast<int16_t>(y),
-                   static_cast<int16_t>(x + width), static_cast<int16_t>(y + height)};
+    w->rect = Box{x, y, x + width, y + height};
 }
 
 void set_visible(Window* w, bool on) {
@@ -208,19 +216,8 @@ LRESULT desktop_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-namespace {
-// The last two windows looked up (a message loop and a hook's report window
-// take turns): good while no window has been freed since.
-struct LookupCache {
-    uint32_t epoch = 0;
-    HWND hwnd[2] = {0, 0};
-    Window* window[2] = {nullptr, nullptr};
-};
-constinit LookupCache last_lookup{};
-} // namespace
-
 Window* window_get(HWND hwnd) {
-    LookupCache& c = last_lookup;
+    LookupCache& c = st().last_lookup;
     if (c.epoch == epochs.windows() && hwnd != 0) {
         if (hwnd == c.hwnd[0]) return c.window[0];
         if (hwnd == c.hwnd[1]) return c.window[1];
@@ -325,7 +322,7 @@ void user_start(int16_t width, int16_t height) {
     d->proc = desktop_proc;
     d->style = WS_POPUP | WS_VISIBLE;
     d->visible = true;
-    d->rect = RECT{0, 0, width, height};
+    d->rect = Box{0, 0, width, height};
     d->client.width = width;
     d->client.height = height;
     d->client.stride = row_stride(width);
@@ -380,8 +377,8 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
         ih = d->client.height / 2;
     }
     place(w, ix, iy, iw, ih);
-    int cw = client_width(w->style, w->rect.right - w->rect.left);
-    int ch = client_height(w->style, w->rect.bottom - w->rect.top);
+    int cw = client_width(w->style, w->rect.width());
+    int ch = client_height(w->style, w->rect.height());
     const bool made = failing_with(false, [&] {
         w->class_name = cls->name;
         w->title = (title && reinterpret_cast<uintptr_t>(title) > 0xFFFF) ? title : "";
@@ -503,7 +500,7 @@ void ScreenToClient(HWND hwnd, POINT* point) {
 BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint) {
     Window* w = window_get(hwnd);
     if (!w || w == st().desktop) return FALSE;
-    RECT before = w->rect;
+    const Box before = w->rect;
     int old_cw = w->client.width, old_ch = w->client.height;
     int cw = client_width(w->style, std::clamp<int>(width, 0, kMaxSize));
     int ch = client_height(w->style, std::clamp<int>(height, 0, kMaxSize));
