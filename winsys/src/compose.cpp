@@ -6,6 +6,9 @@
 // |                                           | screen is composed from them when asked  |
 // | 3D frames, system menus, caption buttons  | a 1-pixel frame and a plain caption bar  |
 // | active and inactive captions              | one caption color                        |
+// | video memory holds every screen pixel     | pixels where windows are and where the   |
+// |                                           | desktop was drawn on; a capture or a     |
+// |                                           | pixel composes only its own area         |
 #include "gdi_internal.h"
 
 #include <algorithm>

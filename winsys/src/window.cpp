@@ -9,6 +9,8 @@
 // |                                               | move exposes nothing; a resize with       |
 // |                                               | repaint invalidates what it uncovered     |
 // | SetWindowText sends WM_SETTEXT                | sets the text directly                    |
+// | the desktop window paints the whole screen    | its pixels are made only once something   |
+// |                                               | draws on it: until then all its colour    |
 //
 // Destruction order: owned windows first, then WM_DESTROY to the window and
 // then to its children (parent before child), then everything is freed.
