@@ -137,20 +137,19 @@ TEST_F(Install, RemovalAfterAFailedSelfLoadLeavesTheEarlierInstallation) {
     EXPECT_EQ(hooks(), 0);
 }
 
-// Installations beyond what the library keeps track of take nothing, so their
-// removals, which come first, must give nothing back either.
-TEST_F(Install, RemovalsOfInstallationsBeyondTheLimitGiveNothingBack) {
-    constexpr int kTracked = 64, kBeyond = 2;
+// However many installations a host makes without a removal, each takes its
+// hook and its reference, and each removal gives back exactly its own.
+TEST_F(Install, EveryInstallationOfManyTakesAndGivesBackItsOwn) {
+    constexpr int kInstallations = 300;
     const int16_t base = GetModuleUsage(module());
-    for (int i = 0; i < kTracked + kBeyond; ++i) install(control);
-    EXPECT_EQ(GetModuleUsage(module()), base + kTracked);
-    EXPECT_EQ(hooks(), kTracked);
-    for (int i = 0; i < kBeyond; ++i) uninstall();
-    EXPECT_EQ(GetModuleUsage(module()), base + kTracked);
-    EXPECT_EQ(hooks(), kTracked);
-    for (int i = 0; i < kTracked; ++i) uninstall();
-    EXPECT_EQ(GetModuleUsage(module()), base);
-    EXPECT_EQ(hooks(), 0);
+    for (int i = 0; i < kInstallations; ++i) install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base + kInstallations);
+    EXPECT_EQ(hooks(), kInstallations);
+    for (int i = kInstallations; i > 0; --i) {
+        uninstall();
+        ASSERT_EQ(GetModuleUsage(module()), base + i - 1);
+        ASSERT_EQ(hooks(), i - 1);
+    }
 }
 
 // A host that keeps the object mapped (as one that links the library does)
@@ -158,7 +157,7 @@ TEST_F(Install, RemovalsOfInstallationsBeyondTheLimitGiveNothingBack) {
 // references went with the module, so loaded again over the same static data
 // the library has none of them left to track or undo.
 TEST_F(Install, LoadedAgainWhileMappedNoInstallationOfBeforeIsLeft) {
-    constexpr int kTracked = 64;
+    constexpr int kInstalled = 65;
     Dl_info info{};
     ASSERT_TRUE(dladdr(reinterpret_cast<void*>(install_proc), &info));
     struct Pin {
@@ -168,7 +167,7 @@ TEST_F(Install, LoadedAgainWhileMappedNoInstallationOfBeforeIsLeft) {
         }
     } pin{dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD)};
     ASSERT_NE(pin.object, nullptr);
-    for (int i = 0; i < kTracked + 1; ++i) install(control); // the last one untracked
+    for (int i = 0; i < kInstalled; ++i) install(control);
     const HINSTANCE before = module();
     while (GetModuleUsage(before) > 0) FreeLibrary(before);
     outstanding = 0;
@@ -179,10 +178,10 @@ TEST_F(Install, LoadedAgainWhileMappedNoInstallationOfBeforeIsLeft) {
     ASSERT_EQ(lib->proc<HOLMVERA_INSTALLMOUSEHOOK_PROC>("InstallMouseHook"), install_proc)
         << "the same object, not a fresh copy";
     const int16_t base = GetModuleUsage(module());
-    for (int i = 0; i < kTracked; ++i) install(control);
-    EXPECT_EQ(GetModuleUsage(module()), base + kTracked);
-    EXPECT_EQ(hooks(), kTracked);
-    for (int i = 0; i < kTracked; ++i) uninstall();
+    for (int i = 0; i < kInstalled; ++i) install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base + kInstalled);
+    EXPECT_EQ(hooks(), kInstalled);
+    for (int i = 0; i < kInstalled; ++i) uninstall();
     EXPECT_EQ(GetModuleUsage(module()), base);
     EXPECT_EQ(hooks(), 0);
     lib.reset();
