@@ -437,6 +437,23 @@ TEST_F(Chain, NegativeCodesGoToTheNextHookAndNothingElse) {
     EXPECT_EQ(steps(), std::vector<LPARAM>{10});
 }
 
+// A call without a message to read is passed on untouched: no sample, no
+// report, no pick.
+TEST_F(Chain, ANullMessageGoesToTheNextHookWithoutMeasuring) {
+    move({100, 100});
+    move({103, 104});
+    host::clear_received();
+    for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONUP})
+        EXPECT_EQ(mouse_hook(HC_ACTION, message, 0), 42) << "message 0x" << std::hex << message;
+    EXPECT_EQ(below.calls, 3);
+    EXPECT_EQ(below.code, HC_ACTION);
+    host::pump();
+    EXPECT_TRUE(steps().empty());
+    EXPECT_TRUE(picks().empty());
+    move({109, 112});
+    EXPECT_EQ(steps(), std::vector<LPARAM>{10});
+}
+
 TEST_F(Filter, NoMessageIsSwallowed) {
     set_vars(1, 1, 0);
     host::clear_received();
