@@ -54,16 +54,11 @@ KROVETAL_EXPORT void QZBROWSEBUTTONS(HWND hwnd, HGLOBAL par) {
     lib.ghWndCurrent = hwnd;
     auto* p = lock_par(par);
     if (!p) return;
-    ChainWalk walk;
-    for (HGLOBAL h = p->hFirstChild; h != 0 && chain_step(walk, h);) {
-        auto* c = lock_child(h);
-        if (!c) break;
+    walk_children(*p, [](const ChildRecord& c) {
         // A held type-1 or type-2 button keeps the look it was last painted in.
-        const bool held = (c->iType == 1 || c->iType == 2) && c->iId == lib.giIdPressed;
-        if (c->iEnable == QZ_ENABLED && !held) paint_released_look(*c);
-        const HGLOBAL next = c->hNext;
-        GlobalUnlock(h);
-        h = next;
-    }
+        const bool held = (c.iType == 1 || c.iType == 2) && c.iId == lib.giIdPressed;
+        if (c.iEnable == QZ_ENABLED && !held) paint_released_look(c);
+        return false;
+    });
     GlobalUnlock(par);
 }

@@ -19,26 +19,16 @@ bool inside(const ChildRecord& c, int16_t x, int16_t y) {
 HGLOBAL press_button_at(HGLOBAL par, int16_t x, int16_t y, WORD& type, WORD& id) {
     auto* p = lock_par(par);
     if (!p) return 0;
-    HGLOBAL result = 0;
-    ChainWalk walk;
-    for (HGLOBAL h = p->hFirstChild; h != 0 && chain_step(walk, h);) {
-        auto* c = lock_child(h);
-        if (!c) break;
-        if (inside(*c, x, y) && c->iEnable == QZ_ENABLED) {
-            paint_pressed_look(*c);
-            id = c->iId;
-            type = c->iType;
-            lib.giIdPressed = c->iId;
-            GlobalUnlock(h);
-            result = h;
-            break;
-        }
-        const HGLOBAL next = c->hNext;
-        GlobalUnlock(h);
-        h = next;
-    }
+    const Walked w = walk_children(*p, [&](const ChildRecord& c) {
+        if (!inside(c, x, y) || c.iEnable != QZ_ENABLED) return false;
+        paint_pressed_look(c);
+        id = c.iId;
+        type = c.iType;
+        lib.giIdPressed = c.iId;
+        return true;
+    });
     GlobalUnlock(par);
-    return result;
+    return w.end == WalkEnd::Stopped ? w.at : 0;
 }
 
 WORD release_button_at(HGLOBAL child, int16_t x, int16_t y, WORD& type) {
