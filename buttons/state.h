@@ -23,6 +23,30 @@ struct LibraryState {
 };
 extern LibraryState lib;
 
+// What a button does, by its type: the one place that tells the types apart.
+struct ButtonKind {
+    bool keeps_look_when_held; // QZBROWSEBUTTONS leaves it out while a button of its id is held
+    bool inverted_look;        // the pressed look inverts the rectangle instead of copying hBmDown
+    LPARAM notify_on_press;    // WM_COMMAND code posted on the press; 0: none
+    LPARAM notify_on_release;  // posted on a release inside, for an iId other than 0; 0: none
+    bool group_handle;         // drags the group list while held
+};
+// Every other type is pressed and released silently, in hBmDown.
+inline constexpr ButtonKind kPlainKind{};
+inline constexpr ButtonKind kKinds[] = {
+    kPlainKind,                                  // 0
+    {true, false, 0, QZN_TYPE1_RELEASED, false}, // QZ_TYPE_BITMAP_RELEASE
+    {true, false, QZN_TYPE2_PRESSED, 0, false},  // QZ_TYPE_BITMAP_PRESS
+    {false, true, QZN_TYPE3_PRESSED, 0, false},  // QZ_TYPE_INVERT_PRESS
+    {false, true, 0, QZN_TYPE4_RELEASED, false}, // QZ_TYPE_INVERT_RELEASE
+    {false, true, QZN_TYPE5_PRESSED, 0, false},  // QZ_TYPE_INVERT_PRESS_ALT
+    {false, false, 0, 0, true},                  // QZ_TYPE_GROUP_DRAG
+};
+static_assert(sizeof kKinds / sizeof kKinds[0] == QZ_TYPE_GROUP_DRAG + 1, "one entry per type");
+inline const ButtonKind& kind_of(WORD type) {
+    return type < sizeof kKinds / sizeof kKinds[0] ? kKinds[type] : kPlainKind;
+}
+
 // records.cpp: everything but ghWndCurrent back to 0.
 void reset_state();
 

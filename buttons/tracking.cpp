@@ -49,22 +49,9 @@ int16_t on_press(HWND hwnd, int16_t x, int16_t y) {
     WORD type = 0;
     WORD id = 0;
     lib.ghChildPressed = press_button_at(lib.ghParCurrent, x, y, type, id);
-    switch (type) {
-    case 2:
-        PostMessage(hwnd, WM_COMMAND, id, QZN_TYPE2_PRESSED);
-        break;
-    case 3:
-        PostMessage(hwnd, WM_COMMAND, id, QZN_TYPE3_PRESSED);
-        break;
-    case 5:
-        PostMessage(hwnd, WM_COMMAND, id, QZN_TYPE5_PRESSED);
-        break;
-    case 6:
-        start_group_move(x, y);
-        break;
-    default:
-        break;
-    }
+    const ButtonKind& kind = kind_of(type);
+    if (kind.notify_on_press != 0) PostMessage(hwnd, WM_COMMAND, id, kind.notify_on_press);
+    if (kind.group_handle) start_group_move(x, y);
     return 1;
 }
 
@@ -72,19 +59,9 @@ int16_t on_release(HWND hwnd, int16_t x, int16_t y) {
     WORD type = 0;
     const WORD id = release_button_at(lib.ghChildPressed, x, y, type);
     if (id != 0) {
-        switch (type) {
-        case 1:
-            PostMessage(hwnd, WM_COMMAND, id, QZN_TYPE1_RELEASED);
-            break;
-        case 4:
-            PostMessage(hwnd, WM_COMMAND, id, QZN_TYPE4_RELEASED);
-            break;
-        case 6:
-            end_group_move(hwnd);
-            break;
-        default:
-            break;
-        }
+        const ButtonKind& kind = kind_of(type);
+        if (kind.notify_on_release != 0) PostMessage(hwnd, WM_COMMAND, id, kind.notify_on_release);
+        if (kind.group_handle) end_group_move(hwnd);
     }
     lib.ghChildPressed = 0;
     lib.gbShownUp = 0;
