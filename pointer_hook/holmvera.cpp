@@ -51,7 +51,7 @@ void install(HWND control) {
     g.ghWndControl = control;
 
     const bool recorded = make_room();
-    g.ghDll2 = recorded ? LoadLibrary("HOLMVERA.DLL") : 0;
+    g.ghDll2 = recorded ? LoadLibrary(HOLMVERA_FILE_NAME) : 0;
     // A failed self-load took no reference, so it must install no hook that
     // could outlive the module.
     g.gfpProcHook2 =
@@ -127,18 +127,12 @@ FARPROC address(auto* function) {
     return proc_cast<FARPROC>(function);
 }
 
-const WsExport kExports[] = {
-    {HOLMVERA_ORD_WEP, "WEP", address(WEP)},
-    {HOLMVERA_ORD_MOUSEHOOK, "MOUSEHOOK", address(MOUSEHOOK)},
-    {HOLMVERA_ORD_INSTALLMOUSEHOOK, "INSTALLMOUSEHOOK", address(INSTALLMOUSEHOOK)},
-    {HOLMVERA_ORD_UNINSTALLMOUSEHOOK, "UNINSTALLMOUSEHOOK", address(UNINSTALLMOUSEHOOK)},
-    {HOLMVERA_ORD_SETHOOKVARIABLES, "SETHOOKVARIABLES", address(SETHOOKVARIABLES)},
-    {HOLMVERA_ORD_SETCHOOSE, "SETCHOOSE", address(SETCHOOSE)},
-    {HOLMVERA_ORD_FETCHTOPPARENT, "FETCHTOPPARENT", address(FETCHTOPPARENT)},
-};
+#define HOLMVERA_ENTRY(NAME, Name) {HOLMVERA_ORD_##NAME, #NAME, address(NAME)},
+const WsExport kExports[] = {HOLMVERA_EXPORTS(HOLMVERA_ENTRY)};
+#undef HOLMVERA_ENTRY
 
 const WsModuleDescriptor kModule = {
-    "HOLMVERA", "HOLMVERA.DLL", kExports, sizeof kExports / sizeof kExports[0], lib_main, WEP,
+    "HOLMVERA", HOLMVERA_FILE_NAME, kExports, sizeof kExports / sizeof kExports[0], lib_main, WEP,
 };
 
 struct Registration {

@@ -27,25 +27,11 @@ void ButtonTest::SetUp() {
     wsim_set_relocating(TRUE);
     library.emplace(KROVETAL_FILE_NAME);
     ASSERT_NE(library->handle(), 0) << "KROVETAL.DLL did not load";
-#define KV_FIND(E)                                                                                 \
-    qz.E.name = #E;                                                                                \
-    qz.E.address = library->proc<decltype(qz.E.address)>(#E);                                      \
-    ASSERT_NE(qz.E.address, nullptr) << #E;
-    KV_FIND(WEP)
-    KV_FIND(QZBUTTONINITVARIABELS)
-    KV_FIND(QZBUTTONMANAGEMESSAGE)
-    KV_FIND(QZNEWPAR)
-    KV_FIND(QZINITPAR)
-    KV_FIND(QZDELETEPAR)
-    KV_FIND(QZNEWCHILD)
-    KV_FIND(QZINITCHILD)
-    KV_FIND(QZDELETECHILD)
-    KV_FIND(QZFINDCHILD)
-    KV_FIND(QZADDCHILD)
-    KV_FIND(QZBROWSEBUTTONS)
-    KV_FIND(QZSETCHILDENABLEDISABLE)
-    KV_FIND(QZBUTTONMULTIPLEWINDOW)
-#undef KV_FIND
+    KrovetalImports found{};
+    ASSERT_EQ(KrovetalImport(library->handle(), &found), nullptr);
+#define KV_TAKE(name) qz.name = {found.name, #name};
+    KROVETAL_EXPORTS(KV_TAKE)
+#undef KV_TAKE
 
     WNDCLASS wc{};
     wc.style = CS_DBLCLKS;

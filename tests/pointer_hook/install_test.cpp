@@ -34,10 +34,9 @@ TEST_F(Install, ExportsByNameAndOrdinalAgree) {
 }
 
 TEST_F(Install, WepAnswersOneAndKeepsTheHook) {
-    auto wep = lib->proc<int16_t (*)(int16_t)>("WEP");
-    ASSERT_NE(wep, nullptr);
+    const HOLMVERA_WEP_PROC wep = hv.WEP;
     install(control);
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     for (int16_t parameter : {0, 1, -7, 0x7FFF}) EXPECT_EQ(wep(parameter), 1);
     EXPECT_EQ(hooks(), 1);
     move({100, 100});
@@ -73,7 +72,7 @@ TEST_F(Install, RemovalWithoutInstallationTakesNothing) {
     EXPECT_EQ(hooks(), 0);
     // The host's own reference is untouched: the library still works.
     install(control);
-    set_vars(1, 0, 0);
+    hv.SetHookVariables(1, 0, 0);
     click(WSIM_RIGHT, kInClient);
     EXPECT_EQ(picks(), std::vector<HWND>{target});
 }
@@ -85,7 +84,7 @@ TEST_F(Install, EachRemovalUndoesItsOwnInstallation) {
     install(second);
     EXPECT_EQ(GetModuleUsage(module()), base + 2);
     EXPECT_EQ(hooks(), 2);
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     move({100, 100});
     move({103, 104});
     // The newer installation's hook runs and does not chain to the older one.
@@ -105,7 +104,7 @@ TEST_F(Install, FailedSelfLoadInstallsNothingAndRemovalReleasesNothing) {
     install(control);
     EXPECT_EQ(GetModuleUsage(module()), base);
     EXPECT_EQ(hooks(), 0);
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     move({100, 100});
     move({103, 104});
     click(WSIM_RIGHT, kInClient);
@@ -128,7 +127,7 @@ TEST_F(Install, RemovalAfterAFailedSelfLoadLeavesTheEarlierInstallation) {
     uninstall(); // the failed one's: nothing to give back
     EXPECT_EQ(GetModuleUsage(module()), base + 1);
     EXPECT_EQ(hooks(), 1);
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     move({100, 100});
     move({103, 104});
     EXPECT_EQ(steps(), std::vector<LPARAM>{5});
@@ -159,7 +158,7 @@ TEST_F(Install, EveryInstallationOfManyTakesAndGivesBackItsOwn) {
 TEST_F(Install, LoadedAgainWhileMappedNoInstallationOfBeforeIsLeft) {
     constexpr int kInstalled = 65;
     Dl_info info{};
-    ASSERT_TRUE(dladdr(reinterpret_cast<void*>(install_proc), &info));
+    ASSERT_TRUE(dladdr(reinterpret_cast<void*>(hv.InstallMouseHook), &info));
     struct Pin {
         void* object;
         ~Pin() {
@@ -175,8 +174,9 @@ TEST_F(Install, LoadedAgainWhileMappedNoInstallationOfBeforeIsLeft) {
 
     lib = std::make_unique<host::Library>("HOLMVERA.DLL");
     ASSERT_NE(module(), 0);
-    ASSERT_EQ(lib->proc<HOLMVERA_INSTALLMOUSEHOOK_PROC>("InstallMouseHook"), install_proc)
-        << "the same object, not a fresh copy";
+    HolmveraImports again{};
+    ASSERT_EQ(HolmveraImport(module(), &again), nullptr);
+    ASSERT_EQ(again.InstallMouseHook, hv.InstallMouseHook) << "the same object, not a fresh copy";
     const int16_t base = GetModuleUsage(module());
     for (int i = 0; i < kInstalled; ++i) install(control);
     EXPECT_EQ(GetModuleUsage(module()), base + kInstalled);
@@ -189,7 +189,7 @@ TEST_F(Install, LoadedAgainWhileMappedNoInstallationOfBeforeIsLeft) {
 
 TEST_F(Install, HookKeepsTheModuleLoadedAfterTheHostLetsGo) {
     install(control);
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     const HINSTANCE held = module();
     lib.reset();
     EXPECT_EQ(GetModuleUsage(held), 1);
@@ -197,7 +197,7 @@ TEST_F(Install, HookKeepsTheModuleLoadedAfterTheHostLetsGo) {
     move({100, 100});
     move({103, 104});
     EXPECT_EQ(steps(), std::vector<LPARAM>{5});
-    uninstall_proc();
+    hv.UninstallMouseHook();
     outstanding = 0;
     host::pump();
     EXPECT_EQ(GetModuleHandle("HOLMVERA"), 0);
@@ -230,9 +230,9 @@ TEST_F(Install, HostLettingGoInsideAStepReportLeavesTheHookToReturn) {
     const HWND letting_go = host::window_with_proc("LettingGo", letting_go_proc, 500, 300, 100, 50);
     ASSERT_NE(letting_go, 0);
     install(letting_go);
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     move({100, 100});
-    let_go = {uninstall_proc, module(), true};
+    let_go = {hv.UninstallMouseHook, module(), true};
     move({103, 104});
     EXPECT_FALSE(let_go.armed);
     // The host's reference went in the handler; the module goes once the
@@ -245,7 +245,7 @@ TEST_F(Install, HostLettingGoInsideAStepReportLeavesTheHookToReturn) {
 }
 
 TEST_F(Install, SettingsBeforeInstallationDoNotLast) {
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     install(control);
     move({100, 100});
     move({103, 104});
@@ -258,14 +258,14 @@ TEST_F(Install, ModeValuesOtherThanTheDefinedOnesAreOff) {
     install(control);
     for (int16_t measure : {0, 2, -1, 0x100 | 1}) {
         host::clear_received();
-        set_vars(0, measure, 0);
+        hv.SetHookVariables(0, measure, 0);
         move({100, 100});
         move({103, 104});
         EXPECT_TRUE(steps().empty()) << "measuring mode " << measure;
     }
     for (int16_t right : {0, 5, -1, 0x100 | 1}) {
         host::clear_received();
-        set_vars(right, 0, 0);
+        hv.SetHookVariables(right, 0, 0);
         click(WSIM_RIGHT, kInClient);
         EXPECT_TRUE(picks().empty()) << "right-click mode " << right;
     }
@@ -275,7 +275,7 @@ TEST_F(Install, DistanceArgumentChangesNothing) {
     for (LONG distance : {0, 1, -1, 100000}) {
         host::clear_received();
         install(control);
-        set_vars(2, 1, distance);
+        hv.SetHookVariables(2, 1, distance);
         move({100, 100});
         move({103, 104});
         click(WSIM_RIGHT, {103, 104}, {VK_SHIFT});
@@ -288,7 +288,7 @@ TEST_F(Install, DistanceArgumentChangesNothing) {
 
 TEST_F(Install, ReinstallationResetsSettingsAndKeepsTheLastLength) {
     install(control);
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     move({100, 100});
     move({103, 104});
     click(WSIM_RIGHT, {103, 104});
@@ -304,7 +304,7 @@ TEST_F(Install, ReinstallationResetsSettingsAndKeepsTheLastLength) {
     EXPECT_TRUE(steps(other).empty());
     EXPECT_TRUE(picks(other).empty());
 
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     // The last length survives: button messages repeat it, and so does the
     // first move, which only takes a sample.
     click(WSIM_LEFT, kInClient);
@@ -323,7 +323,7 @@ TEST_F(Install, ReinstallationResetsSettingsAndKeepsTheLastLength) {
 
 TEST_F(Install, RemovalStopsTheReports) {
     install(control);
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     move({100, 100});
     move({103, 104});
     uninstall();
