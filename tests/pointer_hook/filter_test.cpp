@@ -420,38 +420,35 @@ TEST_F(Chain, NonNegativeCodesNeverReachTheNextHook) {
     EXPECT_EQ(picks(), std::vector<HWND>{target}); // the first release picked
 }
 
-TEST_F(Chain, NegativeCodesGoToTheNextHookAndNothingElse) {
-    move({100, 100});
-    move({103, 104});
-    host::clear_received();
+// Negative codes are not the filter's to handle, and a call without a
+// message (null lParam) gives it nothing to read: both go to the next hook,
+// whose answer comes back, and nothing else happens.
+TEST_F(Chain, CallsNotForTheFilterGoToTheNextHookAndNothingElse) {
     MOUSEHOOKSTRUCT mhs{{200, 200}, target, HTCLIENT, 0};
-    for (UINT message : {WM_MOUSEMOVE, WM_RBUTTONUP, WM_NCRBUTTONUP})
-        EXPECT_EQ(hv.MouseHook(-1, message, reinterpret_cast<LPARAM>(&mhs)), 42);
-    EXPECT_EQ(below.calls, 3);
-    EXPECT_EQ(below.code, -1);
-    host::pump();
-    EXPECT_TRUE(steps().empty());
-    EXPECT_TRUE(picks().empty());
-    // No sample was taken: the next step starts from (103, 104).
-    move({109, 112});
-    EXPECT_EQ(steps(), std::vector<LPARAM>{10});
-}
-
-// A call without a message to read is passed on untouched: no sample, no
-// report, no pick.
-TEST_F(Chain, ANullMessageGoesToTheNextHookWithoutMeasuring) {
-    move({100, 100});
-    move({103, 104});
-    host::clear_received();
-    for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONUP})
-        EXPECT_EQ(hv.MouseHook(HC_ACTION, message, 0), 42) << "message 0x" << std::hex << message;
-    EXPECT_EQ(below.calls, 3);
-    EXPECT_EQ(below.code, HC_ACTION);
-    host::pump();
-    EXPECT_TRUE(steps().empty());
-    EXPECT_TRUE(picks().empty());
-    move({109, 112});
-    EXPECT_EQ(steps(), std::vector<LPARAM>{10});
+    const struct {
+        const char* what;
+        int16_t code;
+        LPARAM lParam;
+    } cases[] = {{"negative code", -1, reinterpret_cast<LPARAM>(&mhs)},
+                 {"null lParam", HC_ACTION, 0},
+                 {"negative code, null lParam", -1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        move({100, 100});
+        move({103, 104});
+        host::clear_received();
+        below = {};
+        for (UINT message : {WM_MOUSEMOVE, WM_RBUTTONUP, WM_NCRBUTTONUP})
+            EXPECT_EQ(hv.MouseHook(c.code, message, c.lParam), 42);
+        EXPECT_EQ(below.calls, 3);
+        EXPECT_EQ(below.code, c.code);
+        host::pump();
+        EXPECT_TRUE(steps().empty());
+        EXPECT_TRUE(picks().empty());
+        // No sample was taken: the next step starts from (103, 104).
+        move({109, 112});
+        EXPECT_EQ(steps(), std::vector<LPARAM>{10});
+    }
 }
 
 TEST_F(Filter, NoMessageIsSwallowed) {
