@@ -5,6 +5,7 @@
 // that the library left no block locked.
 #pragma once
 
+#include "button_set.h"
 #include "host.h"
 
 #include <krovetal.h>

@@ -67,35 +67,19 @@ HWND Reliability::button_window(int16_t x, int16_t y, int16_t width, int16_t hei
 
 HGLOBAL Reliability::child(WORD type, WORD enable, WORD id, int16_t x, int16_t y, int16_t width,
                            int16_t height, HGLOBAL next) {
-    const HGLOBAL c = qz.QZNEWCHILD();
-    EXPECT_NE(c, 0);
-    EXPECT_EQ(qz.QZINITCHILD(c, type, enable, id, up, down, x, y, width, height, next), 1);
-    return c;
+    return buttonset::child(qz, type, enable, id, up, down, x, y, width, height, next);
 }
 
 HGLOBAL Reliability::set_of(std::initializer_list<HGLOBAL> children) {
-    const HGLOBAL par = qz.QZNEWPAR();
-    EXPECT_NE(par, 0);
-    for (HGLOBAL c : children) EXPECT_EQ(qz.QZADDCHILD(par, c), 1);
-    return par;
+    return buttonset::set_of(qz, children);
 }
 
 ChildRecord Reliability::read_child(HGLOBAL h) const {
-    ChildRecord out{};
-    if (auto* c = static_cast<const ChildRecord*>(GlobalLock(h))) {
-        out = *c;
-        GlobalUnlock(h);
-    }
-    return out;
+    return buttonset::read<ChildRecord>(h);
 }
 
 HGLOBAL Reliability::first_child(HGLOBAL par) const {
-    HGLOBAL out = 0;
-    if (auto* p = static_cast<const ParRecord*>(GlobalLock(par))) {
-        out = p->hFirstChild;
-        GlobalUnlock(par);
-    }
-    return out;
+    return buttonset::read<ParRecord>(par).hFirstChild;
 }
 
 void Reliability::move(int16_t x, int16_t y) {

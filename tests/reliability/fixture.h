@@ -3,6 +3,7 @@
 // and ends by checking that nothing is left locked and no context left out.
 #pragma once
 
+#include "../buttons/button_set.h"
 #include "host.h"
 
 #include <holmvera.h>
