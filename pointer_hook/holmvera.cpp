@@ -123,11 +123,7 @@ void SETCHOOSE(int16_t b) {
 
 namespace {
 
-FARPROC address(auto* function) {
-    return proc_cast<FARPROC>(function);
-}
-
-#define HOLMVERA_ENTRY(NAME, Name) {HOLMVERA_ORD_##NAME, #NAME, address(NAME)},
+#define HOLMVERA_ENTRY(NAME, Name) {HOLMVERA_ORD_##NAME, #NAME, proc_cast<FARPROC>(NAME)},
 const WsExport kExports[] = {HOLMVERA_EXPORTS(HOLMVERA_ENTRY)};
 #undef HOLMVERA_ENTRY
 
