@@ -151,7 +151,8 @@ typedef int16_t (*KROVETAL_QZINITCHILD_PROC)(HGLOBAL child, WORD iType, WORD iEn
                                              HBITMAP hBmUp, HBITMAP hBmDown, int16_t iX, int16_t iY,
                                              int16_t iWidth, int16_t iHeight, HGLOBAL hNext);
 
-/* Frees the record, unlinked from nothing: 1, or 0 for a handle that is not freed. */
+/* Frees the record, left linked wherever it is: 1, or 0 for a handle that is not
+ * freed. */
 #define KROVETAL_ORD_QZDELETECHILD 9
 KROVETAL_API int16_t QZDELETECHILD(HGLOBAL child);
 typedef int16_t (*KROVETAL_QZDELETECHILD_PROC)(HGLOBAL child);
