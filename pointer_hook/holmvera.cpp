@@ -84,7 +84,7 @@ void uninstall() {
 // installations of before went with their hooks.
 int16_t lib_main(HINSTANCE, WORD, WORD, LPSTR) {
     g = HookState{};
-    installations.clear();
+    std::vector<Installation>().swap(installations); // its memory too
     untracked_count = 0;
     return 1;
 }

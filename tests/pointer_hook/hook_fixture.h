@@ -19,6 +19,10 @@ constexpr POINT kInClient = {200, 200};
 constexpr POINT kInCaption = {200, 58};
 constexpr POINT kOnDesktop = {450, 350}; // covered by no window
 
+// Makes the next `count` allocations of the program (the library's included)
+// throw std::bad_alloc; returns how many of the earlier count were left.
+int fail_allocations(int count);
+
 class HookTest : public host::Desktop {
   protected:
     void SetUp() override {

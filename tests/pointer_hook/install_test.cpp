@@ -151,6 +151,28 @@ TEST_F(Install, EveryInstallationOfManyTakesAndGivesBackItsOwn) {
     }
 }
 
+// An installation that cannot be recorded takes nothing, like a failed
+// self-load; so does every installation after it until its removal, since
+// removals undo the newest first.  Then installing works again.
+TEST_F(Install, AnInstallationThatCannotBeRecordedTakesNothing) {
+    const int16_t base = GetModuleUsage(module());
+    fail_allocations(1);
+    install(control);
+    ASSERT_EQ(fail_allocations(0), 0) << "the installation allocated nothing";
+    EXPECT_EQ(GetModuleUsage(module()), base);
+    EXPECT_EQ(hooks(), 0);
+    install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base);
+    EXPECT_EQ(hooks(), 0);
+    uninstall();
+    uninstall();
+    EXPECT_EQ(GetModuleUsage(module()), base);
+
+    install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base + 1);
+    EXPECT_EQ(hooks(), 1);
+}
+
 // A host that keeps the object mapped (as one that links the library does)
 // and lets the usage fall to 0 with installations in place: their hooks and
 // references went with the module, so loaded again over the same static data
