@@ -51,10 +51,6 @@ class Library {
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
     HINSTANCE handle() const { return module_; }
-    template <class F> F proc(const char* name) const {
-        // Through void (*)(), which casts to any function type without a warning.
-        return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
-    }
 
   private:
     HINSTANCE module_;

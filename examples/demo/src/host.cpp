@@ -70,7 +70,7 @@ void paint_bar(HWND hwnd, HDC dc) {
         label(dc, static_cast<int16_t>(kBarX + i * kBarPitch), kBarY + 52, kCaptions[i],
               RGB(32, 32, 64));
     label(dc, kBarX, kBarY + 70, "buttons of types 1 to 6", RGB(64, 64, 64));
-    g_host->buttons.browse(hwnd, g_host->par);
+    g_host->buttons.QZBROWSEBUTTONS(hwnd, g_host->par);
 }
 
 // The window system keeps every client area's pixels, so the bar is painted
@@ -83,7 +83,7 @@ LRESULT main_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
-        h.buttons.manage_message(hwnd, message, wParam, lParam, h.par);
+        h.buttons.QZBUTTONMANAGEMESSAGE(hwnd, message, wParam, lParam, h.par);
         return 0;
     case WM_COMMAND: {
         HostEvent e{HostEvent::Command};
@@ -154,7 +154,7 @@ LRESULT control_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         e.window = wParam;
         e.title = title;
         emit(e);
-        if (h.rearm) h.hook.set_choose(0);
+        if (h.rearm) h.hook.SetChoose(0);
         if (h.options.live_panel) InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     }
@@ -197,19 +197,19 @@ HWND make_panel(const char* title, DWORD style, int16_t x, int16_t y, int16_t wi
 
 bool make_buttons(Host& h) {
     Krovetal& k = h.buttons;
-    h.par = k.new_par();
-    if (!h.par || !k.init_par(h.par, 0, 0, 0, 0)) return false;
+    h.par = k.QZNEWPAR();
+    if (!h.par || !k.QZINITPAR(h.par, 0, 0, 0, 0)) return false;
     for (int i = 0; i < kButtonCount; ++i) {
         int type = i + 1;
         h.up[i] = make_button_bitmap(type, false);
         h.down[i] = make_button_bitmap(type, true);
-        h.child[i] = k.new_child();
+        h.child[i] = k.QZNEWCHILD();
         if (!h.up[i] || !h.down[i] || !h.child[i]) return false;
-        if (!k.init_child(h.child[i], static_cast<WORD>(type), QZ_ENABLED,
-                          static_cast<WORD>(kFirstButtonId + i), h.up[i], h.down[i],
-                          static_cast<int16_t>(kBarX + i * kBarPitch), kBarY, kButtonSize,
-                          kButtonSize, 0) ||
-            !k.add_child(h.par, h.child[i]))
+        if (!k.QZINITCHILD(h.child[i], static_cast<WORD>(type), QZ_ENABLED,
+                           static_cast<WORD>(kFirstButtonId + i), h.up[i], h.down[i],
+                           static_cast<int16_t>(kBarX + i * kBarPitch), kBarY, kButtonSize,
+                           kButtonSize, 0) ||
+            !k.QZADDCHILD(h.par, h.child[i]))
             return false;
     }
     return true;
@@ -283,10 +283,10 @@ bool host_start(const HostOptions& options) {
     }
 
     HWND group[QZ_GROUP_SIZE] = {w.main, w.satellite[0], w.satellite[1]};
-    h.buttons.multiple_window(group);
+    h.buttons.QZBUTTONMULTIPLEWINDOW(group);
 
-    h.hook.install(w.control);
-    h.hook.set_variables(static_cast<int16_t>(PickMode::None), 1, 0);
+    h.hook.InstallMouseHook(w.control);
+    h.hook.SetHookVariables(static_cast<int16_t>(PickMode::None), 1, 0);
     wsim_run_until_idle();
     return true;
 }
@@ -295,14 +295,14 @@ void host_stop() {
     if (!g_host) return;
     Host& h = *g_host;
     if (h.hook.module) {
-        h.hook.uninstall();
+        h.hook.UninstallMouseHook();
         unload(h.hook);
     }
     if (h.buttons.module) {
-        h.buttons.init_variables();
+        h.buttons.QZBUTTONINITVARIABELS();
         for (HGLOBAL c : h.child)
-            if (c) h.buttons.delete_child(c);
-        if (h.par) h.buttons.delete_par(h.par);
+            if (c) h.buttons.QZDELETECHILD(c);
+        if (h.par) h.buttons.QZDELETEPAR(h.par);
         unload(h.buttons);
     }
     HWND tops[] = {h.w.main,    h.w.satellite[0], h.w.satellite[1],
@@ -329,18 +329,18 @@ const Odometer& host_odometer() {
 
 void host_set_pick_mode(PickMode mode) {
     g_host->mode = mode;
-    g_host->hook.set_variables(static_cast<int16_t>(mode), 1, 0);
+    g_host->hook.SetHookVariables(static_cast<int16_t>(mode), 1, 0);
 }
 
 void host_set_rearm(bool rearm) {
     g_host->rearm = rearm;
 }
 void host_rearm_now() {
-    g_host->hook.set_choose(0);
+    g_host->hook.SetChoose(0);
 }
 
 void host_enable_button(WORD id, WORD enable) {
-    g_host->buttons.set_enable(g_host->par, id, enable);
+    g_host->buttons.QZSETCHILDENABLEDISABLE(g_host->par, id, enable);
     g_host->bar_painted = false;
     InvalidateRect(g_host->w.main, nullptr, FALSE);
 }
