@@ -1,5 +1,10 @@
 #include "host.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <ostream>
 
 namespace host {
@@ -64,6 +69,41 @@ void fresh_desktop(int16_t width, int16_t height) {
     wc.hbrBackground = GetStockObject(WHITE_BRUSH);
     wc.lpszClassName = "Recorder";
     ASSERT_TRUE(RegisterClass(&wc));
+}
+
+ChildRun run_in_child(const char* filter, const std::vector<std::string>& environment) {
+    ChildRun run;
+    int fds[2];
+    if (pipe(fds) != 0) return run;
+    const std::string self = "/proc/self/exe";
+    const std::string filter_flag = std::string("--gtest_filter=") + filter;
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter_flag.c_str()),
+                    nullptr};
+    std::vector<std::string> env_strings(environment);
+    for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env_strings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned == 0) {
+        char buffer[4096];
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+            run.err.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.exit_code = WEXITSTATUS(status);
+    return run;
 }
 
 } // namespace host

@@ -56,6 +56,16 @@ class Library {
     HINSTANCE module_;
 };
 
+// What a run of this test program in a child process gave.
+struct ChildRun {
+    int exit_code = -1; // -1 when it did not exit by itself (a signal)
+    std::string err;    // what it wrote on standard error
+};
+// Runs this test program again with only the tests that `filter` names, with
+// `environment` ("NAME=value" entries) added to its own and standard output
+// thrown away: for what a process does once, or reads as it starts.
+ChildRun run_in_child(const char* filter, const std::vector<std::string>& environment);
+
 // A fresh desktop of that size with the recorder class registered.
 void fresh_desktop(int16_t width, int16_t height);
 

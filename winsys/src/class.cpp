@@ -60,6 +60,7 @@ const WindowClass* class_find(LPCSTR name) {
 using namespace ws;
 
 BOOL RegisterClass(const WNDCLASS* wc) {
+    WS_OWNER_ONLY(FALSE);
     if (!wc || !wc->lpfnWndProc || !usable_name(wc->lpszClassName)) return FALSE;
     if (find(wc->lpszClassName)) return FALSE;
     try {
@@ -73,6 +74,7 @@ BOOL RegisterClass(const WNDCLASS* wc) {
 
 // Refused while a window of the class exists; the instance is not compared.
 BOOL UnregisterClass(LPCSTR class_name, HINSTANCE /*instance*/) {
+    WS_OWNER_ONLY(FALSE);
     WindowClass* c = find(class_name);
     if (!c || windows_of_class(c->name)) return FALSE;
     auto& list = classes();

@@ -133,6 +133,7 @@ Box screen_box() {
 using namespace ws;
 
 WsimImage wsim_capture_screen(void) {
+    WS_OWNER_ONLY(WsimImage{});
     const Box screen = screen_box();
     WsimImage image = new_image(screen.right - screen.left, screen.bottom - screen.top);
     if (!image.pixels) return image;
@@ -141,6 +142,7 @@ WsimImage wsim_capture_screen(void) {
 }
 
 WsimImage wsim_capture_window(HWND hwnd) {
+    WS_OWNER_ONLY(WsimImage{});
     const Window* w = window_get(hwnd);
     if (!w) return WsimImage{};
     const Box box = window_box(w);
@@ -152,12 +154,14 @@ WsimImage wsim_capture_window(HWND hwnd) {
 }
 
 void wsim_free_image(WsimImage* image) {
+    WS_ANY_THREAD("the image is the caller's own memory");
     if (!image) return;
     delete[] image->pixels;
     *image = WsimImage{};
 }
 
 uint32_t wsim_client_pixel(HWND hwnd, int16_t x, int16_t y) {
+    WS_OWNER_ONLY(0xFFFFFFFF);
     Window* w = window_get(hwnd);
     if (!w) return 0xFFFFFFFF;
     const Surface& s = w->client;
@@ -168,6 +172,7 @@ uint32_t wsim_client_pixel(HWND hwnd, int16_t x, int16_t y) {
 }
 
 uint32_t wsim_screen_pixel(int16_t x, int16_t y) {
+    WS_OWNER_ONLY(0xFFFFFFFF);
     const Box screen = screen_box();
     if (x < screen.left || y < screen.top || x >= screen.right || y >= screen.bottom)
         return 0xFFFFFFFF;

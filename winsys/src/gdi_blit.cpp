@@ -60,6 +60,7 @@ using namespace ws;
 
 BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source,
             int16_t src_x, int16_t src_y, DWORD rop) {
+    WS_OWNER_ONLY(FALSE);
     if (rop != SRCCOPY && rop != DSTINVERT && rop != BLACKNESS && rop != WHITENESS) return FALSE;
     if (width < 0 || height < 0) return FALSE;
     const Pixmap dst = dc_pixmap(dest, true);
@@ -109,6 +110,7 @@ BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC s
 }
 
 COLORREF GetPixel(HDC dc, int16_t x, int16_t y) {
+    WS_OWNER_ONLY(0xFFFFFFFF);
     const Pixmap p = dc_pixmap(dc, false);
     if (!p.pixels || x < 0 || y < 0 || x >= p.width || y >= p.height) return 0xFFFFFFFF;
     return rgb_to_colorref(p.row(y)[x]);
@@ -116,6 +118,7 @@ COLORREF GetPixel(HDC dc, int16_t x, int16_t y) {
 
 // The color set, or 0xFFFFFFFF when the point is outside or the context bad.
 COLORREF SetPixel(HDC dc, int16_t x, int16_t y, COLORREF color) {
+    WS_OWNER_ONLY(0xFFFFFFFF);
     const Pixmap p = dc_pixmap(dc, true);
     if (!p.pixels || x < 0 || y < 0 || x >= p.width || y >= p.height) return 0xFFFFFFFF;
     p.row(y)[x] = colorref_to_rgb(color);
@@ -123,6 +126,7 @@ COLORREF SetPixel(HDC dc, int16_t x, int16_t y, COLORREF color) {
 }
 
 int16_t FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    WS_OWNER_ONLY(0);
     const Brush* b = brush_get(brush);
     const Pixmap p = dc_pixmap(dc, true);
     if (!rect || !b || !p.pixels) return 0;

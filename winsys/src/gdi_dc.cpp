@@ -107,10 +107,12 @@ void dc_counters(WsimCounters& out) {
 using namespace ws;
 
 void wsim_set_dc_limit(int limit) {
+    WS_OWNER_ONLY();
     contexts().limit = limit < 0 ? 0 : limit;
 }
 
 HDC GetDC(HWND hwnd) {
+    WS_OWNER_ONLY(0);
     const Window* window = window_of(hwnd);
     if (!window) return 0;
     if (fault_hit(WSIM_FAULT_GET_DC)) return 0;
@@ -124,6 +126,7 @@ HDC GetDC(HWND hwnd) {
 }
 
 int16_t ReleaseDC(HWND hwnd, HDC handle) {
+    WS_OWNER_ONLY(0);
     DeviceContext* dc = dc_get(handle);
     if (!dc || dc->memory || dc->window != hwnd) return 0;
     drop_dc(*dc);
@@ -131,6 +134,7 @@ int16_t ReleaseDC(HWND hwnd, HDC handle) {
 }
 
 HDC CreateCompatibleDC(HDC like) {
+    WS_OWNER_ONLY(0);
     if (like && !dc_get(like)) return 0;
     if (fault_hit(WSIM_FAULT_CREATE_DC)) return 0;
     HBITMAP bitmap = stock_bitmap();
@@ -144,6 +148,7 @@ HDC CreateCompatibleDC(HDC like) {
 }
 
 BOOL DeleteDC(HDC handle) {
+    WS_OWNER_ONLY(FALSE);
     DeviceContext* dc = dc_get(handle);
     if (!dc || !dc->memory) return FALSE;
     drop_dc(*dc);
@@ -151,6 +156,7 @@ BOOL DeleteDC(HDC handle) {
 }
 
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
+    WS_OWNER_ONLY(0);
     DeviceContext* dc = dc_get(handle);
     if (!dc) return 0;
     if (Bitmap* bitmap = bitmap_get(object)) {
@@ -174,6 +180,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
 }
 
 COLORREF SetTextColor(HDC handle, COLORREF color) {
+    WS_OWNER_ONLY(0xFFFFFFFF);
     DeviceContext* dc = dc_get(handle);
     if (!dc) return 0xFFFFFFFF;
     COLORREF previous = rgb_to_colorref(dc->text_rgb);
@@ -182,6 +189,7 @@ COLORREF SetTextColor(HDC handle, COLORREF color) {
 }
 
 COLORREF SetBkColor(HDC handle, COLORREF color) {
+    WS_OWNER_ONLY(0xFFFFFFFF);
     DeviceContext* dc = dc_get(handle);
     if (!dc) return 0xFFFFFFFF;
     COLORREF previous = rgb_to_colorref(dc->back_rgb);
@@ -190,6 +198,7 @@ COLORREF SetBkColor(HDC handle, COLORREF color) {
 }
 
 int16_t SetBkMode(HDC handle, int16_t mode) {
+    WS_OWNER_ONLY(0);
     DeviceContext* dc = dc_get(handle);
     if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
     int16_t previous = dc->back_mode;

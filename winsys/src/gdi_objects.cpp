@@ -134,15 +134,18 @@ using namespace ws;
 
 HBITMAP CreateBitmap(int16_t width, int16_t height, UINT planes, UINT bits_per_pixel,
                      const void* bits) {
+    WS_OWNER_ONLY(0);
     if (width <= 0 || height <= 0 || planes != 1 || bits_per_pixel != 32) return 0;
     return new_bitmap(width, height, bits, false);
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
+    WS_OWNER_ONLY(0);
     return new_brush(colorref_to_rgb(color), false);
 }
 
 HGDIOBJ GetStockObject(int16_t index) {
+    WS_OWNER_ONLY(0);
     if (index < 0 || index >= static_cast<int16_t>(kStockBrushRgb.size())) return 0;
     HBRUSH& stock = objects().stock_brushes[static_cast<size_t>(index)];
     if (!brush_get(stock)) stock = new_brush(kStockBrushRgb[static_cast<size_t>(index)], true);
@@ -150,6 +153,7 @@ HGDIOBJ GetStockObject(int16_t index) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
+    WS_OWNER_ONLY(FALSE);
     Objects& o = objects();
     if (Bitmap* bitmap = bitmap_get(object)) {
         if (bitmap->stock || bitmap->selected_in) return FALSE;
@@ -167,6 +171,7 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 int16_t GetObject(HGDIOBJ object, int16_t size, LPVOID buffer) {
+    WS_OWNER_ONLY(0);
     const Bitmap* bitmap = bitmap_get(object);
     if (!bitmap) return 0;
     if (!buffer) return static_cast<int16_t>(sizeof(BITMAP));
@@ -185,6 +190,7 @@ int16_t GetObject(HGDIOBJ object, int16_t size, LPVOID buffer) {
 }
 
 LONG GetBitmapBits(HBITMAP handle, LONG bytes, LPVOID buffer) {
+    WS_OWNER_ONLY(0);
     const Bitmap* bitmap = bitmap_get(handle);
     if (!bitmap || !buffer || bytes <= 0) return 0;
     size_t n = std::min(static_cast<size_t>(bytes), bitmap_bytes(*bitmap));
@@ -195,6 +201,7 @@ LONG GetBitmapBits(HBITMAP handle, LONG bytes, LPVOID buffer) {
 }
 
 LONG SetBitmapBits(HBITMAP handle, DWORD bytes, const void* buffer) {
+    WS_OWNER_ONLY(0);
     Bitmap* bitmap = bitmap_get(handle);
     if (!bitmap || bitmap->stock || !buffer || bytes == 0) return 0;
     size_t n = std::min(static_cast<size_t>(bytes), bitmap_bytes(*bitmap));

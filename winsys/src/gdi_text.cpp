@@ -182,6 +182,7 @@ void draw_text(Surface& surface, int x, int y, const char* text, size_t count, u
 using namespace ws;
 
 BOOL TextOut(HDC dc, int16_t x, int16_t y, LPCSTR text, int16_t count) {
+    WS_OWNER_ONLY(FALSE);
     const DeviceContext* context = dc_get(dc);
     const Pixmap p = dc_pixmap(dc, true);
     if (!context || !p.pixels || !text || count < 0) return FALSE;

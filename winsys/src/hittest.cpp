@@ -141,5 +141,6 @@ Located locate(POINT p) {
 using namespace ws;
 
 HWND WindowFromPoint(POINT point) {
+    WS_OWNER_ONLY(0);
     return locate(point).window->handle;
 }

@@ -114,6 +114,7 @@ void hooks_remove_module(HMODULE module) {
 using namespace ws;
 
 HHOOK SetWindowsHookEx(int16_t id, HOOKPROC proc, HINSTANCE module, HANDLE /*task*/) {
+    WS_OWNER_ONLY(0);
     if (id != WH_MOUSE || !proc) return 0;
     HookState& s = st();
     HHOOK hook = s.next_id;
@@ -128,6 +129,7 @@ HHOOK SetWindowsHookEx(int16_t id, HOOKPROC proc, HINSTANCE module, HANDLE /*tas
 }
 
 BOOL UnhookWindowsHookEx(HHOOK hook) {
+    WS_OWNER_ONLY(FALSE);
     for (Hook& h : st().chain)
         if (h.id == hook && h.live) {
             unhook(h);
@@ -143,6 +145,7 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
 // stored handle (a library installed twice) would otherwise call each other
 // for ever.
 LRESULT CallNextHookEx(HHOOK hook, int16_t code, WPARAM wParam, LPARAM lParam) {
+    WS_OWNER_ONLY(0);
     HookState& s = st();
     for (size_t i = 0; i < s.chain.size(); ++i)
         if (s.chain[i].id == hook) {

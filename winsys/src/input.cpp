@@ -350,6 +350,7 @@ bool input_retrieve(MSG* out, const Filter& filter, bool remove) {
 using namespace ws;
 
 HWND SetCapture(HWND hwnd) {
+    WS_OWNER_ONLY(0);
     InputState& s = st();
     HWND previous = live(s.capture) ? s.capture : 0;
     if (hwnd != 0 && !live(hwnd)) return previous;
@@ -358,30 +359,36 @@ HWND SetCapture(HWND hwnd) {
 }
 
 void ReleaseCapture(void) {
+    WS_OWNER_ONLY();
     st().capture = 0;
 }
 
 HWND GetCapture(void) {
+    WS_OWNER_ONLY(0);
     return live(st().capture) ? st().capture : 0;
 }
 
 int16_t GetKeyState(int16_t virtual_key) {
+    WS_OWNER_ONLY(0);
     if (virtual_key < 0 || virtual_key > 255) return 0;
     uint8_t k = st().sync[virtual_key];
     return static_cast<int16_t>(((k & kHeld) ? 0x8000 : 0) | (k & kToggled));
 }
 
 int16_t GetAsyncKeyState(int16_t virtual_key) {
+    WS_OWNER_ONLY(0);
     if (virtual_key < 0 || virtual_key > 255) return 0;
     return static_cast<int16_t>((st().async[virtual_key] & kHeld) ? 0x8000 : 0);
 }
 
 void GetCursorPos(POINT* point) {
+    WS_OWNER_ONLY(clear(point));
     desktop();
     if (point) *point = st().pointer;
 }
 
 HWND SetFocus(HWND hwnd) {
+    WS_OWNER_ONLY(0);
     InputState& s = st();
     HWND previous = live(s.focus) ? s.focus : 0;
     if (hwnd != 0 && !live(hwnd)) return 0;
@@ -390,26 +397,31 @@ HWND SetFocus(HWND hwnd) {
 }
 
 HWND GetFocus(void) {
+    WS_OWNER_ONLY(0);
     return live(st().focus) ? st().focus : 0;
 }
 
 UINT GetDoubleClickTime(void) {
+    WS_OWNER_ONLY(0);
     return kDoubleClickTime;
 }
 
 void wsim_mouse_move(int16_t x, int16_t y) {
+    WS_OWNER_ONLY();
     POINT p = clamp_to_screen(x, y);
     st().pointer = p;
     queue_event(EventKind::Move, 0, false, p);
 }
 
 void wsim_mouse_button(int button, BOOL down) {
+    WS_OWNER_ONLY();
     if (button != WSIM_LEFT && button != WSIM_RIGHT) return;
     desktop();
     queue_event(EventKind::Button, static_cast<uint8_t>(button), down != FALSE, st().pointer);
 }
 
 void wsim_mouse_button_at(int button, BOOL down, int16_t x, int16_t y) {
+    WS_OWNER_ONLY();
     if (button != WSIM_LEFT && button != WSIM_RIGHT) return;
     POINT p = clamp_to_screen(x, y);
     if (p.x != st().pointer.x || p.y != st().pointer.y) wsim_mouse_move(p.x, p.y);
@@ -418,11 +430,13 @@ void wsim_mouse_button_at(int button, BOOL down, int16_t x, int16_t y) {
 
 // Keys outside 1..255 name nothing and queue nothing.
 void wsim_key(int16_t virtual_key, BOOL down) {
+    WS_OWNER_ONLY();
     if (virtual_key < 1 || virtual_key > 255) return;
     desktop();
     queue_event(EventKind::Key, static_cast<uint8_t>(virtual_key), down != FALSE, st().pointer);
 }
 
 int wsim_pending_input(void) {
+    WS_OWNER_ONLY(0);
     return static_cast<int>(st().queue.size());
 }

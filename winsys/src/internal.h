@@ -8,6 +8,7 @@
 
 #include "rect.h"
 #include "state.h"
+#include "thread.h"
 
 #include <winsys/module.h>
 #include <winsys/sim.h>
@@ -42,6 +43,11 @@ template <class R, class F> R failing_with(R failure, F&& body) {
     } catch (const std::bad_alloc&) {
         return failure;
     }
+}
+
+// What an out parameter holds after a call that failed: nothing.
+template <class T> void clear(T* out) {
+    if (out) *out = T{};
 }
 
 // Files an object under a new handle of its kind in a map keyed by handle and

@@ -102,6 +102,7 @@ void memory_counters(WsimCounters& out) {
 using namespace ws;
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
+    WS_OWNER_ONLY(0);
     Memory& m = mem();
     if (bytes == 0 || m.live >= m.handle_limit) return 0;
     if (m.bytes + bytes > m.budget) return 0;
@@ -122,6 +123,7 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
 }
 
 LPVOID GlobalLock(HGLOBAL handle) {
+    WS_OWNER_ONLY(nullptr);
     Memory& m = mem();
     Block& b = m.blocks[handle];
     if (!b.data || (faults_scheduled && fault_hit(WSIM_FAULT_GLOBAL_LOCK))) return nullptr;
@@ -131,6 +133,7 @@ LPVOID GlobalLock(HGLOBAL handle) {
 }
 
 BOOL GlobalUnlock(HGLOBAL handle) {
+    WS_OWNER_ONLY(FALSE);
     Memory& m = mem();
     Block& b = m.blocks[handle];
     if (!b.data || b.locks == 0) return FALSE;
@@ -141,6 +144,7 @@ BOOL GlobalUnlock(HGLOBAL handle) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL handle) {
+    WS_OWNER_ONLY(handle);
     Memory& m = mem();
     const Block& b = m.blocks[handle];
     if (!b.data || b.locks > 0) return handle;
@@ -150,21 +154,26 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
 }
 
 UINT GlobalFlags(HGLOBAL handle) {
+    WS_OWNER_ONLY(GMEM_INVALID_HANDLE);
     const Block& b = mem().blocks[handle];
     if (!b.data) return GMEM_INVALID_HANDLE;
     return static_cast<UINT>(std::min<uint32_t>(b.locks, GMEM_LOCKCOUNT));
 }
 
 DWORD GlobalSize(HGLOBAL handle) {
+    WS_OWNER_ONLY(0);
     return mem().blocks[handle].size;
 }
 
 void wsim_set_handle_limit(int limit) {
+    WS_OWNER_ONLY();
     mem().handle_limit = std::clamp(limit, 0, 0xFFFF);
 }
 void wsim_set_memory_budget(DWORD bytes) {
+    WS_OWNER_ONLY();
     mem().budget = bytes;
 }
 void wsim_set_relocating(BOOL on) {
+    WS_OWNER_ONLY();
     mem().relocating = on != FALSE;
 }

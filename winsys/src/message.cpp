@@ -129,11 +129,13 @@ void messages_counters(WsimCounters& out) {
 using namespace ws;
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    WS_OWNER_ONLY(0);
     Window* w = window_get(hwnd);
     return w ? w->proc(hwnd, message, wParam, lParam) : 0;
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    WS_OWNER_ONLY(FALSE);
     if (hwnd != 0 && !window_get(hwnd)) return FALSE;
     if (faults_scheduled && fault_hit(WSIM_FAULT_POST_MESSAGE)) return FALSE;
     MessageState& s = st();
@@ -148,6 +150,7 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
+    WS_OWNER_ONLY(FALSE);
     if (!msg) return FALSE;
     if (!retrieve(msg, Filter{hwnd, filter_min, filter_max}, true)) {
         *msg = MSG{0, WM_NULL, 0, 0, now(), cursor()};
@@ -157,12 +160,14 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
 }
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove) {
+    WS_OWNER_ONLY(FALSE);
     if (!msg) return FALSE;
     return retrieve(msg, Filter{hwnd, filter_min, filter_max}, (remove & PM_REMOVE) != 0) ? TRUE
                                                                                           : FALSE;
 }
 
 LRESULT DispatchMessage(const MSG* msg) {
+    WS_OWNER_ONLY(0);
     if (!msg) return 0;
     Window* w = window_get(msg->hwnd);
     if (!w) return 0;
@@ -174,10 +179,12 @@ LRESULT DispatchMessage(const MSG* msg) {
 }
 
 BOOL TranslateMessage(const MSG* /*msg*/) {
+    WS_OWNER_ONLY(FALSE);
     return FALSE;
 }
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    WS_OWNER_ONLY(0);
     Window* w = window_get(hwnd);
     if (!w) return 0;
     switch (message) {
@@ -205,15 +212,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int16_t exit_code) {
+    WS_OWNER_ONLY();
     st().quit = true;
     st().quit_code = exit_code;
 }
 
 DWORD GetMessageTime(void) {
+    WS_OWNER_ONLY(0);
     return st().last_time;
 }
 
 int wsim_run_until_idle(void) {
+    WS_OWNER_ONLY(0);
     int dispatched = 0;
     MSG msg;
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
@@ -225,10 +235,12 @@ int wsim_run_until_idle(void) {
 }
 
 void wsim_set_idle_handler(WsimIdleHandler handler, void* context) {
+    WS_OWNER_ONLY();
     st().idle = handler;
     st().idle_context = context;
 }
 
 void wsim_set_queue_limit(int messages) {
+    WS_OWNER_ONLY();
     st().limit = std::max(messages, 0);
 }

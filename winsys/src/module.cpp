@@ -229,6 +229,7 @@ void module_counters(WsimCounters& out) {
 using namespace ws;
 
 void WsRegisterModule(const WsModuleDescriptor* descriptor) {
+    WS_ANY_THREAD("a library registers as its shared object is loaded");
     if (!descriptor || !descriptor->module_name || !descriptor->file_name) return;
     if (by_descriptor(descriptor) || by_file_name(descriptor->file_name)) return;
     if (!failing_with(false, [] {
@@ -244,6 +245,7 @@ void WsRegisterModule(const WsModuleDescriptor* descriptor) {
 // Runs from a library's destructor: when we close it, or at exit, or when a
 // host that opened it itself closes it.  Nothing of the library may run now.
 void WsUnregisterModule(const WsModuleDescriptor* descriptor) {
+    WS_ANY_THREAD("a library unregisters as its shared object is unloaded");
     std::vector<std::unique_ptr<Module>>& registered = mods().registered;
     auto it = std::find_if(registered.begin(), registered.end(),
                            [&](const auto& m) { return m->descriptor == descriptor; });
@@ -253,6 +255,7 @@ void WsUnregisterModule(const WsModuleDescriptor* descriptor) {
 }
 
 HINSTANCE LoadLibrary(LPCSTR file_name) {
+    WS_OWNER_ONLY(0);
     if (!mods().closing.empty()) collect(object_base(__builtin_return_address(0)));
     std::string object = shared_object_name(file_name);
     if (object.empty()) return 0;
@@ -267,17 +270,20 @@ HINSTANCE LoadLibrary(LPCSTR file_name) {
 }
 
 void FreeLibrary(HINSTANCE module) {
+    WS_OWNER_ONLY();
     Module* m = started(module);
     if (!m || m->stopping || m->usage <= 0) return;
     if (--m->usage == 0) stop(*m);
 }
 
 int16_t GetModuleUsage(HINSTANCE module) {
+    WS_OWNER_ONLY(0);
     const Module* m = started(module);
     return m ? static_cast<int16_t>(m->usage) : 0;
 }
 
 HMODULE GetModuleHandle(LPCSTR name) {
+    WS_OWNER_ONLY(0);
     for (const auto& m : mods().registered)
         if (m->handle && m->usage > 0 &&
             (same_name(name, m->descriptor->module_name) ||
@@ -287,6 +293,7 @@ HMODULE GetModuleHandle(LPCSTR name) {
 }
 
 int16_t GetModuleFileName(HINSTANCE module, LPSTR buffer, int16_t size) {
+    WS_OWNER_ONLY(0);
     const Module* m = started(module);
     if (!m || !buffer || size <= 0) return 0;
     size_t length = std::min(std::strlen(m->descriptor->file_name), static_cast<size_t>(size - 1));
@@ -296,6 +303,7 @@ int16_t GetModuleFileName(HINSTANCE module, LPSTR buffer, int16_t size) {
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+    WS_OWNER_ONLY(nullptr);
     const Module* m = started(module);
     if (!m || !name) return nullptr;
     const WsModuleDescriptor& d = *m->descriptor;
@@ -308,6 +316,9 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 }
 
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE /*instance*/) {
+    WS_OWNER_ONLY(nullptr);
     return proc;
 }
-void FreeProcInstance(FARPROC /*proc*/) {}
+void FreeProcInstance(FARPROC /*proc*/) {
+    WS_OWNER_ONLY();
+}

@@ -108,6 +108,7 @@ using namespace ws;
 
 // Window 0 invalidates every window.
 void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+    WS_OWNER_ONLY();
     if (hwnd == 0) {
         invalidate_all(desktop(), rect, erase != FALSE);
         return;
@@ -118,6 +119,7 @@ void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 // The update region is one rectangle: a validated band along a side shrinks it,
 // one that covers it clears it, anything else leaves it as it is.
 void ValidateRect(HWND hwnd, const RECT* rect) {
+    WS_OWNER_ONLY();
     Window* w = window_get(hwnd);
     if (!w || !w->has_update) return;
     if (!rect) {
@@ -142,6 +144,7 @@ void ValidateRect(HWND hwnd, const RECT* rect) {
 }
 
 void UpdateWindow(HWND hwnd) {
+    WS_OWNER_ONLY();
     Window* w = window_get(hwnd);
     if (!w || !w->has_update || !window_shown(w)) return;
     uint32_t serial = w->serial;
@@ -150,6 +153,7 @@ void UpdateWindow(HWND hwnd) {
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+    WS_OWNER_ONLY(0);
     Window* w = window_get(hwnd);
     if (!w || !paint) return 0;
     uint32_t serial = w->serial;
@@ -178,5 +182,6 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 }
 
 void EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+    WS_OWNER_ONLY();
     if (paint && paint->hdc) ReleaseDC(hwnd, paint->hdc);
 }

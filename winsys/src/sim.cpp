@@ -94,34 +94,42 @@ void fresh_desktop(int16_t width, int16_t height, bool renumber) {
 } // namespace
 
 void wsim_reset(int16_t width, int16_t height) {
+    take_ownership();
     fresh_desktop(width, height, false);
 }
 
 void wsim_reset_numbered(int16_t width, int16_t height) {
+    take_ownership();
     fresh_desktop(width, height, true);
 }
 
 DWORD wsim_time(void) {
+    WS_OWNER_ONLY(0);
     return sim().clock;
 }
 void wsim_advance_time(DWORD milliseconds) {
+    WS_OWNER_ONLY();
     sim().clock += milliseconds;
 }
 void wsim_set_time(DWORD milliseconds) {
+    WS_OWNER_ONLY();
     sim().clock = milliseconds;
 }
 
 void wsim_fail(WsimFault fault, int skip, int count) {
+    WS_OWNER_ONLY();
     if (fault < 0 || fault >= WSIM_FAULT_COUNT) return;
     sim().faults[fault] = FaultPlan{std::max(skip, 0), std::max(count, 0)};
     faults_scheduled = true;
 }
 
 void wsim_clear_faults(void) {
+    WS_OWNER_ONLY();
     faults_reset();
 }
 
 WsimCounters wsim_counters(void) {
+    WS_OWNER_ONLY(WsimCounters{});
     WsimCounters c{};
     memory_counters(c);
     module_counters(c);

@@ -345,6 +345,7 @@ using namespace ws;
 
 HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16_t y, int16_t width,
                   int16_t height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    WS_OWNER_ONLY(0);
     Window* d = desktop();
     const WindowClass* cls = class_find(class_name);
     if (!cls) return 0;
@@ -424,6 +425,7 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
 }
 
 BOOL DestroyWindow(HWND hwnd) {
+    WS_OWNER_ONLY(FALSE);
     Window* w = window_get(hwnd);
     if (!w || w == st().desktop || w->destroying) return FALSE;
     destroy(w);
@@ -431,6 +433,7 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 BOOL ShowWindow(HWND hwnd, int16_t command) {
+    WS_OWNER_ONLY(FALSE);
     Window* w = window_get(hwnd);
     if (!w) return FALSE;
     BOOL was = w->visible ? TRUE : FALSE;
@@ -445,15 +448,18 @@ BOOL ShowWindow(HWND hwnd, int16_t command) {
 }
 
 BOOL IsWindow(HWND hwnd) {
+    WS_OWNER_ONLY(FALSE);
     return window_get(hwnd) ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
+    WS_OWNER_ONLY(FALSE);
     Window* w = window_get(hwnd);
     return (w && window_shown(w)) ? TRUE : FALSE;
 }
 
 HWND GetParent(HWND hwnd) {
+    WS_OWNER_ONLY(0);
     Window* w = window_get(hwnd);
     if (!w || w == st().desktop) return 0;
     if (w->style & WS_CHILD) return w->tree_parent->handle;
@@ -462,28 +468,33 @@ HWND GetParent(HWND hwnd) {
 }
 
 LONG GetWindowLong(HWND hwnd, int16_t index) {
+    WS_OWNER_ONLY(0);
     Window* w = window_get(hwnd);
     if (!w || index != GWL_STYLE) return 0;
     return static_cast<LONG>(w->style);
 }
 
 HWND GetDesktopWindow(void) {
+    WS_OWNER_ONLY(0);
     return desktop()->handle;
 }
 
 void GetWindowRect(HWND hwnd, RECT* rect) {
+    WS_OWNER_ONLY(clear(rect));
     if (!rect) return;
     Window* w = window_get(hwnd);
     *rect = w ? rect_of(window_box(w)) : RECT{};
 }
 
 void GetClientRect(HWND hwnd, RECT* rect) {
+    WS_OWNER_ONLY(clear(rect));
     if (!rect) return;
     Window* w = window_get(hwnd);
     *rect = w ? RECT{0, 0, w->client.width, w->client.height} : RECT{};
 }
 
 void ClientToScreen(HWND hwnd, POINT* point) {
+    WS_OWNER_ONLY();
     Window* w = window_get(hwnd);
     if (!w || !point) return;
     POINT o = client_origin(w);
@@ -492,6 +503,7 @@ void ClientToScreen(HWND hwnd, POINT* point) {
 }
 
 void ScreenToClient(HWND hwnd, POINT* point) {
+    WS_OWNER_ONLY();
     Window* w = window_get(hwnd);
     if (!w || !point) return;
     POINT o = client_origin(w);
@@ -500,6 +512,7 @@ void ScreenToClient(HWND hwnd, POINT* point) {
 }
 
 BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint) {
+    WS_OWNER_ONLY(FALSE);
     Window* w = window_get(hwnd);
     if (!w || w == st().desktop) return FALSE;
     const Box before = w->rect;
@@ -533,6 +546,7 @@ BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, 
 }
 
 BOOL BringWindowToTop(HWND hwnd) {
+    WS_OWNER_ONLY(FALSE);
     Window* w = window_get(hwnd);
     if (!w || w == st().desktop) return FALSE;
     auto& siblings = w->tree_parent->children;
@@ -543,6 +557,7 @@ BOOL BringWindowToTop(HWND hwnd) {
 }
 
 void SetWindowText(HWND hwnd, LPCSTR text) {
+    WS_OWNER_ONLY();
     Window* w = window_get(hwnd);
     if (w)
         failing_with(false, [&] { // out of memory: the text stays as it was
@@ -552,6 +567,7 @@ void SetWindowText(HWND hwnd, LPCSTR text) {
 }
 
 int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size) {
+    WS_OWNER_ONLY(0);
     Window* w = window_get(hwnd);
     if (!w || !buffer || size <= 0) return 0;
     size_t n = std::min(w->title.size(), static_cast<size_t>(size - 1));
@@ -561,6 +577,7 @@ int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size) {
 }
 
 void wsim_screen_size(int16_t* width, int16_t* height) {
+    WS_OWNER_ONLY((clear(width), clear(height)));
     Window* d = desktop();
     if (width) *width = d->client.width;
     if (height) *height = d->client.height;

@@ -1,0 +1,32 @@
+// Which thread owns the window system, and the report of a call from another.
+#include "thread.h"
+
+#include <cstdio>
+
+namespace ws {
+
+thread_local char thread_tag = 0;
+constinit std::atomic<const char*> owner_tag{nullptr};
+
+namespace {
+constinit std::atomic<bool> reported{false};
+} // namespace
+
+bool claim_or_refuse(const char* call) {
+    const char* none = nullptr;
+    if (owner_tag.compare_exchange_strong(none, &thread_tag, std::memory_order_acq_rel))
+        return true;
+    if (!reported.exchange(true, std::memory_order_relaxed))
+        std::fprintf(stderr,
+                     "winsys: %s called from a thread that does not own the window system; the "
+                     "call failed. The window system belongs to the thread that last reset the "
+                     "desktop (or made the first call); this is reported once.\n",
+                     call);
+    return false;
+}
+
+void take_ownership() {
+    owner_tag.store(&thread_tag, std::memory_order_release);
+}
+
+} // namespace ws
