@@ -35,6 +35,7 @@ struct HookState {
     std::vector<Hook> chain; // oldest first
     HHOOK next_id = kFirstHook;
     std::vector<size_t> running; // chain index of each hook procedure now running, innermost last
+    const MOUSEHOOKSTRUCT* info = nullptr; // what the innermost chain run describes
 };
 
 constinit Immortal<HookState> state;
@@ -61,6 +62,18 @@ void unhook(Hook& h) {
     hooks_changed(epochs.hooks() - 1);
 }
 
+// A trace line of a hook call shows the message's window and point when lParam
+// is the system's own description of it; a hook may pass anything on.
+HWND traced_window(LPARAM lParam) {
+    const MOUSEHOOKSTRUCT* info = st().info;
+    return info && lParam == reinterpret_cast<LPARAM>(info) ? info->hwnd : 0;
+}
+LPARAM traced_point(LPARAM lParam) {
+    const MOUSEHOOKSTRUCT* info = st().info;
+    return info && lParam == reinterpret_cast<LPARAM>(info) ? MAKELPARAM(info->pt.x, info->pt.y)
+                                                            : lParam;
+}
+
 // Calls the newest live hook at or below index `from`.
 LRESULT call_from(size_t from, int16_t code, WPARAM wParam, LPARAM lParam) {
     HookState& s = st();
@@ -70,6 +83,8 @@ LRESULT call_from(size_t from, int16_t code, WPARAM wParam, LPARAM lParam) {
         s.running.push_back(i);
         LRESULT result = proc(code, wParam, lParam);
         s.running.pop_back();
+        WS_TRACE(Channel::Hook, traced_window(lParam), static_cast<UINT>(wParam),
+                 static_cast<WPARAM>(code), traced_point(lParam), result);
         compact();
         return result;
     }
@@ -95,7 +110,12 @@ int hooks_count() {
 }
 
 LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info) {
-    return call_from(st().chain.size(), code, message, reinterpret_cast<LPARAM>(info));
+    HookState& s = st();
+    const MOUSEHOOKSTRUCT* outer = s.info;
+    s.info = info;
+    const LRESULT result = call_from(s.chain.size(), code, message, reinterpret_cast<LPARAM>(info));
+    st().info = outer;
+    return result;
 }
 
 bool hooks_running() {

@@ -284,9 +284,18 @@ namespace {
 const ResetStep registered{Part::Input, input_reset};
 } // namespace
 
+namespace {
+// Every capture change but a reset's comes here.
+void capture_to(HWND hwnd) {
+    InputState& s = st();
+    if (s.capture != hwnd) WS_TRACE(Channel::Capture, s.capture, kCaptureChanged, 0, hwnd, nullptr);
+    s.capture = hwnd;
+}
+} // namespace
+
 void input_forget(Window* w) {
     InputState& s = st();
-    if (s.capture == w->handle) s.capture = 0;
+    if (s.capture == w->handle) capture_to(0);
     if (s.focus == w->handle) s.focus = 0;
 }
 
@@ -301,7 +310,8 @@ size_t input_pending() {
 // Events leave the queue in order: one the filter refuses keeps every event
 // behind it queued.  A message being removed leaves the queue before the hooks
 // see it, so a loop run inside a hook or a handler it calls gets the next one.
-bool input_retrieve(MSG* out, const Filter& filter, bool remove) {
+namespace {
+bool take_input(MSG* out, const Filter& filter, bool remove) {
     InputState& s = st();
     while (!s.queue.empty()) {
         const Event& front = s.queue.front();
@@ -344,6 +354,14 @@ bool input_retrieve(MSG* out, const Filter& filter, bool remove) {
     }
     return false;
 }
+} // namespace
+
+bool input_retrieve(MSG* out, const Filter& filter, bool remove) {
+    if (!take_input(out, filter, remove)) return false;
+    WS_TRACE(Channel::Input, out->hwnd, out->message, out->wParam, out->lParam,
+             remove ? nullptr : "kept");
+    return true;
+}
 
 } // namespace ws
 
@@ -354,13 +372,13 @@ HWND SetCapture(HWND hwnd) {
     InputState& s = st();
     HWND previous = live(s.capture) ? s.capture : 0;
     if (hwnd != 0 && !live(hwnd)) return previous;
-    s.capture = hwnd;
+    capture_to(hwnd);
     return previous;
 }
 
 void ReleaseCapture(void) {
     WS_OWNER_ONLY();
-    st().capture = 0;
+    capture_to(0);
 }
 
 HWND GetCapture(void) {

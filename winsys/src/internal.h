@@ -9,6 +9,7 @@
 #include "rect.h"
 #include "state.h"
 #include "thread.h"
+#include "trace.h"
 
 #include <winsys/module.h>
 #include <winsys/sim.h>

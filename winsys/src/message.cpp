@@ -119,6 +119,23 @@ void messages_forget(Window* w) {
     validate(w);
 }
 
+namespace {
+// PostMessage, untraced.
+BOOL post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (hwnd != 0 && !window_get(hwnd)) return FALSE;
+    if (faults_scheduled && fault_hit(WSIM_FAULT_POST_MESSAGE)) return FALSE;
+    MessageState& s = st();
+    if (static_cast<int>(s.posted.size()) >= s.limit) {
+        ++s.dropped;
+        return FALSE;
+    }
+    return failing_with<BOOL>(FALSE, [&] {
+        s.posted.push_back(MSG{hwnd, message, wParam, lParam, now(), cursor()});
+        return TRUE;
+    });
+}
+} // namespace
+
 void messages_counters(WsimCounters& out) {
     out.queued_messages = static_cast<int>(st().posted.size());
     out.dropped_posts = st().dropped;
@@ -131,22 +148,17 @@ using namespace ws;
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WS_OWNER_ONLY(0);
     Window* w = window_get(hwnd);
-    return w ? w->proc(hwnd, message, wParam, lParam) : 0;
+    if (!w) return 0;
+    const LRESULT result = w->proc(hwnd, message, wParam, lParam);
+    WS_TRACE(Channel::Msg, hwnd, message, wParam, lParam, result);
+    return result;
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WS_OWNER_ONLY(FALSE);
-    if (hwnd != 0 && !window_get(hwnd)) return FALSE;
-    if (faults_scheduled && fault_hit(WSIM_FAULT_POST_MESSAGE)) return FALSE;
-    MessageState& s = st();
-    if (static_cast<int>(s.posted.size()) >= s.limit) {
-        ++s.dropped;
-        return FALSE;
-    }
-    return failing_with<BOOL>(FALSE, [&] {
-        s.posted.push_back(MSG{hwnd, message, wParam, lParam, now(), cursor()});
-        return TRUE;
-    });
+    const BOOL posted = post(hwnd, message, wParam, lParam);
+    WS_TRACE(Channel::Msg, hwnd, message, wParam, lParam, posted ? "posted" : "refused");
+    return posted;
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {

@@ -34,6 +34,7 @@ enum class Part : uint8_t {
     Sim,
     Handles,
     Modules,
+    Trace,
     Count
 };
 
