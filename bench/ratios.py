@@ -60,6 +60,13 @@ for n in [1, 10, 100]:
                     1.2))
 FIGURES.append(("8", "injected mouse event retrieved vs SDL2 queue", "faster",
                 "BM_InjectedMoveRetrieved", "BM_SdlPushPoll", 2.0))
+# The owner check at every entry and the trace branch, off, against a build without them.
+FIGURES.append(("9", "SendMessage vs a build without entry checks or trace", "slower",
+                "BM_EntrySendMessage", "BM_BareSendMessage", 1.35))
+FIGURES.append(("9", "PostMessage+PeekMessage+DispatchMessage, the same", "slower",
+                "BM_EntryPostPeekDispatch", "BM_BarePostPeekDispatch", 1.1))
+FIGURES.append(("9", "GlobalLock+GlobalUnlock, the same", "slower",
+                "BM_EntryLockUnlock", "BM_BareLockUnlock", 1.15))
 
 INFO = ["BM_TwoExportedCalls", "BM_HookCallDirect"]
 

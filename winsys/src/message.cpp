@@ -149,8 +149,11 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WS_OWNER_ONLY(0);
     Window* w = window_get(hwnd);
     if (!w) return 0;
+    // Untraced, the procedure's call stays the last thing done.
+    if (!tracing(Channel::Msg)) [[likely]]
+        return w->proc(hwnd, message, wParam, lParam);
     const LRESULT result = w->proc(hwnd, message, wParam, lParam);
-    WS_TRACE(Channel::Msg, hwnd, message, wParam, lParam, result);
+    trace_line(Channel::Msg, hwnd, message, wParam, lParam, result);
     return result;
 }
 

@@ -5,16 +5,15 @@
 
 namespace ws {
 
-thread_local char thread_tag = 0;
-constinit std::atomic<const char*> owner_tag{nullptr};
+constinit std::atomic<const void*> owner_tag{nullptr};
 
 namespace {
 constinit std::atomic<bool> reported{false};
 } // namespace
 
 bool claim_or_refuse(const char* call) {
-    const char* none = nullptr;
-    if (owner_tag.compare_exchange_strong(none, &thread_tag, std::memory_order_acq_rel))
+    const void* none = nullptr;
+    if (owner_tag.compare_exchange_strong(none, this_thread_tag(), std::memory_order_acq_rel))
         return true;
     if (!reported.exchange(true, std::memory_order_relaxed))
         std::fprintf(stderr,
@@ -26,7 +25,7 @@ bool claim_or_refuse(const char* call) {
 }
 
 void take_ownership() {
-    owner_tag.store(&thread_tag, std::memory_order_release);
+    owner_tag.store(this_thread_tag(), std::memory_order_release);
 }
 
 } // namespace ws

@@ -9,13 +9,16 @@
 
 namespace ws {
 
-// What tells threads apart: the address of a thread-local byte, reached
-// without a call (initial-exec: libwinsys is loaded with the program).
-extern thread_local char thread_tag __attribute__((tls_model("initial-exec")));
-extern std::atomic<const char*> owner_tag;
+// What tells threads apart: the thread pointer, unique to each running thread
+// and read without a call or a memory access (a thread that has ended may
+// pass its value on to a new one, as with pthread_self).
+extern std::atomic<const void*> owner_tag;
 
+inline const void* this_thread_tag() {
+    return __builtin_thread_pointer();
+}
 inline bool on_owner_thread() {
-    return owner_tag.load(std::memory_order_relaxed) == &thread_tag;
+    return owner_tag.load(std::memory_order_relaxed) == this_thread_tag();
 }
 // Off the fast path: claims a system nobody owns yet, else reports the call
 // (once per process) and answers false.
@@ -26,12 +29,20 @@ void take_ownership();
 } // namespace ws
 
 // The first statement of every export; `failure` is what the call answers on
-// another thread (nothing for a void call).
+// another thread (nothing for a void call).  WINSYS_BARE_ENTRIES builds the
+// benchmarks' baseline, which checks nothing.
+#ifndef WINSYS_BARE_ENTRIES
 #define WS_OWNER_ONLY(...)                                                                         \
     do {                                                                                           \
         if (!::ws::on_owner_thread() && !::ws::claim_or_refuse(__func__)) [[unlikely]]             \
             return __VA_ARGS__;                                                                    \
     } while (0)
+#else
+#define WS_OWNER_ONLY(...)                                                                         \
+    do {                                                                                           \
+        if (false) return __VA_ARGS__;                                                             \
+    } while (0)
+#endif
 
 // The exemption: an entry that any thread may call, with the reason.  Such an
 // entry keeps off the owner's state or locks what it touches.  A library's

@@ -28,10 +28,17 @@ constexpr uint8_t kTraceUnread = 0x80;
 extern uint8_t trace_channels;
 // Reads WINSYS_TRACE if not yet read; true when the channel is on.
 bool trace_wanted(Channel channel);
+#ifndef WINSYS_BARE_ENTRIES
 inline bool tracing(Channel channel) {
     return (trace_channels & (static_cast<uint8_t>(channel) | kTraceUnread)) != 0 &&
            trace_wanted(channel);
 }
+#else
+// The benchmarks' baseline traces nothing.
+constexpr bool tracing(Channel) {
+    return false;
+}
+#endif
 
 // One line.  `result` null: none; the overload taking a number writes it.
 void trace_line(Channel channel, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
