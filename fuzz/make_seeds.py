@@ -10,7 +10,8 @@ import os
 OPS = ("NewPar NewChild InitPar InitChild DeletePar DeleteChild AddChild FindChild SetEnable "
        "InitVariables Browse ManageMessage MultipleWindow AssignSet BuildSet CreateWin DestroyWin "
        "MoveWin ShowWin CreateBmp DeleteBmp Mouse Key Time Load Free Install Uninstall "
-       "SetVariables SetChoose FetchTopParent MouseHookDirect Wep Fault Limits Pump").split()
+       "SetVariables SetChoose FetchTopParent MouseHookDirect Wep Fault Limits Pump ResetHooked Nest "
+       "Picture").split()
 OP = {name: i for i, name in enumerate(OPS)}
 
 
@@ -80,6 +81,36 @@ def key(vk_index, down):
     return op("Key", u8(vk_index | (0x40 if down else 0)))
 
 
+def reset_hooked(install_on=None, drop_move=None, pick_mode=0):
+    """A fresh desktop under the hooks; HOLMVERA installed first for the
+    window of that pool index, and a move left queued for the reset to drop."""
+    t = (1 if install_on is not None else 0) | (2 if drop_move else 0) | (pick_mode << 4)
+    out = u8(t)
+    if install_on is not None:
+        out += pooled(install_on)
+    if drop_move:
+        out += coord(drop_move[0], 640) + coord(drop_move[1], 480)
+    return op("ResetHooked", out)
+
+
+NEST_RANGES = {"all": 0, "mouse": 1, "nonclient": 2, "user": 3}
+
+
+def nest(times, in_hook=False, peek_only=False, messages="all", window_index=None):
+    """A message loop run inside the next `times` mouse messages' handler (or hook)."""
+    t = (times - 1) | (NEST_RANGES[messages] << 2) | (0x10 if in_hook else 0)
+    t |= (0x20 if peek_only else 0) | (0x40 if window_index is not None else 0)
+    return op("Nest", u8(t) + (pooled(window_index) if window_index is not None else b""))
+
+
+def picture(window_index=None, target="file", from_capture=False):
+    """A picture of the screen or a window: to a file, into a missing folder or
+    onto a directory."""
+    t = (1 if window_index is not None else 0) | {"file": 0, "missing": 2, "directory": 4}[target]
+    t |= 8 if from_capture else 0
+    return op("Picture", u8(t) + (pooled(window_index) if window_index is not None else b""))
+
+
 SEEDS = {
     "press_release": [
         window("caption", b"", 10, 10, 400, 300),
@@ -133,6 +164,33 @@ SEEDS = {
         mouse("move", 70, 90), mouse("left", 70, 90, False), op("DestroyWin", pooled(1)),
         op("Install", pooled(1)), op("SetVariables", u8(0), u8(1), u8(0), u8(1), b"\0\0\0\0"),
         mouse("move", 1, 1), mouse("move", 5, 5),
+    ],
+    "reset_hooked": [
+        window("caption", b"", 10, 10, 300, 200), op("Install", pooled(0)),
+        op("SetVariables", u8(0), u8(2), u8(0), u8(1), b"\0\0\0\0"),
+        mouse("move", 50, 50), mouse("move", 60, 70),
+        reset_hooked(install_on=0, drop_move=(80, 90), pick_mode=1),
+        window("caption", b"", 20, 20, 200, 200), mouse("move", 40, 40), mouse("move", 70, 90),
+        mouse("right", 60, 60, True), mouse("right", 60, 60, False), op("Uninstall"),
+        reset_hooked(), op("Uninstall"), mouse("move", 10, 10),
+    ],
+    "nested_loops": [
+        window("caption", b"", 10, 10, 400, 300), bitmap(30, 30, 0x123456),
+        bitmap(30, 30, 0x654321), build_set(3, 0, [1, 2, 6]),
+        op("Install", pooled(0)), op("SetVariables", u8(0), u8(1), u8(0), u8(1), b"\0\0\0\0"),
+        nest(4), mouse("click", 60, 70, extra=u8(3) + u8(2)), mouse("move", 100, 100),
+        nest(3, in_hook=True), mouse("click", 100, 70, extra=u8(5) + u8(5)),
+        nest(2, in_hook=True, peek_only=True), mouse("move", 30, 30), mouse("move", 90, 90),
+        nest(4, messages="mouse", window_index=0), mouse("left", 60, 70, True),
+        mouse("move", 200, 200), mouse("left", 200, 200, False),
+        nest(2, messages="user"), mouse("click", 140, 70, extra=u8(0) + u8(0)),
+    ],
+    "pictures": [
+        window("caption", b"", 10, 10, 300, 200), window("child", pooled(0), 20, 20, 80, 60),
+        bitmap(30, 30, 0x123456), build_set(2, 0, [1, 3]), picture(), picture(window_index=0),
+        picture(window_index=1, from_capture=True), picture(target="missing"),
+        picture(target="directory"), op("DestroyWin", pooled(1)), picture(window_index=1),
+        op("ShowWin", pooled(0), u8(0)), picture(window_index=0), picture(from_capture=True),
     ],
 }
 

@@ -1,9 +1,16 @@
 // The operations of the fuzzed host, one per opcode.
 #include "ops.h"
 
+#include <winsys/png.h>
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace fuzzhost {
 namespace {
@@ -20,9 +27,34 @@ bool is_mouse_message(UINT m) {
     return (m >= WM_MOUSEMOVE && m <= 0x0209) || (m >= WM_NCMOUSEMOVE && m <= 0x00A9);
 }
 
+[[noreturn]] void broken(const char* what) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+// A message loop inside a handler: what it takes is dispatched from there,
+// and every message still passes the hooks once and reaches its window once.
+void nested_loop(Host& h) {
+    const Host::Nest n = h.nest;
+    --h.nest.left;
+    ++h.nest_depth;
+    MSG msg;
+    for (int i = 0; i < 8 && PeekMessage(&msg, n.hwnd, n.min, n.max, n.remove ? PM_REMOVE : 0);
+         ++i) {
+        if (!n.remove) break;
+        if (msg.message != WM_QUIT) DispatchMessage(&msg);
+    }
+    --h.nest_depth;
+}
+
+bool nests_here(const Host& h, bool in_hook) {
+    return h.nest.left > 0 && h.nest.in_hook == in_hook && h.nest_depth < 4;
+}
+
 LRESULT host_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Host& h = *g_host;
     if (is_mouse_message(message)) ++h.delivered[hwnd];
+    if (is_mouse_message(message) && nests_here(h, false)) nested_loop(h);
     // A button window forwards its mouse messages, as the library asks.
     if (message >= WM_MOUSEMOVE && message <= WM_LBUTTONDBLCLK && h.krovetal_loaded()) {
         auto it = h.sets.find(hwnd);
@@ -41,6 +73,7 @@ LRESULT newest_hook_proc(int16_t code, WPARAM wParam, LPARAM lParam) {
         ++h.seen_by_hook[mhs->hwnd];
         ++h.seen_total;
         ++h.seen_by_newest_pending;
+        if (nests_here(h, true)) nested_loop(h);
     }
     return CallNextHookEx(h.newest_hook, code, wParam, lParam);
 }
@@ -281,6 +314,9 @@ enum Op : uint8_t {
     Fault,
     Limits,
     Pump,
+    ResetHooked,
+    Nest,
+    Picture,
     OpCount
 };
 
@@ -365,6 +401,96 @@ void limits(Host& h, Input& in) {
         break;
     }
     (void)h;
+}
+
+// The class and the two counting hooks of a fresh desktop.
+void set_up_desktop(Host& h) {
+    wsim_set_relocating(TRUE);
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = host_proc;
+    wc.hbrBackground = GetStockObject(WHITE_BRUSH);
+    wc.lpszClassName = kClass;
+    RegisterClass(&wc);
+    h.oldest_hook = SetWindowsHookEx(WH_MOUSE, oldest_hook_proc, 0, 0);
+    h.newest_hook = SetWindowsHookEx(WH_MOUSE, newest_hook_proc, 0, 0);
+    h.own_hooks = (h.oldest_hook ? 1 : 0) + (h.newest_hook ? 1 : 0);
+}
+
+// A fresh desktop while hooks are in place, HOLMVERA's perhaps among them:
+// every handle the host kept names nothing afterwards, and the library still
+// believes its hook installed.  The counting starts again with the windows.
+void reset_hooked(Host& h, Input& in) {
+    const uint8_t t = in.u8();
+    if ((t & 1) && h.holmvera_loaded()) {
+        h.hv.InstallMouseHook(window(h, in));
+        ++h.installs;
+        h.hv.SetHookVariables(static_cast<int16_t>(t >> 4 & 7), 1, 0);
+        rehook_newest(h);
+    }
+    // Input queued and never retrieved (nor counted), which the reset drops.
+    if (t & 2) wsim_mouse_move(coord(in, kScreenW), coord(in, kScreenH));
+    wsim_reset(kScreenW, kScreenH);
+    h.own_windows.clear();
+    h.seen_by_hook.clear();
+    h.delivered.clear();
+    h.seen_by_newest_pending = h.seen_by_oldest_pending = 0;
+    h.nest = Host::Nest{};
+    set_up_desktop(h);
+}
+
+void plan_nest(Host& h, Input& in) {
+    static constexpr std::array<std::array<UINT, 2>, 4> ranges{
+        {{0, 0}, {WM_MOUSEMOVE, 0x0209}, {WM_NCMOUSEMOVE, WM_NCRBUTTONDBLCLK}, {WM_USER, 0x7FFF}}};
+    const uint8_t t = in.u8();
+    h.nest.left = t % 4 + 1;
+    h.nest.in_hook = (t & 0x10) != 0;
+    h.nest.remove = (t & 0x20) == 0;
+    h.nest.hwnd = (t & 0x40) ? window(h, in) : 0;
+    h.nest.min = ranges[t >> 2 & 3][0];
+    h.nest.max = ranges[t >> 2 & 3][1];
+}
+
+// Where a picture goes: a directory of its own, removed with it.
+std::string picture_dir() {
+    std::string pattern = "/tmp/fuzz_host_ops.XXXXXX";
+    if (!mkdtemp(pattern.data())) broken("no temporary directory for pictures");
+    return pattern;
+}
+
+bool file_exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+// A picture of the screen or of one window written with winsys_png: written,
+// it reads back as the capture it was made from; refused, it leaves no file,
+// and a target that is a directory stays one.
+void picture(Host& h, Input& in) {
+    const uint8_t t = in.u8();
+    const HWND w = (t & 1) ? window(h, in) : 0;
+    const std::string dir = picture_dir();
+    std::string path = dir + "/picture.png";
+    if ((t & 6) == 2) path = dir + "/missing/picture.png";
+    if ((t & 6) == 4) path = dir; // a directory
+    WsimImage shot = w ? wsim_capture_window(w) : wsim_capture_screen();
+    const BOOL saved =
+        (t & 8) ? wsim_save_image(path.c_str(), &shot) : wsim_save_screenshot(path.c_str(), w);
+    if (path == dir) {
+        if (saved || access(dir.c_str(), W_OK) != 0) broken("a picture replaced its directory");
+    } else if (!saved) {
+        if (file_exists(path)) broken("a refused picture left a file");
+        if (shot.pixels && (t & 6) == 0) broken("a capture could not be written");
+    } else {
+        WsimImage back = wsim_load_image(path.c_str());
+        const size_t n = static_cast<size_t>(shot.width) * shot.height;
+        if (back.width != shot.width || back.height != shot.height ||
+            std::memcmp(back.pixels, shot.pixels, n * sizeof(uint32_t)) != 0)
+            broken("a written picture does not read back as its capture");
+        wsim_free_image(&back);
+        std::remove(path.c_str());
+    }
+    wsim_free_image(&shot);
+    if (rmdir(dir.c_str()) != 0) broken("a picture left something in its directory");
 }
 
 void run_krovetal(Host& h, Op op, Input& in) {
@@ -559,6 +685,15 @@ void run_one(Host& h, Input& in) {
     case Pump:
         pump(h, 0);
         return;
+    case ResetHooked:
+        reset_hooked(h, in);
+        return;
+    case Nest:
+        plan_nest(h, in);
+        return;
+    case Picture:
+        picture(h, in);
+        return;
     case Wep:
         if (in.u8() & 1) {
             if (h.krovetal_loaded()) run_krovetal(h, op, in);
@@ -582,16 +717,7 @@ Host& begin() {
     Host& h = host;
     h = Host{};
     wsim_reset_numbered(kScreenW, kScreenH); // the same handles for the same input
-    wsim_set_relocating(TRUE);
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = host_proc;
-    wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-    wc.lpszClassName = kClass;
-    RegisterClass(&wc);
-    h.oldest_hook = SetWindowsHookEx(WH_MOUSE, oldest_hook_proc, 0, 0);
-    h.newest_hook = SetWindowsHookEx(WH_MOUSE, newest_hook_proc, 0, 0);
-    h.own_hooks = (h.oldest_hook ? 1 : 0) + (h.newest_hook ? 1 : 0);
+    set_up_desktop(h);
 
     // The libraries stay mapped from one input to the next, so bring their
     // state back to what loading gives before this input runs.

@@ -57,6 +57,18 @@ struct Host {
     HHOOK oldest_hook = 0;
     int own_hooks = 0;
 
+    // A message loop that the next mouse messages run inside our window
+    // procedure (or our newest hook), each once, until `left` runs out.
+    struct Nest {
+        int left = 0;
+        bool in_hook = false;
+        bool remove = true;
+        HWND hwnd = 0; // the loop's filter
+        UINT min = 0;
+        UINT max = 0;
+    } nest;
+    int nest_depth = 0;
+
     bool krovetal_loaded() const;
     bool holmvera_loaded() const;
 };

@@ -52,7 +52,9 @@ struct Modules {
     bool directory_known = false;
 };
 
-constinit Immortal<Modules> state;
+// Not constinit: clang cannot constant-initialize the std::string member in a
+// union.  Built as libwinsys loads, before any library that needs it.
+Immortal<Modules> state;
 Modules& mods() {
     return state.value;
 }
@@ -246,12 +248,12 @@ void WsRegisterModule(const WsModuleDescriptor* descriptor) {
 // host that opened it itself closes it.  Nothing of the library may run now.
 void WsUnregisterModule(const WsModuleDescriptor* descriptor) {
     WS_ANY_THREAD("a library unregisters as its shared object is unloaded");
-    std::vector<std::unique_ptr<Module>>& registered = mods().registered;
-    auto it = std::find_if(registered.begin(), registered.end(),
+    std::vector<std::unique_ptr<Module>>& modules = mods().registered;
+    auto it = std::find_if(modules.begin(), modules.end(),
                            [&](const auto& m) { return m->descriptor == descriptor; });
-    if (it == registered.end()) return;
+    if (it == modules.end()) return;
     if ((*it)->handle) handle_delete((*it)->handle);
-    registered.erase(it);
+    modules.erase(it);
 }
 
 HINSTANCE LoadLibrary(LPCSTR file_name) {

@@ -40,7 +40,8 @@ struct TraceSettings {
     std::string parsed; // the value last read, so that a reset reads it again but reports once
     bool read = false;
 };
-constinit Immortal<TraceSettings> state;
+// Not constinit: clang cannot constant-initialize a std::string in a union.
+Immortal<TraceSettings> state;
 
 uint8_t parse(const char* value) {
     uint8_t bits = 0;
