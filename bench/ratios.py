@@ -4,10 +4,11 @@ its baseline measured in the same run, with its target and PASS or MISS.
 
     python3 bench/ratios.py build/default/bench-results/*.json
 
-Times are per iteration: the fastest repetition when repetitions were run
-(another process can only make a repetition slower, and the suites interleave
-their repetitions, so figure and baseline get the same chances), or the median
-when only aggregates were kept.  A figure whose
+Times are per iteration: the lower quartile of the repetitions when they were
+run (the rest of the machine can only make a repetition slower, and the suites
+interleave their repetitions, so figure and baseline get the same chances at
+its quiet moments; a quartile rather than the fastest, so that no single lucky
+repetition decides a figure), or the median when only aggregates were kept.  A figure whose
 benchmark or baseline is missing or skipped prints n/a.  The exit status is 0
 whatever the figures say: absolute times on a shared machine are noise, and a
 figure is something to read, never a reason for a build to fail.
@@ -112,7 +113,7 @@ def load(paths):
                 medians[name] = ns
             elif b.get("run_type", "iteration") == "iteration":
                 runs.setdefault(name, []).append(ns)
-    times = {name: min(values) for name, values in runs.items()}
+    times = {name: sorted(values)[(len(values) - 1) // 4] for name, values in runs.items()}
     times.update((name, ns) for name, ns in medians.items() if name not in times)
     return {name: ns for name, ns in times.items() if name not in failed}
 
