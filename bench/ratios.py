@@ -8,10 +8,11 @@ Times are per iteration: the lower quartile of the repetitions when they were
 run (the rest of the machine can only make a repetition slower, and the suites
 interleave their repetitions, so figure and baseline get the same chances at
 its quiet moments; a quartile rather than the fastest, so that no single lucky
-repetition decides a figure), or the median when only aggregates were kept.  A figure whose
-benchmark or baseline is missing or skipped prints n/a.  The exit status is 0
-whatever the figures say: absolute times on a shared machine are noise, and a
-figure is something to read, never a reason for a build to fail.
+repetition decides a figure), or the median when only aggregates were kept.
+A figure whose benchmark or baseline is missing or skipped in any repetition
+prints n/a.  The exit status is 0 whatever the figures say: absolute times on a
+shared machine are noise, and a figure is something to read, never a reason for
+a build to fail.
 """
 import json
 import sys
@@ -61,7 +62,7 @@ for n in [10, 100, 1000, 10000]:
                     ("minus", f"BM_PressHitTest/buttons:{n}", "BM_PressHitTest/buttons:0", n),
                     ("minus", "BM_PressHitTest/buttons:100", "BM_PressHitTest/buttons:0", 100),
                     1.2))
-FIGURES.append(("6", "GlobalLock+GlobalUnlock vs two GlobalFlags calls", "slower",
+FIGURES.append(("6", "GlobalLock+GlobalUnlock vs two calls of GlobalFlags on a live handle", "slower",
                 "BM_GlobalLockUnlock", "BM_TwoGlobalFlagsCalls", 1.2))
 for n in [1, 10, 100]:
     FIGURES.append(("7", f"group drag move, {n} window{'s' if n > 1 else ''}, per window vs 10", "flat",
@@ -80,7 +81,7 @@ FLOORS = [
      ("minus", "BM_MoveThroughLoopEmptyHook", "BM_MoveThroughLoopPlain", 1)),
     ("1  alone: SendMessage of a step report", "BM_SendStepReport"),
     ("1  alone: atan+sin pair on the long steps", "BM_AtanSinPair"),
-    ("6  floor: two GlobalFlags calls on a live handle", "BM_TwoGlobalFlagsCalls"),
+    ("6  floor: two calls of GlobalFlags on a live handle", "BM_TwoGlobalFlagsCalls"),
 ]
 
 INFO = ["BM_HookCallDirect"]
