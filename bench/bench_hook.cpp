@@ -175,7 +175,7 @@ void BM_HookCallDirect(benchmark::State& state) {
 }
 
 // The step formula alone, on the steps of the long path: the operands that
-// take the atan and sin path in the hook, whose cost depends on them.
+// the hook's atan and sin really get.
 void BM_AtanSinPair(benchmark::State& state) {
     const std::array<POINT, kBurst> points = path(true);
     std::array<double, kBurst> dx{}, dy{};
