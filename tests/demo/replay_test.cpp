@@ -108,7 +108,8 @@ struct Output {
     demo::ReplaySummary summary;
 };
 
-Output replay(const std::string& path, demo::PickMode pick, const char* plot = nullptr) {
+Output replay(const std::string& path, demo::PickMode pick, const char* plot = nullptr,
+              int16_t width = 1920, int16_t height = 1080) {
     Output o;
     char* buffer = nullptr;
     size_t size = 0;
@@ -120,6 +121,8 @@ Output replay(const std::string& path, demo::PickMode pick, const char* plot = n
     options.plot = plot;
     options.out = out;
     options.progress = nullptr;
+    options.desktop_width = width; // the screen of the traces, unless a test says otherwise
+    options.desktop_height = height;
     o.rc = demo::run_replay(options, &o.summary);
     std::fclose(out);
     o.text.assign(buffer, size);
@@ -196,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, SampleReplay,
 
 TEST(SampleReplay, ReportsBothSkippedRowsByLineNumberWithTheReason) {
     Output o = replay(kSample, demo::PickMode::None);
-    EXPECT_NE(o.text.find("line 40: skipped: does not parse"), std::string::npos) << o.text;
+    EXPECT_NE(o.text.find("line 40: skipped: x \"12x\" is not a whole number"), std::string::npos)
+        << o.text;
     EXPECT_NE(o.text.find("line 67: skipped: position (65535, 65535) outside the signed 16-bit "
                           "range"),
               std::string::npos)
@@ -204,15 +208,16 @@ TEST(SampleReplay, ReportsBothSkippedRowsByLineNumberWithTheReason) {
     EXPECT_NE(last_line(o.text).find("\"skipped_lines\":[40,67]"), std::string::npos);
 }
 
-TEST(SampleReplay, SizesTheDesktopToHoldTheLayoutAndEveryPosition) {
-    Output o = replay(kSample, demo::PickMode::None);
-    EXPECT_EQ(o.summary.width, 800);
-    EXPECT_EQ(o.summary.height, 600);
+TEST(SampleReplay, RunsOnTheDesktopAskedFor) {
+    Output o = replay(kSample, demo::PickMode::None, nullptr, 1000, 700);
+    EXPECT_EQ(o.summary.width, 1000);
+    EXPECT_EQ(o.summary.height, 700);
+    EXPECT_NE(last_line(o.text).find("\"desktop\":[1000,700]"), std::string::npos) << o.text;
 }
 
 TEST(SampleReplay, PlotsThePathAndThePressesOverTheDesktop) {
     fs::path png = fs::temp_directory_path() / ("demo_plot_" + std::to_string(getpid()) + ".png");
-    Output o = replay(kSample, demo::PickMode::Plain, png.c_str());
+    Output o = replay(kSample, demo::PickMode::Plain, png.c_str(), 800, 600);
     ASSERT_EQ(o.rc, 0) << o.text;
     WsimImage im = wsim_load_image(png.c_str());
     fs::remove(png);
