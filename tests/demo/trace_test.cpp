@@ -1,4 +1,6 @@
 // The trace reader: row parsing, and streaming through its fixed buffer.
+#include "files.h"
+
 #include <demo/trace.h>
 
 #include <gtest/gtest.h>
@@ -279,6 +281,44 @@ TEST(TraceReader, AMissingFileDoesNotOpen) {
     EXPECT_FALSE(reader.open("/nonexistent/trace.csv"));
     demo::TraceRow row;
     EXPECT_FALSE(reader.next(row));
+}
+
+// The recorded trace goes through the file writer: whole or not at all.
+bool record(const std::string& path, int rows) {
+    demo::TraceWriter writer;
+    if (!writer.open(path.c_str())) return false;
+    for (int i = 0; i < rows; ++i)
+        if (!writer.row(static_cast<uint32_t>(i * 10), "NoButton", "Move", i, i, demo::kKeyCtrl))
+            return false;
+    return writer.commit();
+}
+
+TEST(TraceWriter, OnAFullFileSystemFailsAndLeavesTheEarlierTrace) {
+    files::ScratchDir dir;
+    const std::string path = dir.path("trace.csv");
+    files::write(path, "earlier");
+    int status = files::with_file_limit(4096, [&] {
+        if (record(path, 2000)) return 1;
+        return errno == EFBIG ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << "1: it claimed success, 2: another errno";
+    EXPECT_EQ(files::read(path), "earlier");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"trace.csv"});
+}
+
+TEST(TraceWriter, WritesIntoAFifoInPlace) {
+    files::ScratchDir dir;
+    const std::string fifo = dir.path("trace.fifo"), plain = dir.path("plain.csv");
+    ASSERT_TRUE(record(plain, 3));
+    files::FifoReader reader(fifo);
+    ASSERT_TRUE(reader.ok());
+    EXPECT_TRUE(record(fifo, 3));
+    EXPECT_EQ(reader.finish(), files::read(plain));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(files::read(plain), "record timestamp,client timestamp,button,state,x,y,keys\n"
+                                  "0.000,0.000,NoButton,Move,0,0,ctrl\n"
+                                  "0.010,0.010,NoButton,Move,1,1,ctrl\n"
+                                  "0.020,0.020,NoButton,Move,2,2,ctrl\n");
 }
 
 } // namespace

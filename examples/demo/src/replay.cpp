@@ -259,8 +259,9 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
 
     int rc = 0;
     if (reader.error()) {
-        std::fprintf(stderr, "demo_host: cannot read the trace %s: %s (after line %" PRIu64 ")\n",
-                     label(o.path), std::strerror(reader.error()), row.line);
+        std::string after = s.rows ? " (after line " + std::to_string(row.line) + ")" : "";
+        std::fprintf(stderr, "demo_host: cannot read the trace %s: %s%s\n", label(o.path),
+                     std::strerror(reader.error()), after.c_str());
         rc = 2;
     } else if (s.replayed == 0 && !(reader.has_header() && is_expected_header(reader.header()))) {
         // Most likely a file of another layout: say what it has.
