@@ -154,6 +154,17 @@ TEST(CommandLineReplay, APlotThatCannotBeWrittenSaysWhereAndWhy) {
         << r.err;
 }
 
+TEST(CommandLineSession, AScreenshotThatCannotBeWrittenSaysWhereAndWhy) {
+    files::ScratchDir scratch;
+    const std::string in_the_way = scratch.path("01-desktop.png");
+    ASSERT_EQ(mkdir(in_the_way.c_str(), 0755), 0);
+    Result r = run("--out '" + scratch.path("") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write " + scratch.path("/01-desktop.png") + ": Is a directory"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST(CommandLineReplay, ExtremePositionsUnderAMemoryLimitEndInAnExitNeverASignal) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
@@ -167,7 +178,7 @@ TEST(CommandLineReplay, ExtremePositionsUnderAMemoryLimitEndInAnExitNeverASignal
                        "0.3,0.3,Left,Pressed,16383,16383\n"
                        "0.4,0.4,Left,Released,16383,16383\n");
     Result r = shell("ulimit -v 400000; exec \"$HOST\" --replay '" + path + "' --plot '" +
-                     scratch.path("far.png") + "' --desktop-size 16384x16384");
+                     scratch.path("far.png") + "'"); // on the default desktop
     ASSERT_NE(r.status, -1) << "died on a signal: " << r.err;
     if (r.status != 0) {
         EXPECT_NE(r.err.find("demo_host: out of memory"), std::string::npos) << r.err;
