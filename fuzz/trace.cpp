@@ -121,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < repeat; ++i)
         text.append(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string_view kBom = "\xEF\xBB\xBF";
-    if (std::string_view(text).starts_with(kBom)) text.erase(0, kBom.size()); // added back below
+    // Marks are taken off here and one is put back below; a second mark on a
+    // line is text, part of its first field.
+    while (std::string_view(text).starts_with(kBom)) text.erase(0, kBom.size());
     const std::vector<std::string_view> lines = split_lines(text);
     for (std::string_view line : lines) check_row(demo::parse_trace_row(line));
 
