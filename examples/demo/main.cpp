@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -77,10 +78,8 @@ int run(int argc, char** argv) {
             if (!std::strcmp(f.name, name)) return f;
         return flags[0]; // not reached: every name below is in the table
     };
-    auto misuse = [](const char* format, const char* what) {
-        std::fprintf(stderr, "demo_host: ");
-        std::fprintf(stderr, format, what);
-        std::fprintf(stderr, "\n");
+    auto misuse = [](const std::string& why) {
+        std::fprintf(stderr, "demo_host: %s\n", why.c_str());
         usage(stderr);
         return 2;
     };
@@ -98,32 +97,29 @@ int run(int argc, char** argv) {
         Flag* f = nullptr;
         for (Flag& candidate : flags)
             if (!std::strcmp(candidate.name, a)) f = &candidate;
-        if (!f) return misuse("unknown argument %s", a);
-        if (f->given) return misuse("%s given twice", a);
+        if (!f) return misuse(std::string("unknown argument ") + a);
+        if (f->given) return misuse(std::string(a) + " given twice");
         f->given = true;
         if (f->takes_value) {
-            if (i + 1 >= argc) return misuse("%s needs a value", a);
+            if (i + 1 >= argc) return misuse(std::string(a) + " needs a value");
             f->value = argv[++i];
         }
     }
 
     if (flag("--replay").given && flag("--interactive").given)
-        return misuse("%s", "--replay and --interactive exclude each other");
+        return misuse("--replay and --interactive exclude each other");
     const int mode = flag("--replay").given        ? Replay
                      : flag("--interactive").given ? Interactive
                                                    : Scripted;
     static const char* const kModeName[] = {"", "the scripted session", "--replay", "",
                                             "--interactive"};
     for (const Flag& f : flags)
-        if (f.given && !(f.modes & mode)) {
-            std::fprintf(stderr, "demo_host: %s does not go with %s\n", f.name, kModeName[mode]);
-            usage(stderr);
-            return 2;
-        }
+        if (f.given && !(f.modes & mode))
+            return misuse(std::string(f.name) + " does not go with " + kModeName[mode]);
 
     demo::PickMode pick = mode == Interactive ? demo::PickMode::Plain : demo::PickMode::None;
     if (const char* p = flag("--pick").value; p && !demo::parse_pick_mode(p, &pick))
-        return misuse("--pick wants none, plain, shift, ctrl or alt, not %s", p);
+        return misuse(std::string("--pick wants none, plain, shift, ctrl or alt, not ") + p);
 
     if (mode == Replay) {
         demo::ReplayOptions o;
@@ -132,14 +128,11 @@ int run(int argc, char** argv) {
         o.json = flag("--json").given;
         o.plot = flag("--plot").value;
         if (const char* size = flag("--desktop-size").value;
-            size && !parse_size(size, &o.desktop_width, &o.desktop_height)) {
-            std::fprintf(stderr,
-                         "demo_host: --desktop-size wants WxH from %dx%d (the layout) to %dx%d, "
-                         "not %s\n",
-                         demo::kLayoutWidth, demo::kLayoutHeight, demo::kReplayDesktopSide,
-                         demo::kReplayDesktopSide, size);
-            return 2;
-        }
+            size && !parse_size(size, &o.desktop_width, &o.desktop_height))
+            return misuse("--desktop-size wants WxH from " + std::to_string(demo::kLayoutWidth) +
+                          "x" + std::to_string(demo::kLayoutHeight) + " (the layout) to " +
+                          std::to_string(demo::kReplayDesktopSide) + "x" +
+                          std::to_string(demo::kReplayDesktopSide) + ", not " + size);
         demo::ReplaySummary summary;
         return demo::run_replay(o, &summary);
     }
