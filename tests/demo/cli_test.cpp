@@ -154,6 +154,31 @@ TEST(CommandLineReplay, APlotThatCannotBeWrittenSaysWhereAndWhy) {
         << r.err;
 }
 
+TEST(CommandLineReplay, APlotOnAFullFileSystemLeavesTheEarlierOneAndSaysWhy) {
+    files::ScratchDir scratch;
+    const std::string plot = scratch.path("plot.png");
+    files::write(plot, "earlier");
+    // ulimit -f counts blocks of 512 bytes: far less than the plot takes.
+    Result r = shell("ulimit -f 8; exec \"$HOST\" --replay \"$SAMPLE\" --desktop-size 800x600 "
+                     "--plot '" +
+                     plot + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write " + plot + ": File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(files::read(plot), "earlier");
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"plot.png"});
+}
+
+TEST(CommandLineReplay, APlotIntoAFifoIsWrittenInPlace) {
+    files::ScratchDir scratch;
+    const std::string fifo = scratch.path("plot.fifo");
+    files::FifoReader reader(fifo);
+    ASSERT_TRUE(reader.ok());
+    Result r = run("--replay \"$SAMPLE\" --desktop-size 800x600 --plot '" + fifo + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(reader.finish().substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
 TEST(CommandLineSession, AScreenshotThatCannotBeWrittenSaysWhereAndWhy) {
     files::ScratchDir scratch;
     const std::string in_the_way = scratch.path("01-desktop.png");
