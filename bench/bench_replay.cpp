@@ -87,6 +87,8 @@ void BM_Replay(benchmark::State& state) {
     o.path = path.c_str();
     o.pick = demo::PickMode::Plain;
     o.quiet = true;
+    o.desktop_width = 1920; // the session's screen
+    o.desktop_height = 1080;
     int64_t rows = 0;
     for (auto _ : state) {
         demo::ReplaySummary s;

@@ -10,6 +10,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -20,26 +21,6 @@ namespace {
 // has re-armed picking before the next right-button release arrives.
 constexpr int kBatch = 256;
 constexpr uint64_t kProgressMinBytes = 4u << 20;
-
-bool replayable(RowKind k) {
-    return k == RowKind::Move || k == RowKind::Press || k == RowKind::Release;
-}
-
-// First pass: the desktop must hold every position of the trace.
-bool measure_desktop(const char* path, int16_t* width, int16_t* height) {
-    TraceReader reader;
-    if (!reader.open(path)) return false;
-    int max_x = kLayoutWidth - 1, max_y = kLayoutHeight - 1;
-    TraceRow row;
-    while (reader.next(row)) {
-        if (!replayable(row.kind) && row.kind != RowKind::Wheel) continue;
-        max_x = std::max<int>(max_x, row.x);
-        max_y = std::max<int>(max_y, row.y);
-    }
-    *width = static_cast<int16_t>(std::min(max_x + 1, 16384));
-    *height = static_cast<int16_t>(std::min(max_y + 1, 16384));
-    return true;
-}
 
 class Progress {
   public:
@@ -136,15 +117,24 @@ DWORD to_ms(double seconds) {
     return ms >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<DWORD>(ms);
 }
 
-void report_skip(const ReplayOptions& o, const TraceRow& row) {
+void report_skip(const ReplayOptions& o, const TraceRow& row, const std::string& reason) {
     if (o.quiet) return;
-    if (row.kind == RowKind::Range)
-        std::fprintf(o.out,
-                     "line %" PRIu64 ": skipped: position (%" PRId64 ", %" PRId64
-                     ") outside the signed 16-bit range\n",
-                     row.line, row.raw_x, row.raw_y);
-    else
-        std::fprintf(o.out, "line %" PRIu64 ": skipped: does not parse\n", row.line);
+    std::fprintf(o.out, "line %" PRIu64 ": skipped: %s\n", row.line, reason.c_str());
+}
+
+const char* label(const char* path) {
+    return std::strcmp(path, "-") ? path : "standard input";
+}
+
+// Presses and releases the modifier keys so that those of the row are held.
+void hold_keys(uint8_t& held, uint8_t wanted) {
+    static const struct {
+        uint8_t bit;
+        int16_t vk;
+    } kKeys[] = {{kKeyShift, VK_SHIFT}, {kKeyCtrl, VK_CONTROL}, {kKeyAlt, VK_MENU}};
+    for (auto k : kKeys)
+        if ((held ^ wanted) & k.bit) wsim_key(k.vk, (wanted & k.bit) ? TRUE : FALSE);
+    held = wanted;
 }
 
 void print_summary(const ReplayOptions& o, const ReplaySummary& s) {
@@ -180,23 +170,27 @@ void print_summary(const ReplayOptions& o, const ReplaySummary& s) {
 int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
     ReplaySummary s;
     *summary = s;
-    int16_t width = 0, height = 0;
     TraceReader reader;
-    if (!o.path || !measure_desktop(o.path, &width, &height) || !reader.open(o.path)) {
-        std::fprintf(stderr, "demo_host: cannot read the trace %s\n", o.path ? o.path : "");
+    if (!reader.open(o.path)) {
+        std::fprintf(stderr, "demo_host: cannot read the trace %s: %s\n",
+                     o.path ? label(o.path) : "(none)", std::strerror(errno));
         return 2;
     }
+    // The desktop is fixed before the first row: what lies outside it is
+    // skipped here, never moved to its edge by the window system.
+    wsim_reset(std::max(o.desktop_width, kLayoutWidth), std::max(o.desktop_height, kLayoutHeight));
+    int16_t width = 0, height = 0;
+    wsim_screen_size(&width, &height);
     s.width = width;
     s.height = height;
 
-    wsim_reset(width, height);
     HostOptions ho;
     ho.live_panel = false;
     if (!host_start(ho)) return 1;
     host_set_pick_mode(o.pick);
     if (!o.quiet)
-        std::fprintf(o.out, "Replay of %s on a %dx%d desktop, right-click mode %s\n", o.path, width,
-                     height, pick_mode_name(o.pick));
+        std::fprintf(o.out, "Replay of %s on a %dx%d desktop, right-click mode %s\n", label(o.path),
+                     width, height, pick_mode_name(o.pick));
 
     Plot plot;
     if (o.plot) plot.start(width, height);
@@ -204,16 +198,26 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
     TraceRow row;
     DWORD start_ms = 0;
     bool first = true;
+    uint8_t keys = 0;
+    auto skip = [&](const std::string& reason) {
+        if (s.skipped < kListedSkips) s.skipped_lines[s.skipped] = row.line;
+        ++s.skipped;
+        report_skip(o, row, reason);
+    };
     while (reader.next(row)) {
         ++s.rows;
         if (row.kind == RowKind::Bad || row.kind == RowKind::Range) {
-            if (s.skipped < kListedSkips) s.skipped_lines[s.skipped] = row.line;
-            ++s.skipped;
-            report_skip(o, row);
+            skip(skip_reason(row));
             continue;
         }
         if (row.kind == RowKind::Wheel) {
             ++s.left_out;
+            continue;
+        }
+        if (row.x < 0 || row.y < 0 || row.x >= width || row.y >= height) {
+            skip("position (" + std::to_string(row.x) + ", " + std::to_string(row.y) +
+                 ") outside the " + std::to_string(width) + "x" + std::to_string(height) +
+                 " desktop");
             continue;
         }
         // Virtual time follows the trace from its first replayed row; it never goes back.
@@ -226,6 +230,7 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
         if (t > wsim_time()) wsim_set_time(t);
 
         ++s.replayed;
+        hold_keys(keys, row.keys);
         if (row.kind == RowKind::Move) {
             wsim_mouse_move(row.x, row.y);
             if (o.plot) plot.line_to(row.x, row.y);
@@ -242,6 +247,7 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
         }
         if ((s.rows & 0xFFF) == 0) progress.update(reader.bytes_consumed(), s.rows);
     }
+    hold_keys(keys, 0);
     wsim_run_until_idle();
     progress.update(reader.file_size(), s.rows);
     progress.finish();
@@ -252,11 +258,28 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
     s.picks = odo.picks;
 
     int rc = 0;
-    if (o.plot) {
+    if (reader.error()) {
+        std::string after = s.rows ? " (after line " + std::to_string(row.line) + ")" : "";
+        std::fprintf(stderr, "demo_host: cannot read the trace %s: %s%s\n", label(o.path),
+                     std::strerror(reader.error()), after.c_str());
+        rc = 2;
+    } else if (s.replayed == 0 && !(reader.has_header() && is_expected_header(reader.header()))) {
+        // Most likely a file of another layout: say what it has.
+        if (reader.has_header())
+            std::fprintf(stderr,
+                         "demo_host: %s: no row replayed; its header is \"%s\", not \"%.*s\"\n",
+                         label(o.path), reader.header().c_str(),
+                         static_cast<int>(kTraceHeader.size()), kTraceHeader.data());
+        else
+            std::fprintf(stderr, "demo_host: %s: no row replayed and no header line (\"%.*s\")\n",
+                         label(o.path), static_cast<int>(kTraceHeader.size()), kTraceHeader.data());
+        rc = 2;
+    }
+    if (o.plot && rc == 0) {
         host_refresh_panel();
         wsim_run_until_idle();
         if (!plot.save(o.plot)) {
-            std::fprintf(stderr, "demo_host: cannot write %s\n", o.plot);
+            std::fprintf(stderr, "demo_host: cannot write %s: %s\n", o.plot, std::strerror(errno));
             rc = 1;
         } else if (!o.quiet) {
             std::fprintf(o.out, "plot %s\n", o.plot);

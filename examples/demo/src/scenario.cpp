@@ -6,7 +6,10 @@
 #include <winsys/sim.h>
 #include <winsys/winsys.h>
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -127,8 +130,13 @@ class Script {
     bool screenshot(const char* name) {
         std::string path = out_dir_ + "/" + name;
         bool ok = wsim_save_screenshot(path.c_str(), 0);
+        const int error = errno;
         std::fprintf(t_.out, "  screenshot %s%s\n", path.c_str(), ok ? "" : " FAILED");
-        if (!ok) failed_ = true;
+        if (!ok) {
+            std::fprintf(stderr, "demo_host: cannot write %s: %s\n", path.c_str(),
+                         std::strerror(error));
+            failed_ = true;
+        }
         return ok;
     }
 

@@ -8,8 +8,16 @@
 
 namespace demo {
 
+// The desktop a replay runs on unless told otherwise: the largest the window
+// system has, holding every position of the format from 0 up to 32766.
+constexpr int16_t kReplayDesktopSide = 32767;
+
 struct ReplayOptions {
-    const char* path = nullptr;
+    const char* path = nullptr; // a file, a FIFO, or "-" for standard input
+    // Fixed before reading; a row outside it is skipped and reported.  At least
+    // the demo's layout.
+    int16_t desktop_width = kReplayDesktopSide;
+    int16_t desktop_height = kReplayDesktopSide;
     PickMode pick = PickMode::None;
     bool json = false;          // the summary as one JSON object on the last line
     const char* plot = nullptr; // PNG of the pointer path over the desktop
@@ -32,8 +40,10 @@ struct ReplaySummary {
     uint64_t skipped_lines[kListedSkips] = {};
 };
 
-// 0 on success; 2 when the trace cannot be read, 1 when the host cannot start
-// or the plot cannot be written.  The summary is filled in either way.
+// 0 on success; 2 when the trace cannot be read (opened, read to its end) or
+// replays no row under a header other than the format's; 1 when the host
+// cannot start or the plot cannot be written.  The summary is filled in either
+// way.
 int run_replay(const ReplayOptions& options, ReplaySummary* summary);
 
 } // namespace demo
