@@ -1,7 +1,7 @@
 // demo_host: the example host of both libraries.
 //
 //   demo_host [--out DIR]                       the scripted session (default)
-//   demo_host --replay FILE [--pick MODE] [--json] [--plot FILE.png]
+//   demo_host --replay FILE [--pick MODE] [--json] [--plot FILE.png] [--heatmap FILE.png]
 //   demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]
 #include "viewer.h"
 
@@ -9,7 +9,9 @@
 #include <demo/replay.h>
 #include <demo/scenario.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -19,6 +21,7 @@ void usage(FILE* out) {
                  "usage: demo_host [--out DIR]\n"
                  "       demo_host --replay FILE [--pick none|plain|shift|ctrl|alt] [--json]"
                  " [--plot FILE.png]\n"
+                 "                [--heatmap FILE.png]\n"
                  "       demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]\n"
                  "\n"
                  "With no mode, runs the scripted session: prints what the host received and\n"
@@ -26,6 +29,9 @@ void usage(FILE* out) {
                  "--replay   replays a pointer trace (CSV) with measuring on and prints a summary\n"
                  "--json     also prints the summary as one JSON object on the last line\n"
                  "--plot     draws the pointer path and the presses over the desktop\n"
+                 "--heatmap  draws where the pointer dwelt, with a colour scale\n"
+                 "--dpi N    pixels an inch for lengths in centimetres (default: the display's,\n"
+                 "           96 without one), for --replay and the scripted session\n"
                  "--pick     right-click mode: which modifier key picks a window (default:\n"
                  "           none for --replay, plain for --interactive)\n"
                  "--interactive  shows the desktop in a window, driven by the real pointer;\n"
@@ -41,6 +47,8 @@ int main(int argc, char** argv) {
     const char* plot = nullptr;
     const char* record = nullptr;
     const char* pick = nullptr;
+    const char* heatmap = nullptr;
+    const char* dpi_text = nullptr;
     bool json = false, interactive = false;
 
     for (int i = 1; i < argc; ++i) {
@@ -63,6 +71,10 @@ int main(int argc, char** argv) {
             ok = value(replay);
         else if (!std::strcmp(a, "--plot"))
             ok = value(plot);
+        else if (!std::strcmp(a, "--heatmap"))
+            ok = value(heatmap);
+        else if (!std::strcmp(a, "--dpi"))
+            ok = value(dpi_text);
         else if (!std::strcmp(a, "--record"))
             ok = value(record);
         else if (!std::strcmp(a, "--pick"))
@@ -90,8 +102,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "demo_host: --replay and --interactive exclude each other\n");
         return 2;
     }
-    if ((plot || json) && !replay) {
-        std::fprintf(stderr, "demo_host: --plot and --json go with --replay\n");
+    if ((plot || heatmap || json) && !replay) {
+        std::fprintf(stderr, "demo_host: --plot, --heatmap and --json go with --replay\n");
         return 2;
     }
     if (record && !interactive) {
@@ -103,8 +115,23 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    double dpi = demo::kNominalDpi;
+    if (dpi_text) {
+        char* end = nullptr;
+        dpi = std::strtod(dpi_text, &end);
+        if (end == dpi_text || *end || !std::isfinite(dpi) || dpi < 1 || dpi > 10000) {
+            std::fprintf(stderr, "demo_host: --dpi wants a number from 1 to 10000, not %s\n",
+                         dpi_text);
+            return 2;
+        }
+    } else {
+        dpi = demo::display_dpi();
+    }
+
     if (replay) {
         demo::ReplayOptions o;
+        o.dpi = dpi;
+        o.heatmap = heatmap;
         o.path = replay;
         o.pick = mode;
         o.json = json;
@@ -121,5 +148,6 @@ int main(int argc, char** argv) {
     }
     demo::ScenarioOptions o;
     if (out_dir) o.out_dir = out_dir;
+    o.dpi = dpi;
     return demo::run_scenario(o);
 }

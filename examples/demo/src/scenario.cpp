@@ -347,6 +347,7 @@ int run_scenario(const ScenarioOptions& options) {
     HostOptions ho;
     ho.sink = on_event;
     ho.context = &t;
+    ho.dpi = options.dpi;
     if (!host_start(ho)) return 1;
 
     std::fprintf(t.out, "Demo host: KROVETAL.DLL and HOLMVERA.DLL loaded, the hook installed on "
