@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +86,29 @@ Rgb heat(double t) {
     return Rgb{a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f};
 }
 
+Rgb rgb_of(uint32_t c) {
+    return Rgb{((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0};
+}
+
+// An RGB surface over an image's own pixels: rows of 0x00RRGGBB are Cairo's layout.
+cairo_surface_t* surface_over(const WsimImage& image) {
+    if (!image.pixels ||
+        cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, image.width) != image.width * 4)
+        return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(image.pixels), CAIRO_FORMAT_RGB24, image.width,
+        image.height, image.width * 4);
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) return s;
+    cairo_surface_destroy(s);
+    return nullptr;
+}
+
+bool save_image(const char* path, const WsimImage& image) {
+    if (wsim_save_image(path, &image)) return true;
+    std::fprintf(stderr, "demo_host: cannot write %s: %s\n", path, std::strerror(errno));
+    return false;
+}
+
 void duration(char* out, size_t size, double ms) {
     if (ms < 1000)
         std::snprintf(out, size, "%.0f ms", ms);
@@ -160,11 +184,7 @@ bool PlotCanvas::save(const char* path) const {
     if (cairo_image_surface_get_stride(surface_) != width_ * 4) return false;
     WsimImage image{static_cast<int16_t>(width_), static_cast<int16_t>(height_),
                     reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface_))};
-    if (!wsim_save_image(path, &image)) {
-        std::fprintf(stderr, "demo_host: cannot write %s\n", path);
-        return false;
-    }
-    return true;
+    return save_image(path, image);
 }
 
 PathPlot::~PathPlot() {
@@ -335,6 +355,99 @@ bool DwellMap::finish(const char* path) {
     cairo_destroy(cr);
     scale_bar(bx, area_h_ + 54);
     return save(path);
+}
+
+Figure::Figure(const WsimImage& image) {
+    // Room for the strip below the screen: the picture keeps the screen's coordinates.
+    if (!image.pixels || image.height > INT16_MAX - kCaptionStrip) return;
+    const size_t n = static_cast<size_t>(image.width) * image.height;
+    image_.width = image.width;
+    image_.height = static_cast<int16_t>(image.height + kCaptionStrip);
+    image_.pixels = new (std::nothrow) uint32_t[static_cast<size_t>(image_.width) * image_.height];
+    if (!image_.pixels) return;
+    std::memcpy(image_.pixels, image.pixels, sizeof(uint32_t) * n);
+    surface_ = surface_over(image_);
+    if (surface_) cr_ = cairo_create(surface_);
+}
+
+void Figure::on_top(const WsimImage& under, const WsimImage& over) {
+    if (!cr_ || !under.pixels || !over.pixels || under.width != image_.width ||
+        over.width != image_.width || under.height != over.height ||
+        under.height != image_.height - kCaptionStrip)
+        return;
+    cairo_surface_flush(surface_);
+    const size_t n = static_cast<size_t>(under.width) * under.height;
+    for (size_t i = 0; i < n; ++i)
+        if (over.pixels[i] != under.pixels[i]) image_.pixels[i] = over.pixels[i];
+    cairo_surface_mark_dirty(surface_);
+}
+
+Figure::~Figure() {
+    if (cr_) cairo_destroy(cr_);
+    if (surface_) cairo_surface_destroy(surface_);
+    wsim_free_image(&image_);
+}
+
+void Figure::path(const std::vector<POINT>& points) {
+    if (!cr_ || points.empty()) return;
+    cairo_new_path(cr_);
+    for (const POINT& p : points) cairo_line_to(cr_, p.x + 0.5, p.y + 0.5);
+    set(cr_, rgb_of(kMeasuredPathRgb));
+    cairo_set_line_width(cr_, 3);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr_);
+    for (const POINT& p : points) {
+        cairo_new_path(cr_);
+        cairo_arc(cr_, p.x + 0.5, p.y + 0.5, 3.5, 0, 2 * M_PI);
+        cairo_set_source_rgb(cr_, 1, 1, 1);
+        cairo_fill_preserve(cr_);
+        set(cr_, rgb_of(kMeasuredPathRgb));
+        cairo_set_line_width(cr_, 1.5);
+        cairo_stroke(cr_);
+    }
+}
+
+void Figure::outline(const RECT& r, const char* label) {
+    if (!cr_) return;
+    // Clipped to the screen, so that the desktop's own outline shows too.
+    const double left = std::max<int>(r.left, 0) + 1.5, top = std::max<int>(r.top, 0) + 1.5;
+    const double right = std::min<int>(r.right, image_.width) - 1.5;
+    const double bottom = std::min<int>(r.bottom, image_.height - kCaptionStrip) - 1.5;
+    if (right <= left || bottom <= top) return;
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, left, top, right - left, bottom - top);
+    set(cr_, rgb_of(kPickOutlineRgb));
+    cairo_set_line_width(cr_, 3);
+    cairo_stroke(cr_);
+    cairo_select_font_face(cr_, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr_, 13);
+    // At the top-right corner, clear of a title, which starts at the left.
+    const double w = text_width(cr_, label) + 10, x = right + 1.5 - w;
+    cairo_rectangle(cr_, x, top - 1.5, w, 19);
+    set(cr_, rgb_of(kPickOutlineRgb));
+    cairo_fill(cr_);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_move_to(cr_, x + 5, top + 12.5);
+    cairo_show_text(cr_, label);
+}
+
+bool Figure::save(const char* path, const char* caption) {
+    if (!cr_) {
+        std::fprintf(stderr, "demo_host: cannot make the picture %s: out of memory\n", path);
+        return false;
+    }
+    const double y = image_.height - kCaptionStrip;
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, 0, y, image_.width, kCaptionStrip);
+    set(cr_, rgb_of(kCaptionStripRgb));
+    cairo_fill(cr_);
+    cairo_select_font_face(cr_, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr_, 13);
+    cairo_set_source_rgb(cr_, 1, 1, 1);
+    cairo_move_to(cr_, 8, y + 17);
+    cairo_show_text(cr_, caption);
+    cairo_surface_flush(surface_);
+    return save_image(path, image_);
 }
 
 } // namespace demo

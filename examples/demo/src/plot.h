@@ -6,8 +6,11 @@
 
 #include <winsys/winsys.h>
 
+#include <winsys/sim.h>
+
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;
@@ -81,5 +84,36 @@ class DwellMap : public PlotCanvas {
     int cell_ = 0;
     DWORD since_ = 0;
 };
+
+// Marks drawn over a screenshot, and a caption strip naming its step below it.
+class Figure {
+  public:
+    // Draws on a copy of the image.
+    explicit Figure(const WsimImage& image);
+    ~Figure();
+    Figure(const Figure&) = delete;
+    Figure& operator=(const Figure&) = delete;
+
+    bool ok() const { return cr_ != nullptr; }
+    // A line through the points with a dot on each, in screen coordinates.
+    void path(const std::vector<POINT>& points);
+    // An outline just inside the rectangle, labelled at its top-right corner.
+    void outline(const RECT& rect, const char* label);
+    // Puts back on top whatever `over` shows differently from `under` (two
+    // captures of the same screen, with the pointer and without).
+    void on_top(const WsimImage& under, const WsimImage& over);
+    // Adds the strip and writes the picture; false, with the reason on stderr.
+    bool save(const char* path, const char* caption);
+
+  private:
+    WsimImage image_{};
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+};
+
+constexpr int kCaptionStrip = 24; // pixels below a scripted screenshot
+constexpr uint32_t kCaptionStripRgb = 0x202830;
+constexpr uint32_t kMeasuredPathRgb = 0xE020C0; // magenta
+constexpr uint32_t kPickOutlineRgb = 0xFFD000;  // yellow
 
 } // namespace demo
