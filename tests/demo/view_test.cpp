@@ -25,9 +25,9 @@ struct Result {
 };
 
 // The host as a user runs it, without a display: the density is then 96 unless given.
-Result run(const std::string& args) {
+Result run(const std::string& args, const char* errors = "2>/dev/null") {
     Result r;
-    std::string command = "env -u DISPLAY " + std::string(DEMO_HOST) + " " + args + " 2>/dev/null";
+    std::string command = "env -u DISPLAY " + std::string(DEMO_HOST) + " " + args + " " + errors;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     char buffer[4096];
@@ -192,6 +192,17 @@ TEST_F(Plots, TheHeatmapColoursWhereThePointerDweltAndPalesTheRest) {
     const uint32_t lo = h.at(14, 600 + 14), hi = h.at(210, 600 + 14);
     EXPECT_GT(blue(lo), red(lo));
     EXPECT_GT(red(hi), blue(hi));
+}
+
+TEST_F(Plots, APlotThatCannotBeWrittenIsAnErrorNamingThePathAndTheReason) {
+    for (const char* flag : {"--plot", "--heatmap"}) {
+        const std::string target = file("missing").string() + "/p.png";
+        Result r = run("--replay " + kSample + " " + flag + " " + target, "2>&1");
+        EXPECT_EQ(r.status, 1) << flag;
+        EXPECT_NE(r.out.find("cannot write " + target + ": No such file or directory"),
+                  std::string::npos)
+            << r.out;
+    }
 }
 
 TEST_F(Plots, AFarPositionShrinksThePictureInsteadOfGrowingIt) {

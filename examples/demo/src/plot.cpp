@@ -6,11 +6,13 @@
 #include <winsys/sim.h>
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -30,13 +32,26 @@ constexpr Rgb kLeftInk{0.10, 0.35, 1.00};
 constexpr Rgb kRightInk{1.00, 0.55, 0.00};
 constexpr Rgb kText{0.10, 0.10, 0.10};
 
+// Text loads process-wide font caches; they are released at exit, after the
+// last picture is gone, so that a leak check sees only the program's own.
+void release_fonts() {
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
+void select_font(cairo_t* cr, cairo_font_weight_t weight, double size) {
+    static const bool registered = std::atexit(release_fonts) == 0;
+    (void)registered;
+    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, weight);
+    cairo_set_font_size(cr, size);
+}
+
 void set(cairo_t* cr, Rgb c, double alpha = 1) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
 }
 
 void text(cairo_t* cr, double x, double y, const char* s, double size = 12) {
-    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
+    select_font(cr, CAIRO_FONT_WEIGHT_NORMAL, size);
     set(cr, kText);
     cairo_move_to(cr, x, y);
     cairo_show_text(cr, s);
@@ -253,8 +268,7 @@ bool PathPlot::finish(const char* path) {
     // The legend: one sample of each mark, then the scale.
     double x = 12;
     const double y = area_h_ + 22;
-    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 12);
+    select_font(cr, CAIRO_FONT_WEIGHT_NORMAL, 12);
     auto entry = [&](const char* label) {
         text(cr, x + 18, y + 4, label);
         x += 18 + text_width(cr, label) + 24;
@@ -419,8 +433,7 @@ void Figure::outline(const RECT& r, const char* label) {
     set(cr_, rgb_of(kPickOutlineRgb));
     cairo_set_line_width(cr_, 3);
     cairo_stroke(cr_);
-    cairo_select_font_face(cr_, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr_, 13);
+    select_font(cr_, CAIRO_FONT_WEIGHT_BOLD, 13);
     // At the top-right corner, clear of a title, which starts at the left.
     const double w = text_width(cr_, label) + 10, x = right + 1.5 - w;
     cairo_rectangle(cr_, x, top - 1.5, w, 19);
@@ -441,8 +454,7 @@ bool Figure::save(const char* path, const char* caption) {
     cairo_rectangle(cr_, 0, y, image_.width, kCaptionStrip);
     set(cr_, rgb_of(kCaptionStripRgb));
     cairo_fill(cr_);
-    cairo_select_font_face(cr_, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr_, 13);
+    select_font(cr_, CAIRO_FONT_WEIGHT_NORMAL, 13);
     cairo_set_source_rgb(cr_, 1, 1, 1);
     cairo_move_to(cr_, 8, y + 17);
     cairo_show_text(cr_, caption);
