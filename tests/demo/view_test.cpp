@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -24,10 +27,13 @@ struct Result {
     std::string out;
 };
 
-// The host as a user runs it, without a display: the density is then 96 unless given.
-Result run(const std::string& args, const char* errors = "2>/dev/null") {
+// The host as a user runs it, by default without a display: the density is
+// then 96 unless given.
+Result run(const std::string& args, const char* errors = "2>/dev/null",
+           const std::string& display = "") {
     Result r;
-    std::string command = "env -u DISPLAY " + std::string(DEMO_HOST) + " " + args + " " + errors;
+    std::string command = (display.empty() ? "env -u DISPLAY " : "env DISPLAY=" + display + " ") +
+                          std::string(DEMO_HOST) + " " + args + " " + errors;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     char buffer[4096];
@@ -107,6 +113,61 @@ INSTANTIATE_TEST_SUITE_P(Density, SampleFigures,
 TEST(SampleFigures, ADensityThatIsNotAPositiveNumberIsRefused) {
     for (const char* bad : {"0", "-5", "abc", "96x", "nan", "1e9"})
         EXPECT_EQ(run("--replay " + kSample + " --dpi " + bad).status, 2) << bad;
+}
+
+// One Xvfb for the span of a test, at a density of its own; its display
+// number comes back on a pipe (-displayfd), waited for with a bound.
+class Xvfb {
+  public:
+    explicit Xvfb(const char* dpi) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            // Its complaints about display numbers in use are not the test's.
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp",
+                   "-screen", "0", "1024x768x24", "-dpi", dpi, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~Xvfb() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+TEST(SampleFigures, WithoutDpiTheDensityIsTheDisplays) {
+    Xvfb x("120");
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    Result r = run("--replay " + kSample + " --json", "2>/dev/null", x.display());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string json = last_line(r.out);
+    // The server keeps the screen's size in whole millimetres: 120 within one.
+    const double dpi = number(json, "dpi");
+    EXPECT_NEAR(dpi, 120, 1) << json;
+    EXPECT_NEAR(number(json, "exact_sum_cm"), kExactSum * 2.54 / dpi, 1e-4) << json;
+    // --dpi wins over the display.
+    r = run("--replay " + kSample + " --json --dpi 96", "2>/dev/null", x.display());
+    EXPECT_EQ(number(last_line(r.out), "dpi"), 96) << r.out;
 }
 
 struct Picture {

@@ -279,7 +279,7 @@ bool host_start(const HostOptions& options) {
     g_host = new Host;
     Host& h = *g_host;
     h.options = options;
-    h.odo.dpi = options.dpi > 0 ? options.dpi : kNominalDpi;
+    h.odo.dpi = options.dpi > 0 ? options.dpi : display_dpi();
     if (!load_krovetal(h.buttons) || !load_holmvera(h.hook)) {
         host_stop();
         return false;

@@ -61,7 +61,7 @@ struct HostOptions {
     void* context = nullptr;
     // Repaint the odometer panel at every report; a replay repaints it when asked.
     bool live_panel = true;
-    double dpi = kNominalDpi; // the odometer's pixels an inch
+    double dpi = 0; // the odometer's pixels an inch; 0: the display's (display_dpi)
 };
 
 // Loads both libraries, creates the windows and the buttons on the current
