@@ -191,8 +191,14 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
         std::fprintf(o.out, "Replay of %s on a %dx%d desktop, right-click mode %s\n", o.path, width,
                      height, pick_mode_name(o.pick));
 
+    // The plots show the desktop as it stands before the first row takes effect.
     PathPlot plot;
     DwellMap dwell;
+    if ((o.plot && !plot.begin(o.dpi)) || (o.heatmap && !dwell.begin(o.dpi))) {
+        std::fprintf(stderr, "demo_host: out of memory for the plot\n");
+        host_stop();
+        return 1;
+    }
     Progress progress(o.quiet ? nullptr : o.progress, reader.file_size());
     TraceRow row;
     DWORD start_ms = 0;
@@ -214,12 +220,6 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
         if (first) {
             start_ms = ms;
             first = false;
-            // The plots show the desktop as it stood before the trace began.
-            if ((o.plot && !plot.begin(o.dpi)) || (o.heatmap && !dwell.begin(o.dpi))) {
-                std::fprintf(stderr, "demo_host: out of memory for the plot\n");
-                host_stop();
-                return 1;
-            }
         }
         DWORD t = ms >= start_ms ? ms - start_ms : 0;
         if (t > wsim_time()) wsim_set_time(t);
@@ -255,18 +255,13 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
     s.picks = odo.picks;
 
     int rc = 0;
-    // A trace with no replayed row still gets its pictures: the desktop alone.
-    if (first && ((o.plot && !plot.begin(o.dpi)) || (o.heatmap && !dwell.begin(o.dpi)))) {
-        std::fprintf(stderr, "demo_host: out of memory for the plot\n");
-        rc = 1;
-    }
-    if (rc == 0 && o.plot) {
+    if (o.plot) {
         if (!plot.finish(o.plot))
             rc = 1;
         else if (!o.quiet)
             std::fprintf(o.out, "plot %s\n", o.plot);
     }
-    if (rc == 0 && o.heatmap) {
+    if (o.heatmap) {
         if (!dwell.finish(o.heatmap))
             rc = 1;
         else if (!o.quiet)
