@@ -1,7 +1,8 @@
 // demo_host: the example host of both libraries.
 //
-//   demo_host [--out DIR]                       the scripted session (default)
+//   demo_host [--out DIR] [--dpi N]             the scripted session (default)
 //   demo_host --replay FILE [--pick MODE] [--json] [--plot FILE.png] [--heatmap FILE.png]
+//             [--dpi N]
 //   demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]
 #include "viewer.h"
 
@@ -18,10 +19,10 @@ namespace {
 
 void usage(FILE* out) {
     std::fprintf(out,
-                 "usage: demo_host [--out DIR]\n"
+                 "usage: demo_host [--out DIR] [--dpi N]\n"
                  "       demo_host --replay FILE [--pick none|plain|shift|ctrl|alt] [--json]"
                  " [--plot FILE.png]\n"
-                 "                [--heatmap FILE.png]\n"
+                 "                [--heatmap FILE.png] [--dpi N]\n"
                  "       demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]\n"
                  "\n"
                  "With no mode, runs the scripted session: prints what the host received and\n"

@@ -125,11 +125,27 @@ Box screen_box() {
 }
 
 // The pointer: ink outline, white inside, tip at the top-left corner.
+// clang-format off
 constexpr const char* kArrow[] = {
-    "X",        "XX",       "X.X",       "X..X",       "X...X",      "X....X",
-    "X.....X",  "X......X", "X.......X", "X........X", "X.....XXXX", "X..X..X",
-    "X.X X..X", "XX  X..X", "X    X..X", "     X..X",  "      XX",
+    "X",
+    "XX",
+    "X.X",
+    "X..X",
+    "X...X",
+    "X....X",
+    "X.....X",
+    "X......X",
+    "X.......X",
+    "X........X",
+    "X.....XXXX",
+    "X..X..X",
+    "X.X X..X",
+    "XX  X..X",
+    "X    X..X",
+    "     X..X",
+    "      XX",
 };
+// clang-format on
 
 // Draws the arrow with its tip at (x, y) of dst.
 void draw_pointer(const Pixmap& dst, int x, int y) {
