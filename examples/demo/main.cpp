@@ -1,7 +1,8 @@
 // demo_host: the example host of both libraries.
 //
-//   demo_host [--out DIR]                       the scripted session (default)
-//   demo_host --replay FILE|- [--pick MODE] [--json] [--plot FILE.png] [--desktop-size WxH]
+//   demo_host [--out DIR] [--dpi N]             the scripted session (default)
+//   demo_host --replay FILE|- [--pick MODE] [--json] [--plot FILE.png] [--heatmap FILE.png]
+//             [--desktop-size WxH] [--dpi N]
 //   demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]
 #include "viewer.h"
 
@@ -9,8 +10,10 @@
 #include <demo/replay.h>
 #include <demo/scenario.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -19,9 +22,10 @@ namespace {
 
 void usage(FILE* out) {
     std::fprintf(out,
-                 "usage: demo_host [--out DIR]\n"
+                 "usage: demo_host [--out DIR] [--dpi N]\n"
                  "       demo_host --replay FILE|- [--pick none|plain|shift|ctrl|alt] [--json]"
-                 " [--plot FILE.png] [--desktop-size WxH]\n"
+                 " [--plot FILE.png]\n"
+                 "                [--heatmap FILE.png] [--desktop-size WxH] [--dpi N]\n"
                  "       demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]\n"
                  "       demo_host --help | --version\n"
                  "\n"
@@ -31,6 +35,9 @@ void usage(FILE* out) {
                  "           on and prints a summary\n"
                  "--json     also prints the summary as one JSON object on the last line\n"
                  "--plot     draws the pointer path and the presses over the desktop\n"
+                 "--heatmap  draws where the pointer dwelt, with a colour scale\n"
+                 "--dpi N    pixels an inch for lengths in centimetres (default: the display's,\n"
+                 "           96 without one), for --replay and the scripted session\n"
                  "--desktop-size  the desktop of the replay, fixed before reading (default\n"
                  "           32767x32767: every position from 0 up); rows outside it are\n"
                  "           skipped and reported\n"
@@ -70,6 +77,8 @@ int run(int argc, char** argv) {
         {"--pick", true, Replay | Interactive},
         {"--json", false, Replay},
         {"--plot", true, Replay},
+        {"--heatmap", true, Replay},
+        {"--dpi", true, Scripted | Replay},
         {"--desktop-size", true, Replay},
         {"--record", true, Interactive},
     };
@@ -121,8 +130,20 @@ int run(int argc, char** argv) {
     if (const char* p = flag("--pick").value; p && !demo::parse_pick_mode(p, &pick))
         return misuse(std::string("--pick wants none, plain, shift, ctrl or alt, not ") + p);
 
+    double dpi = demo::kNominalDpi;
+    if (const char* text = flag("--dpi").value) {
+        char* end = nullptr;
+        dpi = std::strtod(text, &end);
+        if (end == text || *end || !std::isfinite(dpi) || dpi < 1 || dpi > 10000)
+            return misuse(std::string("--dpi wants a number from 1 to 10000, not ") + text);
+    } else {
+        dpi = demo::display_dpi();
+    }
+
     if (mode == Replay) {
         demo::ReplayOptions o;
+        o.dpi = dpi;
+        o.heatmap = flag("--heatmap").value;
         o.path = flag("--replay").value;
         o.pick = pick;
         o.json = flag("--json").given;
@@ -145,6 +166,7 @@ int run(int argc, char** argv) {
     }
     demo::ScenarioOptions o;
     if (const char* out = flag("--out").value) o.out_dir = out;
+    o.dpi = dpi;
     return demo::run_scenario(o);
 }
 

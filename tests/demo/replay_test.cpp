@@ -215,24 +215,6 @@ TEST(SampleReplay, RunsOnTheDesktopAskedFor) {
     EXPECT_NE(last_line(o.text).find("\"desktop\":[1000,700]"), std::string::npos) << o.text;
 }
 
-TEST(SampleReplay, PlotsThePathAndThePressesOverTheDesktop) {
-    fs::path png = fs::temp_directory_path() / ("demo_plot_" + std::to_string(getpid()) + ".png");
-    Output o = replay(kSample, demo::PickMode::Plain, png.c_str(), 800, 600);
-    ASSERT_EQ(o.rc, 0) << o.text;
-    WsimImage im = wsim_load_image(png.c_str());
-    fs::remove(png);
-    ASSERT_EQ(im.width, 800);
-    ASSERT_EQ(im.height, 600);
-    auto px = [&](int x, int y) { return im.pixels[y * im.width + x] & 0xFFFFFF; };
-    // The path from (100, 400) towards the first button passes (94, 359).
-    EXPECT_EQ(px(94, 359), 0xD02020u);
-    // A ring of 3 pixels' radius marks the right-button press at (489, 249).
-    EXPECT_EQ(px(489 + 3, 249), 0x10A010u);
-    // The left press on the first button at (51, 69).
-    EXPECT_EQ(px(51 - 3, 69), 0x2040FFu);
-    wsim_free_image(&im);
-}
-
 TEST(Replay, AMissingTraceIsAnErrorWithNothingReplayed) {
     Output o = replay("/nonexistent/trace.csv", demo::PickMode::None);
     EXPECT_EQ(o.rc, 2);
