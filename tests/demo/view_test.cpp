@@ -84,7 +84,10 @@ struct DpiCase {
 class SampleFigures : public ::testing::TestWithParam<DpiCase> {};
 
 TEST_P(SampleFigures, CarryThePicksAndBothSumsInPixelsAndCentimetres) {
-    Result r = run("--replay " + kSample + " --pick plain --json " + GetParam().args);
+    // The hand-worked figures are for the sample's own layout: on the default,
+    // far larger desktop the third pick's rectangle would be that desktop's.
+    Result r = run("--replay " + kSample + " --desktop-size 800x600 --pick plain --json " +
+                   GetParam().args);
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string json = last_line(r.out);
     const double dpi = GetParam().dpi;
