@@ -291,4 +291,27 @@ TEST_F(Plots, AFarPositionShrinksThePictureInsteadOfGrowingIt) {
     EXPECT_GT(red(p.at(1024, 512 - 5)), 200);
 }
 
+TEST_F(Plots, ADwellAtTheFarthestPositionShowsAsAWholeCellAtTheEdge) {
+    {
+        std::ofstream t(file("edge.csv"));
+        t << "record timestamp,client timestamp,button,state,x,y\n"
+             "0.0,0.0,NoButton,Move,100,100\n"
+             "0.1,0.1,NoButton,Move,8191,4095\n"
+             "2.0,2.0,NoButton,Move,4096,2048\n";
+    }
+    Result r =
+        run("--replay " + file("edge.csv").string() + " --heatmap " + file("h.png").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    Picture h(file("h.png"));
+    ASSERT_EQ(h.image.width, 2048);
+    ASSERT_EQ(h.image.height, 1024 + kBand);
+    // The longest dwell, at the bottom-right pixel of the extent: red over six
+    // picture pixels a side in from the corner.
+    for (int d : {1, 5}) {
+        const uint32_t hot = h.at(2048 - d, 1024 - d);
+        EXPECT_GT(red(hot), 180) << d;
+        EXPECT_LT(blue(hot), 80) << d;
+    }
+}
+
 } // namespace

@@ -391,7 +391,10 @@ bool DwellMap::draw(const PlotRecord& record, double dpi, const char* path) {
             const double d = dwell[static_cast<size_t>(cy) * grid_w + cx];
             if (d <= 0) continue;
             set(cr, heat(hi > lo ? std::log(d / lo) / span : 1), 0.85);
-            cairo_rectangle(cr, cx * kCell, cy * kCell, kCell, kCell);
+            // A cell cut by the edge shows whole, moved inside: the extent ends at the
+            // farthest position, so a dwell there would otherwise be a sliver.
+            cairo_rectangle(cr, std::min(cx * kCell, area_w_ - kCell),
+                            std::min(cy * kCell, area_h_ - kCell), kCell, kCell);
             cairo_fill(cr);
         }
 
