@@ -278,14 +278,17 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
                          label(o.path), static_cast<int>(kTraceHeader.size()), kTraceHeader.data());
         rc = 2;
     }
-    if (o.plot && rc == 0) {
+    // A trace that could not be read draws nothing; one failed plot does not
+    // stop the other.
+    const bool replayed = rc == 0;
+    if (o.plot && replayed) {
         PathPlot plot;
         if (!plot.draw(record, o.dpi, o.plot))
             rc = 1;
         else if (!o.quiet)
             std::fprintf(o.out, "plot %s\n", o.plot);
     }
-    if (o.heatmap && rc == 0) {
+    if (o.heatmap && replayed) {
         DwellMap dwell;
         if (!dwell.draw(record, o.dpi, o.heatmap))
             rc = 1;
