@@ -1,6 +1,7 @@
 #include "viewer.h"
 
 #include <demo/odometer.h>
+#include <demo/trace.h>
 
 #include <winsys/png.h>
 #include <winsys/sim.h>
@@ -8,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -18,30 +20,37 @@
 namespace demo {
 namespace {
 
+// The trace of what the real pointer did, with the modifier keys the window
+// system holds; a write that fails is reported once, and the session's exit
+// status says so.
 class Recorder {
   public:
-    explicit Recorder(const char* path) {
-        if (!path) return;
-        file_ = std::fopen(path, "w");
-        if (!file_)
-            std::fprintf(stderr, "demo_host: cannot write %s\n", path);
-        else
-            std::fprintf(file_, "record timestamp,client timestamp,button,state,x,y\n");
+    explicit Recorder(const char* path) : path_(path) {
+        if (path_ && !trace_.open(path_)) fail();
     }
-    ~Recorder() {
-        if (file_) std::fclose(file_);
-    }
-    Recorder(const Recorder&) = delete;
-    Recorder& operator=(const Recorder&) = delete;
-    bool failed(const char* path) const { return path && !file_; }
+    bool failed() const { return failed_; }
     void row(Uint32 ms, const char* button, const char* state, int x, int y) {
-        if (!file_) return;
-        double s = ms / 1000.0;
-        std::fprintf(file_, "%.3f,%.3f,%s,%s,%d,%d\n", s, s, button, state, x, y);
+        if (!path_ || failed_) return;
+        uint8_t keys = 0;
+        if (GetAsyncKeyState(VK_SHIFT) & 0x8000) keys |= kKeyShift;
+        if (GetAsyncKeyState(VK_CONTROL) & 0x8000) keys |= kKeyCtrl;
+        if (GetAsyncKeyState(VK_MENU) & 0x8000) keys |= kKeyAlt;
+        if (!trace_.row(ms, button, state, x, y, keys)) fail();
+    }
+    bool finish() {
+        if (path_ && !failed_ && !trace_.commit()) fail();
+        return !failed_;
     }
 
   private:
-    FILE* file_ = nullptr;
+    void fail() {
+        failed_ = true;
+        std::fprintf(stderr, "demo_host: cannot write the trace %s: %s\n", path_,
+                     std::strerror(errno));
+    }
+    const char* path_;
+    TraceWriter trace_;
+    bool failed_ = false;
 };
 
 int16_t modifier_key(SDL_Keycode key) {
@@ -67,7 +76,7 @@ int run_viewer(const ViewerOptions& options) {
     if (!host_start(ho)) return 1;
     host_set_pick_mode(options.pick);
     Recorder recorder(options.record);
-    if (recorder.failed(options.record)) {
+    if (recorder.failed()) {
         host_stop();
         return 1;
     }
@@ -172,14 +181,15 @@ int run_viewer(const ViewerOptions& options) {
         }
     }
 
-    int rc = 0;
+    int rc = recorder.finish() ? 0 : 1;
     if (options.out_dir && !shown.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.out_dir, ec);
         std::string path = std::string(options.out_dir) + "/viewer.png";
         WsimImage last{kLayoutWidth, kLayoutHeight, shown.data()};
         if (!wsim_save_image(path.c_str(), &last)) {
-            std::fprintf(stderr, "demo_host: cannot write %s\n", path.c_str());
+            std::fprintf(stderr, "demo_host: cannot write %s: %s\n", path.c_str(),
+                         std::strerror(errno));
             rc = 1;
         }
     }

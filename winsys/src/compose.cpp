@@ -12,7 +12,9 @@
 #include "gdi_internal.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
+#include <vector>
 
 namespace ws {
 namespace {
@@ -127,6 +129,46 @@ Box screen_box() {
     return d ? window_box(d) : Box{};
 }
 
+// The pointer: ink outline, white inside, tip at the top-left corner.
+// clang-format off
+constexpr const char* kArrow[] = {
+    "X",
+    "XX",
+    "X.X",
+    "X..X",
+    "X...X",
+    "X....X",
+    "X.....X",
+    "X......X",
+    "X.......X",
+    "X........X",
+    "X.....XXXX",
+    "X..X..X",
+    "X.X X..X",
+    "XX  X..X",
+    "X    X..X",
+    "     X..X",
+    "      XX",
+};
+// clang-format on
+
+// Draws the arrow with its tip at (x, y) of dst.
+void draw_pointer(const Pixmap& dst, int x, int y) {
+    for (int r = 0; r < static_cast<int>(std::size(kArrow)); ++r)
+        for (int c = 0; kArrow[r][c]; ++c) {
+            const char m = kArrow[r][c];
+            if (m == ' ') continue;
+            fill_box(dst, Box{x + c, y + r, x + c + 1, y + r + 1},
+                     m == 'X' ? WSIM_POINTER_INK_RGB : WSIM_POINTER_FILL_RGB);
+        }
+}
+
+POINT pointer() {
+    POINT p{};
+    GetCursorPos(&p);
+    return p;
+}
+
 } // namespace
 } // namespace ws
 
@@ -179,4 +221,45 @@ uint32_t wsim_screen_pixel(int16_t x, int16_t y) {
     uint32_t pixel = 0;
     compose(Canvas{Pixmap{&pixel, 1, 1, 1}, x, y}, nullptr);
     return pixel;
+}
+
+WsimImage wsim_capture(HWND hwnd, unsigned options) {
+    WS_OWNER_ONLY(WsimImage{});
+    WsimImage image = hwnd ? wsim_capture_window(hwnd) : wsim_capture_screen();
+    if (!image.pixels || !(options & WSIM_CAPTURE_POINTER)) return image;
+    RECT origin{};
+    if (hwnd) GetWindowRect(hwnd, &origin);
+    const POINT p = pointer();
+    draw_pointer(packed(image), p.x - origin.left, p.y - origin.top);
+    return image;
+}
+
+WsimImage wsim_capture_scaled(int16_t width, int16_t height, unsigned options) {
+    WS_OWNER_ONLY(WsimImage{});
+    const Box screen = screen_box();
+    const int sw = screen.right - screen.left, sh = screen.bottom - screen.top;
+    if (width <= 0 || height <= 0 || width > sw || height > sh) return WsimImage{};
+    WsimImage image = new_image(width, height);
+    if (!image.pixels) return image;
+    std::vector<uint32_t> row;
+    try {
+        row.resize(static_cast<size_t>(sw));
+    } catch (const std::bad_alloc&) {
+        wsim_free_image(&image);
+        return image;
+    }
+    // Centres of the cells: an exact divisor samples every (sw / width)th pixel.
+    for (int y = 0; y < height; ++y) {
+        const int sy = static_cast<int>((2 * static_cast<int64_t>(y) + 1) * sh / (2 * height));
+        compose(Canvas{Pixmap{row.data(), sw, 1, sw}, screen.left, screen.top + sy}, nullptr);
+        uint32_t* out = image.pixels + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            out[x] = row[static_cast<size_t>((2 * static_cast<int64_t>(x) + 1) * sw / (2 * width))];
+    }
+    if (options & WSIM_CAPTURE_POINTER) {
+        const POINT p = pointer();
+        draw_pointer(packed(image), static_cast<int>(int64_t{p.x - screen.left} * width / sw),
+                     static_cast<int>(int64_t{p.y - screen.top} * height / sh));
+    }
+    return image;
 }

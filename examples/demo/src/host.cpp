@@ -46,6 +46,8 @@ struct Host {
     bool rearm = true;
     PickMode mode = PickMode::None;
     Odometer odo;
+    HHOOK path_hook = 0;
+    POINT right_release{}; // the last right-button release, for the pick that follows
 };
 
 Host* g_host = nullptr;
@@ -131,6 +133,29 @@ LRESULT panel_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+// Runs before the pointer hook (it is newer), so a pick report finds the
+// release it follows already recorded.
+LRESULT path_hook(int16_t code, WPARAM wParam, LPARAM lParam) {
+    Host& h = *g_host;
+    if (code == HC_ACTION && lParam) {
+        const POINT p = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam)->pt;
+        odometer_position(h.odo, p);
+        if (wParam == WM_RBUTTONUP || wParam == WM_NCRBUTTONUP) h.right_release = p;
+    }
+    return CallNextHookEx(h.path_hook, code, wParam, lParam);
+}
+
+// The classes of the windows a pick can name: the host made them all.
+const char* class_of(HWND hwnd) {
+    const HostWindows& w = g_host->w;
+    if (hwnd == GetDesktopWindow()) return "Desktop";
+    if (hwnd == w.main) return kMainClass;
+    if (hwnd == w.control) return kControlClass;
+    for (int i = 0; i < g_host->panel_count; ++i)
+        if (g_host->panels[i].hwnd == hwnd) return kPanelClass;
+    return "";
+}
+
 LRESULT control_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Host& h = *g_host;
     switch (message) {
@@ -144,15 +169,21 @@ LRESULT control_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case kPickReport: {
-        char title[64] = {};
+        PickRecord pick;
+        pick.time = GetMessageTime();
+        pick.window = wParam;
         if (wParam == GetDesktopWindow())
-            std::snprintf(title, sizeof title, "(desktop)");
+            std::snprintf(pick.title, sizeof pick.title, "(desktop)");
         else
-            GetWindowText(wParam, title, sizeof title);
-        odometer_pick(h.odo, wParam, title);
+            GetWindowText(wParam, pick.title, sizeof pick.title);
+        std::snprintf(pick.class_name, sizeof pick.class_name, "%s", class_of(wParam));
+        GetWindowRect(wParam, &pick.rect);
+        pick.point = h.right_release;
+        odometer_pick(h.odo, wParam, pick.title);
         HostEvent e{HostEvent::Pick};
         e.window = wParam;
-        e.title = title;
+        e.title = pick.title;
+        e.pick = &pick;
         emit(e);
         if (h.rearm) h.hook.SetChoose(0);
         if (h.options.live_panel) InvalidateRect(hwnd, nullptr, FALSE);
@@ -248,6 +279,7 @@ bool host_start(const HostOptions& options) {
     g_host = new Host;
     Host& h = *g_host;
     h.options = options;
+    h.odo.dpi = options.dpi > 0 ? options.dpi : display_dpi();
     if (!load_krovetal(h.buttons) || !load_holmvera(h.hook)) {
         host_stop();
         return false;
@@ -287,6 +319,12 @@ bool host_start(const HostOptions& options) {
 
     h.hook.InstallMouseHook(w.control);
     h.hook.SetHookVariables(static_cast<int16_t>(PickMode::None), 1, 0);
+    h.path_hook = SetWindowsHookEx(WH_MOUSE, path_hook, 0, 0);
+    if (!h.path_hook) {
+        std::fprintf(stderr, "demo_host: cannot install the path hook\n");
+        host_stop();
+        return false;
+    }
     wsim_run_until_idle();
     return true;
 }
@@ -294,6 +332,7 @@ bool host_start(const HostOptions& options) {
 void host_stop() {
     if (!g_host) return;
     Host& h = *g_host;
+    if (h.path_hook) UnhookWindowsHookEx(h.path_hook);
     if (h.hook.module) {
         h.hook.UninstallMouseHook();
         unload(h.hook);

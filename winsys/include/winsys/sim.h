@@ -65,6 +65,16 @@ WSAPI WsimImage wsim_capture_screen(void);
  * composed with it and its children on top, nothing that covers it). */
 WSAPI WsimImage wsim_capture_window(HWND hwnd);
 WSAPI void wsim_free_image(WsimImage* image);
+/* Options of a capture, or-ed together. */
+#define WSIM_CAPTURE_POINTER 0x1u /* the pointer on top: an arrow whose tip is its position */
+#define WSIM_POINTER_INK_RGB 0x00000000u
+#define WSIM_POINTER_FILL_RGB 0x00FFFFFFu
+/* hwnd 0: the whole screen, as wsim_capture_screen; otherwise as wsim_capture_window. */
+WSAPI WsimImage wsim_capture(HWND hwnd, unsigned options);
+/* The whole screen shrunk to width x height (each side at most the screen's): the
+ * pixel at the centre of each cell, composed one source row at a time, so the cost
+ * follows the picture and not the screen. */
+WSAPI WsimImage wsim_capture_scaled(int16_t width, int16_t height, unsigned options);
 /* A window's own client pixel, 0x00RRGGBB, or 0xFFFFFFFF outside its client area. */
 WSAPI uint32_t wsim_client_pixel(HWND hwnd, int16_t x, int16_t y);
 /* A pixel of the composed screen, 0x00RRGGBB, or 0xFFFFFFFF outside it; composes
