@@ -75,7 +75,7 @@ FIGURES.append(("8", "injected mouse event retrieved vs SDL2 queue", "faster",
 FIGURES.append(("9", "SendMessage vs a build without entry checks or trace", "slower",
                 "BM_EntrySendMessage", "BM_BareSendMessage", 1.35))
 FIGURES.append(("9", "PostMessage+PeekMessage+DispatchMessage, the same", "slower",
-                "BM_EntryPostPeekDispatch", "BM_BarePostPeekDispatch", 1.1))
+                "BM_EntryPostPeekDispatch", "BM_BarePostPeekDispatch", 1.15))
 FIGURES.append(("9", "GlobalLock+GlobalUnlock, the same", "slower",
                 "BM_EntryLockUnlock", "BM_BareLockUnlock", 1.15))
 

@@ -114,7 +114,7 @@ LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info) {
     const MOUSEHOOKSTRUCT* outer = s.info;
     s.info = info;
     const LRESULT result = call_from(s.chain.size(), code, message, reinterpret_cast<LPARAM>(info));
-    st().info = outer;
+    s.info = outer;
     return result;
 }
 

@@ -282,9 +282,7 @@ void input_reset() {
 }
 namespace {
 const ResetStep registered{Part::Input, input_reset};
-} // namespace
 
-namespace {
 // Every capture change but a reset's comes here.
 void capture_to(HWND hwnd) {
     InputState& s = st();

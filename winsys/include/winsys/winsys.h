@@ -1,4 +1,14 @@
-/* Everything a host needs of the window system. */
+/* Everything a host needs of the window system.
+ *
+ * The window system belongs to one thread: the one that last called wsim_reset
+ * (or wsim_reset_numbered) or, before any reset, made the first call.  A call
+ * from another thread answers that call's failure value (what a bad handle
+ * gives: 0, FALSE, null; GlobalFree the handle) and changes nothing; the first
+ * such call of the process is reported on standard error.  A library's
+ * registration (WsRegisterModule, WsUnregisterModule) may come from any thread.
+ *
+ * WINSYS_TRACE=msg,hook,input,capture (any of them, or all) writes one line per
+ * event on standard error; see the README. */
 #ifndef WINSYS_WINSYS_H
 #define WINSYS_WINSYS_H
 
