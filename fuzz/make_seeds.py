@@ -99,10 +99,12 @@ def reset_hooked(install_on=None, drop_move=None, pick_mode=0):
 NEST_RANGES = {"all": 0, "mouse": 1, "nonclient": 2, "user": 3}
 
 
-def nest(times, in_hook=False, peek_only=False, messages="all", window_index=None):
-    """A message loop run inside the next `times` mouse messages' handler (or hook)."""
+def nest(times, in_hook=False, peek_only=False, messages="all", window_index=None, reset=False):
+    """A message loop run inside the next `times` mouse messages' handler (or
+    hook); with reset, a fresh desktop made there instead."""
     t = (times - 1) | (NEST_RANGES[messages] << 2) | (0x10 if in_hook else 0)
     t |= (0x20 if peek_only else 0) | (0x40 if window_index is not None else 0)
+    t |= 0x80 if reset else 0
     return op("Nest", u8(t) + (pooled(window_index) if window_index is not None else b""))
 
 
@@ -176,6 +178,11 @@ SEEDS = {
         window("caption", b"", 20, 20, 200, 200), mouse("move", 40, 40), mouse("move", 70, 90),
         mouse("right", 60, 60, True), mouse("right", 60, 60, False), op("Uninstall"),
         reset_hooked(), op("Uninstall"), mouse("move", 10, 10),
+        window("caption", b"", 10, 10, 300, 200), op("Install", pooled(0)),
+        nest(1, in_hook=True, reset=True), mouse("click", 60, 70, extra=u8(3) + u8(2)),
+        window("caption", b"", 10, 10, 300, 200), build_set(1, 0, [6]),
+        nest(1, reset=True), mouse("left", 40, 70, True), mouse("move", 60, 90),
+        mouse("left", 60, 90, False), op("Uninstall"),
     ],
     "nested_loops": [
         window("caption", b"", 10, 10, 400, 300), bitmap(30, 30, 0x123456),

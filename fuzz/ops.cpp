@@ -32,11 +32,14 @@ bool is_mouse_message(UINT m) {
     std::abort();
 }
 
+void fresh_desktop(Host& h);
+
 // A message loop inside a handler: what it takes is dispatched from there,
 // and every message still passes the hooks once and reaches its window once.
 void nested_loop(Host& h) {
     const Host::Nest n = h.nest;
     --h.nest.left;
+    if (n.reset) return fresh_desktop(h);
     ++h.nest_depth;
     MSG msg;
     for (int i = 0; i < 8 && PeekMessage(&msg, n.hwnd, n.min, n.max, n.remove ? PM_REMOVE : 0);
@@ -199,7 +202,9 @@ int16_t window_size(Input& in, int16_t span) {
 void pump(Host& h, int keys_queued) {
     const int mouse = wsim_pending_input() - keys_queued;
     h.injected_total += static_cast<unsigned long>(mouse > 0 ? mouse : 0);
+    ++h.pumping;
     wsim_run_until_idle();
+    --h.pumping;
 }
 
 void inject_mouse(Host& h, Input& in) {
@@ -419,7 +424,7 @@ void set_up_desktop(Host& h) {
 
 // A fresh desktop while hooks are in place, HOLMVERA's perhaps among them:
 // every handle the host kept names nothing afterwards, and the library still
-// believes its hook installed.  The counting starts again with the windows.
+// believes its hook installed.
 void reset_hooked(Host& h, Input& in) {
     const uint8_t t = in.u8();
     if ((t & 1) && h.holmvera_loaded()) {
@@ -430,6 +435,16 @@ void reset_hooked(Host& h, Input& in) {
     }
     // Input queued and never retrieved (nor counted), which the reset drops.
     if (t & 2) wsim_mouse_move(coord(in, kScreenW), coord(in, kScreenH));
+    fresh_desktop(h);
+}
+
+// Also from inside a window procedure or a hook, while the chain runs.  The
+// counting starts again with the windows; input a pump counted and the reset
+// dropped never reaches the hooks.
+void fresh_desktop(Host& h) {
+    if (h.pumping > 0)
+        h.injected_total -= std::min<unsigned long>(
+            h.injected_total, static_cast<unsigned long>(wsim_pending_input()));
     wsim_reset(kScreenW, kScreenH);
     h.own_windows.clear();
     h.seen_by_hook.clear();
@@ -447,6 +462,7 @@ void plan_nest(Host& h, Input& in) {
     h.nest.in_hook = (t & 0x10) != 0;
     h.nest.remove = (t & 0x20) == 0;
     h.nest.hwnd = (t & 0x40) ? window(h, in) : 0;
+    h.nest.reset = (t & 0x80) != 0;
     h.nest.min = ranges[t >> 2 & 3][0];
     h.nest.max = ranges[t >> 2 & 3][1];
 }

@@ -58,16 +58,19 @@ struct Host {
     int own_hooks = 0;
 
     // A message loop that the next mouse messages run inside our window
-    // procedure (or our newest hook), each once, until `left` runs out.
+    // procedure (or our newest hook), each once, until `left` runs out; or,
+    // with `reset`, a fresh desktop made from there.
     struct Nest {
         int left = 0;
         bool in_hook = false;
+        bool reset = false;
         bool remove = true;
         HWND hwnd = 0; // the loop's filter
         UINT min = 0;
         UINT max = 0;
     } nest;
     int nest_depth = 0;
+    int pumping = 0; // inside pump(): the mouse events queued are counted
 
     bool krovetal_loaded() const;
     bool holmvera_loaded() const;
