@@ -36,12 +36,7 @@ const char* channel_name(Channel channel) {
     return "?";
 }
 
-struct TraceSettings {
-    std::string parsed; // the value last read, so that a reset reads it again but reports once
-    bool read = false;
-};
-// Not constinit: clang cannot constant-initialize a std::string in a union.
-Immortal<TraceSettings> state;
+constinit bool reported = false; // the first setting with a wrong name says so, once
 
 uint8_t parse(const char* value) {
     uint8_t bits = 0;
@@ -58,31 +53,20 @@ uint8_t parse(const char* value) {
         p += n;
         if (*p) ++p;
     }
-    static bool reported = false; // the first setting with a wrong name says so, once
-    if (!unknown.empty() && !reported && (reported = true))
+    if (!unknown.empty() && !reported) {
+        reported = true;
         std::fprintf(stderr,
                      "winsys: WINSYS_TRACE names no channel %s; the channels are msg, hook, "
                      "input, capture, foreign and all (every one but foreign)\n",
                      unknown.c_str());
+    }
     return bits;
 }
 
-// Reads WINSYS_TRACE; a value read before is not parsed (nor reported) again.
+// Reads WINSYS_TRACE: at the first event, and again at every reset.
 void read_settings() {
-    TraceSettings& s = state.value;
     const char* value = std::getenv("WINSYS_TRACE");
-    if (!value) value = "";
-    failing_with(false, [&] {
-        if (!s.read || s.parsed != value) {
-            s.parsed = value;
-            trace_channels = parse(value);
-        } else {
-            trace_channels &= static_cast<uint8_t>(~kTraceUnread);
-        }
-        return true;
-    });
-    trace_channels &= static_cast<uint8_t>(~kTraceUnread);
-    s.read = true;
+    trace_channels = failing_with<uint8_t>(0, [&] { return parse(value ? value : ""); });
 }
 const ResetStep registered{Part::Trace, read_settings};
 
