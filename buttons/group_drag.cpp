@@ -74,7 +74,7 @@ using namespace krovetal;
 // to and including its first 0 and the entries behind are cleared: a host may
 // pass a list only as long as its group.
 KROVETAL_EXPORT void QZBUTTONMULTIPLEWINDOW(const HWND* list) {
-    if (!list) return;
+    if (!list || !on_window_system_thread()) return;
     int i = 0;
     for (; i < QZ_GROUP_SIZE && list[i] != 0; ++i) lib.ghWndGroup[i] = list[i];
     for (; i < QZ_GROUP_SIZE; ++i) lib.ghWndGroup[i] = 0;

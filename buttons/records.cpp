@@ -134,5 +134,5 @@ KROVETAL_EXPORT int16_t QZDELETECHILD(HGLOBAL child) {
 }
 
 KROVETAL_EXPORT void QZBUTTONINITVARIABELS(void) {
-    reset_state();
+    if (on_window_system_thread()) reset_state();
 }

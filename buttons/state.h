@@ -47,6 +47,13 @@ inline const ButtonKind& kind_of(WORD type) {
     return type < sizeof kKinds / sizeof kKinds[0] ? kKinds[type] : kPlainKind;
 }
 
+// The window system answers only the thread that owns it: GetDesktopWindow
+// gives 0 on any other, and never on that one.  A call from another thread
+// leaves the library's own state alone as well.
+inline bool on_window_system_thread() {
+    return GetDesktopWindow() != 0;
+}
+
 // records.cpp: everything but ghWndCurrent back to 0.
 void reset_state();
 

@@ -97,6 +97,7 @@ using namespace krovetal;
 
 KROVETAL_EXPORT int16_t QZBUTTONMANAGEMESSAGE(HWND hwnd, UINT message, WPARAM /*wParam*/,
                                               LPARAM lParam, HGLOBAL par) {
+    if (!on_window_system_thread()) return 0;
     lib.ghWndCurrent = hwnd;
     lib.ghParCurrent = par;
     const int16_t x = GET_X_LPARAM(lParam);

@@ -104,21 +104,22 @@ int16_t WEP(int16_t) {
 }
 
 void INSTALLMOUSEHOOK(HWND hWnd) {
-    install(hWnd);
+    if (on_window_system_thread()) install(hWnd);
 }
 
 void UNINSTALLMOUSEHOOK(void) {
-    uninstall();
+    if (on_window_system_thread()) uninstall();
 }
 
 // lDistance is accepted and ignored; the modes are not validated.
 void SETHOOKVARIABLES(int16_t iCRight, int16_t iCMeasure, LONG) {
+    if (!on_window_system_thread()) return;
     g.giCRight = iCRight;
     g.giCM = iCMeasure;
 }
 
 void SETCHOOSE(int16_t b) {
-    set_choose(b);
+    if (on_window_system_thread()) set_choose(b);
 }
 
 namespace {

@@ -31,6 +31,14 @@ extern HookState g;
 
 void set_choose(int16_t b);
 
+// The window system answers only the thread that owns it: GetDesktopWindow
+// gives 0 on any other, and never on that one.  A call from another thread
+// leaves the hook's state alone as well.  (MouseHook itself is left out: the
+// system calls it on its own thread, once per mouse message.)
+inline bool on_window_system_thread() {
+    return GetDesktopWindow() != 0;
+}
+
 // Between procedure address types, by way of the one type that any function
 // pointer converts to without a warning.
 template <class To, class From> To proc_cast(From* function) {

@@ -141,6 +141,72 @@ TEST_F(Threads, CallsFromAnotherThreadAnswerTheirFailureValueAndChangeNothing) {
     EXPECT_EQ(host::received(w, 0), (std::vector<host::Received>{{w, WM_USER + 7, 1, 2}}));
 }
 
+// The libraries' own state is left alone by calls from another thread too: a
+// group drag held and a hook measuring, then each call that would end or change
+// them made from a second thread, then the owner goes on as if none was made.
+struct StateCall {
+    const char* name;
+    void (*call)(const KrovetalImports& qz, const HolmveraImports& hook, HWND w);
+};
+const StateCall kStateCalls[] = {
+    {"QZBUTTONINITVARIABELS",
+     [](const KrovetalImports& qz, const HolmveraImports&, HWND) { qz.QZBUTTONINITVARIABELS(); }},
+    {"QZBUTTONMANAGEMESSAGE",
+     [](const KrovetalImports& qz, const HolmveraImports&, HWND w) {
+         qz.QZBUTTONMANAGEMESSAGE(w, WM_LBUTTONUP, 0, MAKELPARAM(15, 15), 0);
+     }},
+    {"QZBUTTONMULTIPLEWINDOW",
+     [](const KrovetalImports& qz, const HolmveraImports&, HWND) {
+         const HWND none[] = {0};
+         qz.QZBUTTONMULTIPLEWINDOW(none);
+     }},
+    {"InstallMouseHook",
+     [](const KrovetalImports&, const HolmveraImports& hook, HWND) { hook.InstallMouseHook(0); }},
+    {"UninstallMouseHook",
+     [](const KrovetalImports&, const HolmveraImports& hook, HWND) { hook.UninstallMouseHook(); }},
+    {"SetHookVariables", [](const KrovetalImports&, const HolmveraImports& hook,
+                            HWND) { hook.SetHookVariables(0, 0, 0); }},
+    {"SetChoose",
+     [](const KrovetalImports&, const HolmveraImports& hook, HWND) { hook.SetChoose(1); }},
+};
+
+TEST_F(Threads, CallsFromAnotherThreadLeaveTheLibrariesStateAlone) {
+    const HWND control = host::recorder_window("control", WS_VISIBLE, 500, 400, 100, 60);
+    const HWND satellite =
+        host::recorder_window("satellite", WS_POPUP | WS_VISIBLE, 400, 50, 50, 50);
+    const HWND w = button_window(100, 100, 200, 100);
+    forward_par = set_of({child(QZ_TYPE_GROUP_DRAG, 1, 7, 10, 10, 16, 16)});
+    hook.InstallMouseHook(control);
+    ++installs;
+    host::pump();
+    for (const StateCall& c : kStateCalls) {
+        SCOPED_TRACE(c.name);
+        // Every case from the same start, whatever the one before left.
+        qz.QZBUTTONINITVARIABELS();
+        const HWND group[] = {satellite, 0};
+        qz.QZBUTTONMULTIPLEWINDOW(group);
+        MoveWindow(satellite, 400, 50, 50, 50, FALSE);
+        hook.SetHookVariables(1, 1, 0);
+        hook.SetChoose(0);
+        host::clear_received();
+        move(100 + 15, 100 + 15); // a sample to measure from
+        left(true, 100 + 15, 100 + 15);
+        on_other_thread([&] { c.call(qz, hook, w); });
+        move(100 + 18, 100 + 19);
+        left(false, 100 + 18, 100 + 19);
+        EXPECT_EQ(sent(w, QZM_GROUPMOVEEND).size(), 1u) << "the drag ends as it began";
+        EXPECT_EQ(rect_of(satellite).left, 403);
+        EXPECT_EQ(rect_of(satellite).top, 54);
+        const auto steps = sent(control, WM_HOLMVERA_STEP);
+        EXPECT_TRUE(!steps.empty() && steps.back().lParam == 5)
+            << "the hook still measures: the 3-4-5 step, repeated by the release";
+        wsim_mouse_button_at(WSIM_RIGHT, TRUE, 300, 300);
+        wsim_mouse_button(WSIM_RIGHT, FALSE);
+        host::pump();
+        EXPECT_EQ(sent(control, WM_HOLMVERA_PICK).size(), 1u) << "picking is still armed";
+    }
+}
+
 // The thread that resets the desktop owns it from then on; the one that owned
 // it before is refused until it resets again.
 TEST_F(Threads, AResetHandsTheSystemToTheThreadThatMadeIt) {
