@@ -153,7 +153,7 @@ const StateCall kStateCalls[] = {
      [](const KrovetalImports& qz, const HolmveraImports&, HWND) { qz.QZBUTTONINITVARIABELS(); }},
     {"QZBUTTONMANAGEMESSAGE",
      [](const KrovetalImports& qz, const HolmveraImports&, HWND w) {
-         qz.QZBUTTONMANAGEMESSAGE(w, WM_LBUTTONUP, 0, MAKELPARAM(15, 15), 0);
+         EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(w, WM_LBUTTONUP, 0, MAKELPARAM(15, 15), 0), 0);
      }},
     {"QZBUTTONMULTIPLEWINDOW",
      [](const KrovetalImports& qz, const HolmveraImports&, HWND) {
