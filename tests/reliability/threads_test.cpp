@@ -44,8 +44,8 @@ TEST_F(Threads, RecordsMadeAndFreedFromTwoThreadsAreFreedOnceByTheOwner) {
     int freed = 0;
     go.store(true);
     for (int i = 0; i < kRounds; ++i) {
-        const HGLOBAL made = qz.QZNEWCHILD();
-        ASSERT_NE(made, 0);
+        const HGLOBAL made = qz.QZNEWCHILD(); // no ASSERT: the other thread is still to be joined
+        EXPECT_NE(made, 0);
         EXPECT_EQ(qz.QZDELETECHILD(made), 1);
         freed += qz.QZDELETECHILD(records[static_cast<size_t>(i)]);
     }
