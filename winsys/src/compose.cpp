@@ -7,6 +7,7 @@
 // | 3D frames, system menus, caption buttons  | a 1-pixel frame and a plain caption bar  |
 // | active and inactive captions              | one caption color                        |
 #include "gdi_internal.h"
+#include "seam.h"
 
 #include <algorithm>
 #include <new>
@@ -123,6 +124,15 @@ Box screen_box() {
 }
 
 } // namespace
+
+void compose_area(uint32_t* pixels, int stride, const RECT& rect) {
+    const Box box = box_of(rect);
+    uint32_t* corner = pixels + static_cast<size_t>(box.top) * stride + box.left;
+    compose(Canvas{Pixmap{corner, box.right - box.left, box.bottom - box.top, stride}, box.left,
+                   box.top},
+            nullptr);
+}
+
 } // namespace ws
 
 using namespace ws;

@@ -9,6 +9,7 @@
 // | ReleaseDC with another window                | refused, the context stays out         |
 // | bitmaps selected into display contexts       | refused; only memory contexts hold them |
 #include "gdi_internal.h"
+#include "seam.h"
 
 #include <memory>
 #include <unordered_map>
@@ -121,6 +122,7 @@ HDC GetDC(HWND hwnd) {
 int16_t ReleaseDC(HWND hwnd, HDC handle) {
     DeviceContext* dc = dc_get(handle);
     if (!dc || dc->memory || dc->window != hwnd) return 0;
+    if (driver_live && window_of(hwnd) == dc->owner) damage_window(dc->owner);
     drop_dc(*dc);
     return 1;
 }

@@ -20,6 +20,7 @@
 // double click.  GetCursorPos tells where the pointer is now, after every
 // injected event, retrieved or not.
 #include "ring.h"
+#include "seam.h"
 #include "wm.h"
 
 #include <algorithm>
@@ -245,7 +246,10 @@ void input_reset() {
 
 void input_forget(Window* w) {
     InputState& s = st();
-    if (s.capture == w->handle) s.capture = 0;
+    if (s.capture == w->handle) {
+        if (driver_live) driver_release();
+        s.capture = 0;
+    }
     if (s.focus == w->handle) s.focus = 0;
 }
 
@@ -352,10 +356,17 @@ HWND SetCapture(HWND hwnd) {
     HWND previous = live(s.capture) ? s.capture : 0;
     if (hwnd != 0 && !live(hwnd)) return previous;
     s.capture = hwnd;
+    if (driver_live) {
+        if (hwnd)
+            driver_grab(hwnd);
+        else
+            driver_release();
+    }
     return previous;
 }
 
 void ReleaseCapture(void) {
+    if (driver_live && st().capture) driver_release();
     st().capture = 0;
 }
 

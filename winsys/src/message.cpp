@@ -15,6 +15,7 @@
 // PostMessage to window 0 queues a message for the task itself.  A WM_PAINT the
 // procedure leaves unvalidated is validated after dispatch, so it cannot loop.
 #include "ring.h"
+#include "seam.h"
 #include "wm.h"
 
 #include <algorithm>
@@ -90,8 +91,11 @@ bool run_idle() {
     return more && (after != before || s.quit != quit_before);
 }
 
-bool retrieve_in_order(MSG* out, HWND hwnd, UINT min, UINT max, bool remove) {
+// Under a real driver the queue running dry first takes in what the driver
+// already has, then shows what changed, then (GetMessage) waits for more.
+bool retrieve_in_order(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait) {
     MessageState& s = st();
+    bool polled = false;
     for (;;) {
         bool got = take_posted(out, hwnd, min, max, remove);
         if (!got && s.quit && in_filter(WM_QUIT, min, max)) {
@@ -105,19 +109,31 @@ bool retrieve_in_order(MSG* out, HWND hwnd, UINT min, UINT max, bool remove) {
             s.last_time = out->time;
             return true;
         }
-        if (!run_idle()) return false;
+        if (driver_live && !polled) {
+            polled = true;
+            driver_pump(0);
+            continue;
+        }
+        if (driver_live) damage_present(false);
+        if (run_idle()) {
+            polled = false;
+            continue;
+        }
+        if (!driver_live || !wait) return false;
+        driver_pump(-1);
     }
 }
 
-bool retrieve(MSG* out, HWND hwnd, UINT min, UINT max, bool remove) {
+bool retrieve(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, bool wait) {
     modules_collect();
+    if (driver_live) damage_present(true); // a long drag is drawn as it goes
     MessageState& s = st();
     // Nothing posted and no quit: input comes first, the common case of a busy pointer.
     if (s.posted.empty() && !s.quit && input_retrieve(out, hwnd, min, max, remove)) {
         s.last_time = out->time;
         return true;
     }
-    return retrieve_in_order(out, hwnd, min, max, remove);
+    return retrieve_in_order(out, hwnd, min, max, remove, wait);
 }
 
 void shrink_to(RECT& r, int16_t width, int16_t height) {
@@ -211,7 +227,7 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
     if (!msg) return FALSE;
-    if (!retrieve(msg, hwnd, filter_min, filter_max, true)) {
+    if (!retrieve(msg, hwnd, filter_min, filter_max, true, true)) {
         *msg = MSG{0, WM_NULL, 0, 0, now(), cursor()};
         return FALSE;
     }
@@ -220,7 +236,8 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove) {
     if (!msg) return FALSE;
-    return retrieve(msg, hwnd, filter_min, filter_max, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+    return retrieve(msg, hwnd, filter_min, filter_max, (remove & PM_REMOVE) != 0, false) ? TRUE
+                                                                                      : FALSE;
 }
 
 LRESULT DispatchMessage(const MSG* msg) {

@@ -15,6 +15,7 @@
 // then to its children (parent before child), then everything is freed.
 // Geometry is 16-bit: sizes are kept within 0..16384 and positions so that the
 // whole rectangle stays representable.
+#include "seam.h"
 #include "wm.h"
 
 #include <algorithm>
@@ -478,6 +479,7 @@ void user_reset() {
 }
 
 void user_start(int16_t width, int16_t height) {
+    driver_fit_screen(width, height);
     WindowState& s = st();
     s.started = true;
     auto* d = new Window;
@@ -495,6 +497,7 @@ void user_start(int16_t width, int16_t height) {
     s.desktop = d;
     s.windows = 1;
     screen_size = POINT{width, height};
+    if (driver_live) damage_reset();
 }
 
 void user_counters(WsimCounters& out) {
