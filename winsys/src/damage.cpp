@@ -12,6 +12,7 @@
 //
 // Nothing here runs under the headless driver: its screen is composed only when
 // a capture asks.  A desktop where nothing changes presents nothing.
+#include "foreign.h"
 #include "gdi_internal.h"
 #include "seam.h"
 #include "wm.h"
@@ -163,6 +164,7 @@ void damage_present(bool due) {
     if (!driver_live) return;
     if (due && driver_clock() - s.last_present < kFrameInterval) return;
     diff_windows();
+    desktop_sync();
     if (s.boxes.empty()) return;
     if (s.width != screen_size.x || s.height != screen_size.y) {
         s.width = screen_size.x;

@@ -12,6 +12,7 @@
 //
 // Driver libraries are never closed once opened: one that has started a display
 // library's threads or handlers cannot be taken out from under them safely.
+#include "foreign.h"
 #include "seam.h"
 #include "wm.h"
 
@@ -60,6 +61,7 @@ const WsDriverOps& ops() {
 
 void core_input(const WsDriverInput* e) {
     if (!e || !driver_live) return;
+    if (e->flags & WSDRV_INPUT_HAS_MODIFIERS) input_modifiers(e->modifiers);
     switch (e->kind) {
     case WSDRV_INPUT_MOVE:
         wsim_mouse_move(e->x, e->y);
@@ -103,9 +105,10 @@ DWORD core_time() {
 constexpr WsDriverCore kCore = {
     WINSYS_DRIVER_ABI, sizeof(WsDriverCore), core_input, core_post_input, core_quit,
     core_close_window, core_damage,          core_time,
-    // Host windows placed by a window manager and other applications' windows
-    // come with the desktop driver.
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    // Host windows placed by a window manager and other applications' windows:
+    // foreign.cpp.
+    core_window_placed, core_foreign_created, core_foreign_destroyed, core_foreign_moved,
+    core_foreign_renamed, core_foreign_shown, core_foreign_restacked};
 
 // ---- Loading.
 
@@ -279,6 +282,13 @@ void driver_release() {
 
 void driver_present(const WsDriverFrame& frame) {
     if (driver_live) ops().present(st().self, &frame);
+}
+
+const WsDriverOps* driver_ops(void** self) {
+    // Its later entries only for a driver built with the whole table.
+    if (!driver_live || ops().size < sizeof(WsDriverOps)) return nullptr;
+    *self = st().self;
+    return st().boot->ops;
 }
 
 } // namespace ws

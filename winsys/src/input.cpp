@@ -50,6 +50,7 @@ struct Event {
     EventKind kind = EventKind::Move;
     uint8_t code = 0; // the button, or the virtual key
     bool down = false;
+    bool silent = false; // a key: changes the key state only, makes no message
 };
 
 struct Click {
@@ -148,6 +149,7 @@ void queue_event(EventKind kind, uint8_t code, bool down, POINT pt) {
     e.kind = kind;
     e.code = code;
     e.down = down;
+    e.silent = false; // slots are reused
     e.msg.pt = pt;
     e.msg.time = now();
     if (kind == EventKind::Key) {
@@ -275,7 +277,7 @@ bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool 
 
         if (e.kind == EventKind::Key) {
             Window* focus = live(s.focus);
-            if (!focus) { // nobody to tell: only the key state changes
+            if (!focus || e.silent) { // nobody to tell: only the key state changes
                 s.queue.pop_front();
                 continue;
             }
@@ -316,6 +318,8 @@ bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool 
                 return false;
             }
         }
+        // Another application's window gets its input from its own system.
+        const bool mirrored = f.window->foreign;
         if (hooked) {
             // A hook may queue events, moving the queue, and destroy windows:
             // keep what is needed by value.
@@ -325,7 +329,7 @@ bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool 
             MOUSEHOOKSTRUCT info{e.msg.pt, target, static_cast<UINT>(f.hit), 0};
             LRESULT discard = hooks_mouse(remove ? HC_ACTION : HC_NOREMOVE, message, &info);
             if (!still_front(seq)) continue; // a hook retrieved it itself
-            if (discard) {
+            if (discard || mirrored) {
                 s.queue.pop_front();
                 continue;
             }
@@ -336,6 +340,10 @@ bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool 
             }
             *out = m;
             return true;
+        }
+        if (mirrored) {
+            s.queue.pop_front();
+            continue;
         }
         if (remove) {
             if (e.kind == EventKind::Button)
@@ -431,6 +439,27 @@ void wsim_key(int16_t virtual_key, BOOL down) {
     desktop();
     queue_event(EventKind::Key, static_cast<uint8_t>(virtual_key), down != FALSE, st().pointer);
 }
+
+namespace ws {
+// The Shift, Ctrl and Alt state a driver read off a pointer event: each key
+// that differs from the state now changes it, as of this point in the input,
+// and tells no window.
+void input_modifiers(uint16_t modifiers) {
+    static constexpr struct {
+        uint16_t bit;
+        uint8_t key;
+    } kKeys[] = {{WSDRV_MOD_SHIFT, VK_SHIFT}, {WSDRV_MOD_CONTROL, VK_CONTROL},
+                 {WSDRV_MOD_ALT, VK_MENU}};
+    InputState& s = st();
+    desktop();
+    for (const auto& k : kKeys) {
+        bool down = (modifiers & k.bit) != 0;
+        if (((s.async[k.key] & kHeld) != 0) == down) continue;
+        queue_event(EventKind::Key, k.key, down, s.pointer);
+        s.queue[s.queue.size() - 1].silent = true;
+    }
+}
+} // namespace ws
 
 int wsim_pending_input(void) {
     return static_cast<int>(st().queue.size());

@@ -20,7 +20,8 @@ namespace ws {
 // ---- handles.cpp: one handle space shared by every kind, so a handle of the
 // wrong kind fails exactly like one that names nothing.  Values are never 0;
 // fresh values are issued first and freed ones are reused oldest first.
-enum class Kind : uint8_t { None, Global, Module, Window, Bitmap, Brush, DC };
+// Foreign: another application's window, mirrored by a display driver (foreign.cpp).
+enum class Kind : uint8_t { None, Global, Module, Window, Bitmap, Brush, DC, Foreign };
 
 uint16_t handle_new(Kind kind, void* object); // 0 when the space is full
 void* handle_object(Kind kind, uint16_t handle);
@@ -88,6 +89,8 @@ struct Window {
     bool erase = false;
     RECT update{};          // client coordinates
     uint8_t destroying = 0; // 1 while being destroyed, 2 once told with WM_DESTROY
+    bool foreign = false;   // another application's, named by the driver's foreign_id
+    uint64_t foreign_id = 0;
 };
 
 Window* window_get(HWND hwnd);

@@ -24,6 +24,8 @@ bool driver_pump(int32_t timeout_ms);
 BOOL driver_grab(HWND hwnd);
 void driver_release();
 void driver_present(const WsDriverFrame& frame);
+// The open driver's table and state (null under headless): for foreign.cpp.
+const WsDriverOps* driver_ops(void** self);
 const std::string& winsys_directory(); // module.cpp: where libwinsys.so lies, with a slash
 
 // ---- damage.cpp

@@ -15,6 +15,7 @@
 // then to its children (parent before child), then everything is freed.
 // Geometry is 16-bit: sizes are kept within 0..16384 and positions so that the
 // whole rectangle stays representable.
+#include "foreign.h"
 #include "seam.h"
 #include "wm.h"
 
@@ -313,6 +314,10 @@ Window* desktop() {
     return st().desktop;
 }
 
+uint32_t window_serial_new() {
+    return st().next_serial++;
+}
+
 int16_t frame_width(DWORD style) {
     return (style & WS_CAPTION) ? kFrameWidth : 0;
 }
@@ -497,7 +502,10 @@ void user_start(int16_t width, int16_t height) {
     s.desktop = d;
     s.windows = 1;
     screen_size = POINT{width, height};
-    if (driver_live) damage_reset();
+    if (driver_live) {
+        damage_reset();
+        desktop_sync_reset();
+    }
 }
 
 void user_counters(WsimCounters& out) {
@@ -525,7 +533,7 @@ BOOL UnregisterClass(LPCSTR class_name, HINSTANCE /*instance*/) {
     if (st().desktop) {
         std::vector<Window*> all(st().desktop->children);
         for (size_t i = 0; i < all.size(); ++i) {
-            if (same_name(all[i]->class_name, class_name)) return FALSE;
+            if (!all[i]->foreign && same_name(all[i]->class_name, class_name)) return FALSE;
             for (Window* k : all[i]->children) all.push_back(k);
         }
     }
@@ -632,11 +640,11 @@ BOOL ShowWindow(HWND hwnd, int16_t command) {
 }
 
 BOOL IsWindow(HWND hwnd) {
-    return window_get(hwnd) ? TRUE : FALSE;
+    return any_window(hwnd) ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
-    Window* w = window_get(hwnd);
+    Window* w = any_window(hwnd);
     return (w && window_shown(w)) ? TRUE : FALSE;
 }
 
@@ -660,7 +668,7 @@ HWND GetDesktopWindow(void) {
 
 void GetWindowRect(HWND hwnd, RECT* rect) {
     if (!rect) return;
-    Window* w = window_get(hwnd);
+    Window* w = any_window(hwnd);
     *rect = w ? window_screen_rect(w) : RECT{};
 }
 
@@ -688,7 +696,8 @@ void ScreenToClient(HWND hwnd, POINT* point) {
 
 BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint) {
     Window* w = window_get(hwnd);
-    if (!w || w == st().desktop) return FALSE;
+    if (!w) return foreign_move(hwnd, x, y, width, height);
+    if (w == st().desktop) return FALSE;
     RECT before = w->rect;
     int old_cw = w->client.width, old_ch = w->client.height;
     int cw = client_width(w->style, std::clamp<int>(width, 0, kMaxSize));
@@ -744,12 +753,8 @@ void SetWindowText(HWND hwnd, LPCSTR text) {
 }
 
 int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size) {
-    Window* w = window_get(hwnd);
-    if (!w || !buffer || size <= 0) return 0;
-    size_t n = std::min(w->title.size(), static_cast<size_t>(size - 1));
-    std::copy_n(w->title.data(), n, buffer);
-    buffer[n] = 0;
-    return static_cast<int16_t>(n);
+    Window* w = any_window(hwnd);
+    return w ? text_out(w->title, buffer, size) : 0;
 }
 
 void wsim_screen_size(int16_t* width, int16_t* height) {

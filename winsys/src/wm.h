@@ -27,6 +27,7 @@ inline POINT screen_size{}; // the desktop's, once started
 // Counts changes to what a hit test sees: the tree, positions, sizes, visibility.
 inline uint32_t geometry_epoch = 1;
 Window* window_live(HWND hwnd, uint32_t serial);        // the window only if it is that same one
+uint32_t window_serial_new();                           // for a window about to be linked in
 bool window_shown(const Window* w);                     // it and every ancestor visible
 POINT client_origin(const Window* w);                   // screen position of the client area
 int16_t window_hit_code(const Window* w, POINT screen); // HTNOWHERE outside it
@@ -49,6 +50,7 @@ POINT cursor();
 // pass the hooks first.  Events that make no message are consumed on the way.
 bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
 size_t input_pending();
+void input_modifiers(uint16_t modifiers); // WSDRV_MOD_* as of the next pointer event
 
 // ---- hook.cpp
 inline int live_hooks = 0;
