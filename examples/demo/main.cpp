@@ -3,13 +3,16 @@
 //   demo_host [--out DIR]                       the scripted session (default)
 //   demo_host --replay FILE [--pick MODE] [--json] [--plot FILE.png]
 //   demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]
+//   demo_host --desktop [--pick MODE] [--json] [--seconds N]
 #include "viewer.h"
 
+#include <demo/desktop.h>
 #include <demo/host.h>
 #include <demo/replay.h>
 #include <demo/scenario.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -20,6 +23,7 @@ void usage(FILE* out) {
                  "       demo_host --replay FILE [--pick none|plain|shift|ctrl|alt] [--json]"
                  " [--plot FILE.png]\n"
                  "       demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]\n"
+                 "       demo_host --desktop [--pick MODE] [--json] [--seconds N]\n"
                  "\n"
                  "With no mode, runs the scripted session: prints what the host received and\n"
                  "writes screenshots named by step into DIR (default out/).\n"
@@ -30,7 +34,12 @@ void usage(FILE* out) {
                  "           none for --replay, plain for --interactive)\n"
                  "--interactive  shows the desktop in a window, driven by the real pointer;\n"
                  "           Escape or closing the window quits\n"
-                 "--record   writes what the real pointer did as a trace\n");
+                 "--record   writes what the real pointer did as a trace\n"
+                 "--desktop  the bar and the odometer on the real X desktop, measuring the\n"
+                 "           real pointer everywhere; picked windows join the drag handle's\n"
+                 "           group.  Prints ready once measuring, and its summary when it\n"
+                 "           ends: after --seconds N, on SIGINT or SIGTERM, or when its window\n"
+                 "           is closed\n");
 }
 
 } // namespace
@@ -41,7 +50,8 @@ int main(int argc, char** argv) {
     const char* plot = nullptr;
     const char* record = nullptr;
     const char* pick = nullptr;
-    bool json = false, interactive = false;
+    const char* seconds = nullptr;
+    bool json = false, interactive = false, desktop = false;
 
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
@@ -71,6 +81,10 @@ int main(int argc, char** argv) {
             json = true;
         else if (!std::strcmp(a, "--interactive"))
             interactive = true;
+        else if (!std::strcmp(a, "--desktop"))
+            desktop = true;
+        else if (!std::strcmp(a, "--seconds"))
+            ok = value(seconds);
         else {
             std::fprintf(stderr, "demo_host: unknown argument %s\n", a);
             ok = false;
@@ -81,26 +95,48 @@ int main(int argc, char** argv) {
         }
     }
 
-    demo::PickMode mode = interactive ? demo::PickMode::Plain : demo::PickMode::None;
+    demo::PickMode mode = (interactive || desktop) ? demo::PickMode::Plain : demo::PickMode::None;
     if (pick && !demo::parse_pick_mode(pick, &mode)) {
         std::fprintf(stderr, "demo_host: --pick wants none, plain, shift, ctrl or alt\n");
         return 2;
     }
-    if (replay && interactive) {
-        std::fprintf(stderr, "demo_host: --replay and --interactive exclude each other\n");
+    if ((replay != nullptr) + interactive + desktop > 1) {
+        std::fprintf(stderr,
+                     "demo_host: --replay, --interactive and --desktop exclude each other\n");
         return 2;
     }
-    if ((plot || json) && !replay) {
-        std::fprintf(stderr, "demo_host: --plot and --json go with --replay\n");
+    if (plot && !replay) {
+        std::fprintf(stderr, "demo_host: --plot goes with --replay\n");
         return 2;
+    }
+    if (json && !replay && !desktop) {
+        std::fprintf(stderr, "demo_host: --json goes with --replay or --desktop\n");
+        return 2;
+    }
+    int limit = 0;
+    if (seconds) {
+        char* end = nullptr;
+        long n = std::strtol(seconds, &end, 10);
+        if (!desktop || *end || end == seconds || n < 1 || n > 86400) {
+            std::fprintf(stderr, "demo_host: --seconds takes 1 to 86400 and goes with --desktop\n");
+            return 2;
+        }
+        limit = static_cast<int>(n);
     }
     if (record && !interactive) {
         std::fprintf(stderr, "demo_host: --record goes with --interactive\n");
         return 2;
     }
-    if (pick && !replay && !interactive) {
-        std::fprintf(stderr, "demo_host: --pick goes with --replay or --interactive\n");
+    if (pick && !replay && !interactive && !desktop) {
+        std::fprintf(stderr, "demo_host: --pick goes with --replay, --interactive or --desktop\n");
         return 2;
+    }
+    if (desktop) {
+        demo::DesktopOptions o;
+        o.pick = mode;
+        o.json = json;
+        o.seconds = limit;
+        return demo::run_desktop(o);
     }
 
     if (replay) {

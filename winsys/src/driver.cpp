@@ -104,7 +104,7 @@ DWORD core_time() {
 
 constexpr WsDriverCore kCore = {
     WINSYS_DRIVER_ABI, sizeof(WsDriverCore), core_input, core_post_input, core_quit,
-    core_close_window, core_damage,          core_time,
+    core_close_window, core_damage, core_time,
     // Host windows placed by a window manager and other applications' windows:
     // foreign.cpp.
     core_window_placed, core_foreign_created, core_foreign_destroyed, core_foreign_moved,
@@ -130,9 +130,8 @@ const WsDriverBootstrap* load(const char* name, std::string& error) {
     if (auto found = s.loaded.find(name); found != s.loaded.end()) return found->second;
     std::string file = std::string("libwinsys_driver_") + name + ".so";
     std::string beside = winsys_directory() + file;
-    void* library = winsys_directory().empty()
-                        ? nullptr
-                        : dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library =
+        winsys_directory().empty() ? nullptr : dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         // A library that is there but cannot load (a dependency missing) says so.
         const char* why = dlerror();

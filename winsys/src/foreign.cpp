@@ -20,6 +20,8 @@
 #include "seam.h"
 #include "wm.h"
 
+#include <winsys/display.h>
+
 #include <algorithm>
 #include <new>
 
@@ -73,8 +75,7 @@ Window* top_level(HWND hwnd) {
 bool same(const Told& a, const Told& b) {
     return a.serial == b.serial && a.rect.left == b.rect.left && a.rect.top == b.rect.top &&
            a.rect.right == b.rect.right && a.rect.bottom == b.rect.bottom &&
-           a.visible == b.visible && a.above == b.above && a.title == b.title &&
-           a.style == b.style;
+           a.visible == b.visible && a.above == b.above && a.title == b.title && a.style == b.style;
 }
 
 } // namespace
@@ -135,8 +136,8 @@ void desktop_sync() {
         auto was = std::find_if(s.told.begin(), s.told.end(),
                                 [&](const Told& t) { return t.hwnd == n.hwnd; });
         if (was != s.told.end() && same(*was, n)) continue;
-        WsDriverWindow dw{n.hwnd, n.rect, n.visible ? TRUE : FALSE, n.above, n.title.c_str(),
-                          n.style};
+        WsDriverWindow dw{n.hwnd,  n.rect,          n.visible ? TRUE : FALSE,
+                          n.above, n.title.c_str(), n.style};
         ops->window_changed(self, &dw);
     }
     s.told.swap(s.now);
@@ -227,6 +228,11 @@ void core_foreign_restacked(HWND hwnd, HWND above) {
 
 using namespace ws;
 
+uint64_t winsys_foreign_id(HWND hwnd) {
+    Window* w = foreign_get(hwnd);
+    return w ? w->foreign_id : 0;
+}
+
 int16_t GetClassName(HWND hwnd, LPSTR buffer, int16_t size) {
     Window* w = any_window(hwnd);
     return w ? text_out(w->class_name, buffer, size) : 0;
@@ -250,8 +256,8 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
 }
 
 // The real call places the window below insert_after; so does this one.
-BOOL SetWindowPos(HWND hwnd, HWND insert_after, int16_t x, int16_t y, int16_t width,
-                  int16_t height, UINT flags) {
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int16_t x, int16_t y, int16_t width, int16_t height,
+                  UINT flags) {
     Window* w = any_window(hwnd);
     if (!w || w == desktop()) return FALSE;
     const RECT r = w->rect; // in the parent's client coordinates, as MoveWindow takes them

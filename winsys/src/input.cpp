@@ -448,8 +448,8 @@ void input_modifiers(uint16_t modifiers) {
     static constexpr struct {
         uint16_t bit;
         uint8_t key;
-    } kKeys[] = {{WSDRV_MOD_SHIFT, VK_SHIFT}, {WSDRV_MOD_CONTROL, VK_CONTROL},
-                 {WSDRV_MOD_ALT, VK_MENU}};
+    } kKeys[] = {
+        {WSDRV_MOD_SHIFT, VK_SHIFT}, {WSDRV_MOD_CONTROL, VK_CONTROL}, {WSDRV_MOD_ALT, VK_MENU}};
     InputState& s = st();
     desktop();
     for (const auto& k : kKeys) {

@@ -46,6 +46,7 @@ struct Host {
     bool rearm = true;
     PickMode mode = PickMode::None;
     Odometer odo;
+    HWND group[QZ_GROUP_SIZE] = {};
 };
 
 Host* g_host = nullptr;
@@ -267,23 +268,29 @@ bool host_start(const HostOptions& options) {
     w.satellite[1] = make_panel("Satellite 2", WS_CAPTION, 200, 148, 176, 80, RGB(250, 230, 210),
                                 "moves with the bar");
     w.control = make_window(kControlClass, "Odometer", WS_CAPTION, 400, 16, 384, 116);
-    w.popup = make_panel("Palette", WS_POPUP | WS_CAPTION, 400, 160, 180, 150, RGB(240, 240, 200),
-                         "another application");
-    w.popup_child = make_panel("Swatch", WS_CHILD | WS_BORDER, 20, 30, 136, 80, RGB(120, 200, 160),
-                               "pop-up child", w.popup);
-    w.overlapped = make_panel("Notes", WS_CAPTION, 600, 160, 184, 150, RGB(230, 230, 230),
-                              "another application");
-    w.overlapped_child = make_panel("Page", WS_CHILD | WS_BORDER, 12, 30, 156, 84,
-                                    RGB(255, 255, 255), "child", w.overlapped);
-    if (!w.main || !w.satellite[0] || !w.satellite[1] || !w.control || !w.popup || !w.popup_child ||
-        !w.overlapped || !w.overlapped_child || !make_buttons(h)) {
+    if (options.other_application) {
+        w.popup = make_panel("Palette", WS_POPUP | WS_CAPTION, 400, 160, 180, 150,
+                             RGB(240, 240, 200), "another application");
+        w.popup_child = make_panel("Swatch", WS_CHILD | WS_BORDER, 20, 30, 136, 80,
+                                   RGB(120, 200, 160), "pop-up child", w.popup);
+        w.overlapped = make_panel("Notes", WS_CAPTION, 600, 160, 184, 150, RGB(230, 230, 230),
+                                  "another application");
+        w.overlapped_child = make_panel("Page", WS_CHILD | WS_BORDER, 12, 30, 156, 84,
+                                        RGB(255, 255, 255), "child", w.overlapped);
+    }
+    const bool others = !options.other_application ||
+                        (w.popup && w.popup_child && w.overlapped && w.overlapped_child);
+    if (!w.main || !w.satellite[0] || !w.satellite[1] || !w.control || !others ||
+        !make_buttons(h)) {
         std::fprintf(stderr, "demo_host: cannot create the windows and buttons\n");
         host_stop();
         return false;
     }
 
-    HWND group[QZ_GROUP_SIZE] = {w.main, w.satellite[0], w.satellite[1]};
-    h.buttons.multiple_window(group);
+    h.group[0] = w.main;
+    h.group[1] = w.satellite[0];
+    h.group[2] = w.satellite[1];
+    h.buttons.multiple_window(h.group);
 
     h.hook.install(w.control);
     h.hook.set_variables(static_cast<int16_t>(PickMode::None), 1, 0);
@@ -343,6 +350,19 @@ void host_enable_button(WORD id, WORD enable) {
     g_host->buttons.set_enable(g_host->par, id, enable);
     g_host->bar_painted = false;
     InvalidateRect(g_host->w.main, nullptr, FALSE);
+}
+
+bool host_join_group(HWND hwnd) {
+    Host& h = *g_host;
+    for (HWND& slot : h.group) {
+        if (slot == hwnd) return false;
+        if (slot == 0) {
+            slot = hwnd;
+            h.buttons.multiple_window(h.group);
+            return true;
+        }
+    }
+    return false;
 }
 
 RECT host_button_rect(int type) {

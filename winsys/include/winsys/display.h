@@ -28,5 +28,11 @@ WSAPI BOOL winsys_use_driver(LPCSTR name);
 WSAPI LPCSTR winsys_driver_name(void);
 /* Why the last winsys_use_driver failed, naming the driver; "" after success. */
 WSAPI LPCSTR winsys_driver_error(void);
+/* Another application's window, mirrored by a driver that shows a real desktop
+ * (x11): the driver's own name for it, an X window id; 0 for any other handle.
+ * Such a window answers IsWindow, IsWindowVisible, GetWindowText,
+ * GetClassName, GetWindowRect, GetParent and the hit tests; MoveWindow and
+ * SetWindowPos move the real window; every other call fails as for no window. */
+WSAPI uint64_t winsys_foreign_id(HWND hwnd);
 
 #endif

@@ -50,6 +50,9 @@ struct HostOptions {
     void* context = nullptr;
     // Repaint the odometer panel at every report; a replay repaints it when asked.
     bool live_panel = true;
+    // The pop-up and overlapped windows standing in for another application;
+    // on a real desktop the other applications are real.
+    bool other_application = true;
 };
 
 // Loads both libraries, creates the windows and the buttons on the current
@@ -68,6 +71,9 @@ void host_set_rearm(bool rearm);
 void host_rearm_now();
 // Enables (1) or disables (0) the button with that id and repaints the bar.
 void host_enable_button(WORD id, WORD enable);
+// Adds a window to the type-6 handle's group (at most QZ_GROUP_SIZE in all);
+// false when the group is full or has it already.
+bool host_join_group(HWND hwnd);
 // Screen rectangle of a button.
 RECT host_button_rect(int type);
 // Marks the odometer panel for repainting.
