@@ -679,7 +679,7 @@ void GetClientRect(HWND hwnd, RECT* rect) {
 }
 
 void ClientToScreen(HWND hwnd, POINT* point) {
-    Window* w = window_get(hwnd);
+    Window* w = any_window(hwnd);
     if (!w || !point) return;
     POINT o = client_origin(w);
     point->x = static_cast<int16_t>(point->x + o.x);
@@ -687,7 +687,7 @@ void ClientToScreen(HWND hwnd, POINT* point) {
 }
 
 void ScreenToClient(HWND hwnd, POINT* point) {
-    Window* w = window_get(hwnd);
+    Window* w = any_window(hwnd);
     if (!w || !point) return;
     POINT o = client_origin(w);
     point->x = static_cast<int16_t>(point->x - o.x);

@@ -109,10 +109,11 @@ struct X11 {
     int xi_opcode = -1;
     int wake_fd = -1;
     Atoms atoms{};
-    bool manager = false;  // a window manager runs
-    bool snapshot = false; // the mirror has been taken
-    bool woken = false;    // raw or core pointer events came since RECORD data last did
-    bool fed_record = false;
+    bool manager = false;    // a window manager runs
+    bool snapshot = false;   // the mirror has been taken
+    bool woken = false;      // raw or core pointer events came since RECORD data last did
+    bool fed_record = false; // RECORD data came in this wait
+    int fed = 0;             // pointer events fed in this wait
 
     std::vector<XWindow> stacking; // the root's children, bottom first
     std::unordered_map<XWindow, Top> tops;
@@ -424,7 +425,10 @@ void set_title(X11& x, XWindow w, const std::string& title) {
     XChangeProperty(x.dpy, w, x.atoms.net_wm_name, x.atoms.utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()),
                     static_cast<int>(title.size()));
-    XChangeProperty(x.dpy, w, x.atoms.wm_name, x.atoms.utf8, 8, PropModeReplace,
+    // WM_NAME in plain STRING when it can be, which every client reads.
+    bool ascii = std::all_of(title.begin(), title.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    XChangeProperty(x.dpy, w, x.atoms.wm_name, ascii ? XA_STRING : x.atoms.utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()),
                     static_cast<int>(title.size()));
 }
@@ -471,6 +475,8 @@ void present_window(X11& x, const HostWindow& hw, const WsDriverFrame& f, XImage
 
 // ---- Input.
 
+int drain_events(X11& x);
+
 uint16_t modifiers_of(unsigned state) {
     uint16_t m = 0;
     if (state & ShiftMask) m |= WSDRV_MOD_SHIFT;
@@ -495,6 +501,7 @@ void feed_pointer(X11& x, int type, int detail, int rx, int ry, unsigned state) 
         in.down = type == kButtonPress ? 1 : 0;
     }
     x.core->input(&in);
+    ++x.fed;
 }
 
 uint16_t read16(const unsigned char* p, bool swapped) {
@@ -506,6 +513,13 @@ uint16_t read16(const unsigned char* p, bool swapped) {
 // has it (type, detail, ..., root x at 20, root y at 22, state at 28).
 void on_record(XPointer closure, XRecordInterceptData* d) {
     X11& x = *reinterpret_cast<X11*>(closure);
+    if (!x.fed_record) {
+        // What the server told the control connection before it recorded this
+        // (a window mapped under the pointer) is in by now: take it in first,
+        // so that the event is hit-tested where the windows then stood.
+        x.fed_record = true;
+        drain_events(x);
+    }
     if (d->category == XRecordFromServer && d->data_len * 4 >= 32) {
         const unsigned char* e = d->data;
         int type = e[0] & 0x7F;
@@ -513,7 +527,6 @@ void on_record(XPointer closure, XRecordInterceptData* d) {
             bool sw = d->client_swapped != 0;
             feed_pointer(x, type, e[1], static_cast<int16_t>(read16(e + 20, sw)),
                          static_cast<int16_t>(read16(e + 22, sw)), read16(e + 28, sw));
-            x.fed_record = true;
         }
     }
     XRecordFreeData(d);
@@ -901,6 +914,7 @@ int x11_wait(void* self, int32_t timeout_ms) {
     x.changed.notify_all();
     if (!x.snapshot) take_snapshot(x);
     x.fed_record = false;
+    x.fed = 0;
     int events = drain_events(x);
     drain_record(x);
     if (events == 0 && !x.fed_record) {
@@ -931,7 +945,7 @@ int x11_wait(void* self, int32_t timeout_ms) {
         x.left_wait = Clock::now();
     }
     x.changed.notify_all();
-    return x.fed_record ? 1 : 0;
+    return x.fed;
 }
 
 void x11_wake(void* self) {

@@ -1,0 +1,107 @@
+// A real X server for one test, the programs it runs, and a connection that
+// drives it with XTest as a user would.  Every wait is on an event, bounded.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace xtest {
+
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+constexpr int kWaitMs = 20000; // any one wait; a loaded machine is slow, not stuck
+
+// Xvfb on a display number it picks itself (-displayfd), depth 24, -noreset so
+// that the pointer stays where it was when the last other client leaves.
+class XServer {
+  public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    bool ok() const { return pid_ > 0 && !name_.empty(); }
+    const std::string& name() const { return name_; } // ":N"
+    const std::string& error() const { return error_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string name_;
+    std::string error_;
+};
+
+// A program run on that display, its standard output read through a pipe.
+class Program {
+  public:
+    Program(const XServer& server, const std::vector<std::string>& argv);
+    ~Program(); // SIGTERM, then waits for it
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    // The next line of its output, waiting at most kWaitMs; false at its end.
+    bool read_line(std::string* line);
+    // Everything it still writes until it exits, then its exit status (-1: killed).
+    int finish(std::string* rest);
+    void signal(int sig);
+
+  private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string buffered_;
+    bool ended_ = false;
+};
+
+// A connection of the test's own: XTest for the pointer and the keyboard,
+// structure events of the root for the windows that come and go.
+class Driver {
+  public:
+    explicit Driver(const XServer& server);
+    ~Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+    Display* display() const { return dpy_; }
+
+    // Pointer and keys through XTest (absolute moves, relative moves, buttons,
+    // keys), and a warp through the core protocol; each followed by a round
+    // trip, so that the server has handled it when the call returns.
+    void move(int x, int y);
+    void move_by(int dx, int dy);
+    void warp(int x, int y);
+    void button(int button, bool down);
+    void key(const char* keysym_name, bool down);
+    void type_text(const char* text); // key presses and releases of plain characters
+    void sync();
+
+    // The top-level window named `title` once it is mapped (viewable), 0 after kWaitMs.
+    ::Window wait_mapped(const char* title);
+    // Waits until the window of that title is gone; false after kWaitMs.
+    bool wait_gone(const char* title);
+    // Waits until a manager has put the window in a frame and shown it.
+    bool wait_framed(::Window window);
+    // Waits until a window manager owns WM_S0.
+    bool wait_manager();
+    // Waits until `window` stands at (x, y) on the screen, its frame's corner
+    // under a manager; false after kWaitMs.
+    bool wait_at(::Window window, int x, int y);
+    // Screen position of the window's own top-left corner, inside any frame.
+    bool origin(::Window window, int* x, int* y);
+    // Waits until the window's own corner stands at (x, y); false after kWaitMs.
+    bool wait_origin(::Window window, int x, int y);
+    // Screen position of a window's top-left corner (its frame's under a
+    // manager), and its size.
+    bool geometry(::Window window, int* x, int* y, int* width, int* height);
+    // The application's window of that title, searched through frames.
+    ::Window find(const char* title);
+
+  private:
+    bool next_event(XEvent* e, int timeout_ms);
+    Display* dpy_ = nullptr;
+};
+
+// What `xwininfo -id W` reports as the window's absolute upper-left corner.
+bool xwininfo_corner(const XServer& server, ::Window window, int* x, int* y);
+
+} // namespace xtest
