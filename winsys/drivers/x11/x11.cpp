@@ -77,6 +77,9 @@ struct Top {
     int x = 0, y = 0, width = 0, height = 0, border = 0; // the root child's geometry
     bool mapped = false;
     int client_width = 0, client_height = 0; // the client's, border included (frames)
+    // Rectangles the host moved it to, not yet seen applied, oldest first: the
+    // core has them already, so their notices tell it nothing.
+    std::vector<RECT> asked;
     // As last reported.
     RECT rect{};
     bool visible = false;
@@ -153,6 +156,14 @@ RECT rect_of(int x, int y, int width, int height) {
 
 bool same_rect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A request whose notice is still to come; a server that never confirms some
+// (a manager that refuses them) leaves only the latest few.
+void remember_asked(std::vector<RECT>& asked, const RECT& rect) {
+    constexpr size_t kKept = 64;
+    if (asked.size() == kKept) asked.erase(asked.begin());
+    asked.push_back(rect);
 }
 
 // ---- Properties.
@@ -266,7 +277,13 @@ void restack_all(X11& x) {
 void report_geometry(X11& x, Top& t) {
     if (!t.hwnd || t.host) return;
     RECT r = rect_of(t.x, t.y, t.width + 2 * t.border, t.height + 2 * t.border);
-    if (!same_rect(r, t.rect)) {
+    auto mine = std::find_if(t.asked.begin(), t.asked.end(),
+                             [&](const RECT& a) { return same_rect(a, r); });
+    if (mine != t.asked.end()) {
+        t.asked.erase(t.asked.begin(), mine + 1);
+        t.rect = r;
+    } else if (!same_rect(r, t.rect)) {
+        t.asked.clear(); // moved by someone else: that wins
         t.rect = r;
         x.core->foreign_moved(t.hwnd, &r);
     }
@@ -1006,7 +1023,7 @@ void x11_window_changed(void* self, const WsDriverWindow* w) {
     if (!hw.xw) return; // destroyed by another client; the host is being told
     if (!same_rect(hw.rect, w->rect)) {
         hw.rect = w->rect;
-        hw.asked.push_back(w->rect);
+        remember_asked(hw.asked, w->rect);
         XMoveResizeWindow(x.dpy, hw.xw, w->rect.left, w->rect.top,
                           static_cast<unsigned>(std::max(1, w->rect.right - w->rect.left)),
                           static_cast<unsigned>(std::max(1, w->rect.bottom - w->rect.top)));
@@ -1070,6 +1087,7 @@ BOOL x11_move_foreign(void* self, uint64_t id, const RECT* rect) {
         e.xclient.data.l[4] = client_h;
         XSendEvent(x.dpy, x.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     }
+    remember_asked(t.asked, *rect);
     XFlush(x.dpy);
     return TRUE;
 }
