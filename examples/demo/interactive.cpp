@@ -23,7 +23,8 @@ class Recorder {
     explicit Recorder(const char* path) : path_(path) {
         if (!path_) return;
         file_ = std::fopen(path_, "w");
-        if (!file_ || std::fprintf(file_, "record timestamp,client timestamp,button,state,x,y\n") < 0)
+        if (!file_ ||
+            std::fprintf(file_, "record timestamp,client timestamp,button,state,x,y\n") < 0)
             fail();
     }
     ~Recorder() {
@@ -39,7 +40,8 @@ class Recorder {
         switch (msg.message) {
         case WM_MOUSEMOVE:
         case WM_NCMOUSEMOVE:
-            state = ((GetKeyState(VK_LBUTTON) | GetKeyState(VK_RBUTTON)) & 0x8000) ? "Drag" : "Move";
+            state =
+                ((GetKeyState(VK_LBUTTON) | GetKeyState(VK_RBUTTON)) & 0x8000) ? "Drag" : "Move";
             break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:

@@ -100,12 +100,12 @@ DWORD core_time() {
     return now();
 }
 
-constexpr WsDriverCore kCore = {
-    WINSYS_DRIVER_ABI, sizeof(WsDriverCore), core_input, core_post_input, core_quit,
-    core_close_window, core_damage,          core_time,
-    // Host windows placed by a window manager and other applications' windows
-    // come with the desktop driver.
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr WsDriverCore kCore = {WINSYS_DRIVER_ABI, sizeof(WsDriverCore), core_input,
+                                core_post_input, core_quit, core_close_window, core_damage,
+                                core_time,
+                                // Host windows placed by a window manager and other applications'
+                                // windows come with the desktop driver.
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // ---- Loading.
 
@@ -127,9 +127,8 @@ const WsDriverBootstrap* load(const char* name, std::string& error) {
     if (auto found = s.loaded.find(name); found != s.loaded.end()) return found->second;
     std::string file = std::string("libwinsys_driver_") + name + ".so";
     std::string beside = winsys_directory() + file;
-    void* library = winsys_directory().empty()
-                        ? nullptr
-                        : dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library =
+        winsys_directory().empty() ? nullptr : dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         // A library that is there but cannot load (a dependency missing) says so.
         const char* why = dlerror();
