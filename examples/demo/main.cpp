@@ -4,7 +4,7 @@
 //   demo_host --replay FILE [--pick MODE] [--json] [--plot FILE.png]
 //   demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]
 //   demo_host --desktop [--pick MODE] [--json] [--seconds N]
-#include "viewer.h"
+#include "interactive.h"
 
 #include <demo/desktop.h>
 #include <demo/host.h>
@@ -32,8 +32,8 @@ void usage(FILE* out) {
                  "--plot     draws the pointer path and the presses over the desktop\n"
                  "--pick     right-click mode: which modifier key picks a window (default:\n"
                  "           none for --replay, plain for --interactive)\n"
-                 "--interactive  shows the desktop in a window, driven by the real pointer;\n"
-                 "           Escape or closing the window quits\n"
+                 "--interactive  shows the desktop in a window (the sdl driver), driven by the\n"
+                 "           real pointer; Escape or closing the window quits\n"
                  "--record   writes what the real pointer did as a trace\n"
                  "--desktop  the bar and the odometer on the real X desktop, measuring the\n"
                  "           real pointer everywhere; picked windows join the drag handle's\n"
@@ -149,12 +149,14 @@ int main(int argc, char** argv) {
         return demo::run_replay(o, &summary);
     }
     if (interactive) {
-        demo::ViewerOptions o;
+        demo::InteractiveOptions o;
         o.pick = mode;
         o.record = record;
         o.out_dir = out_dir;
-        return demo::run_viewer(o);
+        return demo::run_interactive(o);
     }
+    // Scripted and replayed sessions run on virtual time, whatever WINSYS_DRIVER says.
+    winsys_use_driver("headless");
     demo::ScenarioOptions o;
     if (out_dir) o.out_dir = out_dir;
     return demo::run_scenario(o);

@@ -48,12 +48,16 @@ bool invisible(const char* video) {
 bool start_video(char* why, size_t size) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // SDL drops a click that comes within 10 ms of the window getting the
+    // focus; on the desktop every press is the user's.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         copy_error(why, size, "no display");
         return false;
     }
     if (invisible(SDL_GetCurrentVideoDriver())) {
-        std::snprintf(why, size, "no display: SDL picked its \"%s\" video driver, which shows nothing",
+        std::snprintf(why, size,
+                      "no display: SDL picked its \"%s\" video driver, which shows nothing",
                       SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "(none)");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
@@ -122,9 +126,9 @@ void sdl_close(void* self) {
 }
 
 void present_scaled(Sdl& d, SDL_Surface* surface, const WsDriverFrame* f) {
-    SDL_Surface* desktop = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(f->pixels), f->width, f->height, 32, f->stride * 4,
-        SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* desktop =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(f->pixels), f->width, f->height,
+                                           32, f->stride * 4, SDL_PIXELFORMAT_RGB888);
     if (!desktop) return;
     SDL_FillRect(surface, nullptr, 0);
     SDL_Rect to{d.view_x, d.view_y, d.view_w, d.view_h};
@@ -145,11 +149,13 @@ void sdl_present(void* self, const WsDriverFrame* f) {
     int n = 0;
     for (int i = 0; i < f->count; ++i) {
         const RECT& r = f->rects[i];
-        int right = std::min<int>(r.right, surface->w), bottom = std::min<int>(r.bottom, surface->h);
+        int right = std::min<int>(r.right, surface->w),
+            bottom = std::min<int>(r.bottom, surface->h);
         if (r.left >= right || r.top >= bottom) continue;
         const size_t bytes = static_cast<size_t>(right - r.left) * 4;
         for (int y = r.top; y < bottom; ++y)
-            std::memcpy(static_cast<char*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch +
+            std::memcpy(static_cast<char*>(surface->pixels) +
+                            static_cast<size_t>(y) * surface->pitch +
                             static_cast<size_t>(r.left) * 4,
                         f->pixels + static_cast<size_t>(y) * f->stride + r.left, bytes);
         if (n == 16) { // more than that: one update for all
@@ -238,7 +244,8 @@ int sdl_wait(void* self, int32_t timeout_ms) {
     auto& d = *static_cast<Sdl*>(self);
     SDL_Event ev;
     int fed = 0;
-    bool got = timeout_ms == 0 ? SDL_PollEvent(&ev) != 0 : SDL_WaitEventTimeout(&ev, timeout_ms) != 0;
+    bool got =
+        timeout_ms == 0 ? SDL_PollEvent(&ev) != 0 : SDL_WaitEventTimeout(&ev, timeout_ms) != 0;
     while (got) {
         if (ev.type != d.wake_event) fed += feed(d, ev);
         got = SDL_PollEvent(&ev) != 0;
@@ -272,15 +279,13 @@ void sdl_release(void* self) {
     d.captured = false;
 }
 
-constexpr WsDriverOps kOps = {
-    sizeof(WsDriverOps), sdl_open, sdl_close, sdl_present, sdl_wait, sdl_wake, sdl_resize,
-    sdl_grab,            sdl_release,
-    // One window shows every host window; no other application's windows.
-    nullptr, nullptr, nullptr};
+constexpr WsDriverOps kOps = {sizeof(WsDriverOps), sdl_open, sdl_close, sdl_present, sdl_wait,
+                              sdl_wake, sdl_resize, sdl_grab, sdl_release,
+                              // One window shows every host window; no other application's windows.
+                              nullptr, nullptr, nullptr};
 
-constexpr WsDriverBootstrap kBootstrap = {WINSYS_DRIVER_ABI, "sdl",
-                                          "the whole desktop in one SDL2 window", sdl_available,
-                                          &kOps};
+constexpr WsDriverBootstrap kBootstrap = {
+    WINSYS_DRIVER_ABI, "sdl", "the whole desktop in one SDL2 window", sdl_available, &kOps};
 
 } // namespace
 

@@ -1,0 +1,254 @@
+// The driver seam, through a driver of the tests' own (libwinsys_driver_probe.so):
+// choosing a driver, real input on the injection path, GetMessage waiting,
+// real time, the capture as a grab, and presenting only what changed.
+#include "host.h"
+#include "probe_driver.h"
+
+#include <winsys/sim.h>
+#include <winsys/winsys.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Refusal {
+    const char* name;
+    bool available;
+    bool fail_open;
+    const char* says;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class Choosing : public ::testing::TestWithParam<Refusal> {
+  protected:
+    void TearDown() override { winsys_use_driver("headless"); }
+};
+
+TEST_P(Choosing, AFailureNamesTheDriverAndLeavesHeadless) {
+    const Refusal& r = GetParam();
+    probe_driver_reset();
+    probe_driver().available = r.available;
+    probe_driver().unavailable_why = "no probe display";
+    probe_driver().fail_open = r.fail_open;
+    EXPECT_FALSE(winsys_use_driver(r.name));
+    EXPECT_NE(std::strstr(winsys_driver_error(), r.says), nullptr) << winsys_driver_error();
+    EXPECT_STREQ(winsys_driver_name(), "headless");
+    // Headless: GetMessage answers at once when nothing is queued.
+    MSG msg;
+    EXPECT_FALSE(GetMessage(&msg, 0, 0, 0));
+    EXPECT_EQ(msg.message, WM_NULL);
+    EXPECT_TRUE(winsys_use_driver("headless"));
+    EXPECT_STREQ(winsys_driver_error(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, Choosing,
+    ::testing::Values(
+        Refusal{"nosuch", true, false,
+                "unknown display driver \"nosuch\": no libwinsys_driver_nosuch.so"},
+        Refusal{"../probe", true, false, "unknown display driver \"../probe\": names are"},
+        Refusal{"probe", false, false,
+                "display driver \"probe\" cannot run here: no probe display"},
+        Refusal{"probe", true, true,
+                "display driver \"probe\": cannot open the display: the probe refuses to open"}));
+
+class OnProbe : public host::Desktop {
+  protected:
+    void SetUp() override {
+        probe_driver_reset();
+        ASSERT_TRUE(winsys_use_driver("probe")) << winsys_driver_error();
+        host::Desktop::SetUp();
+    }
+    void TearDown() override { winsys_use_driver("headless"); }
+
+    // Runs the loop until the queue is dry, then tells what was presented on
+    // the way (empty when nothing was).
+    std::vector<RECT> presented() {
+        size_t before = probe_driver().presents.size();
+        host::pump();
+        std::vector<RECT> rects;
+        for (size_t i = before; i < probe_driver().presents.size(); ++i)
+            for (const RECT& r : probe_driver().presents[i].rects) rects.push_back(r);
+        return rects;
+    }
+};
+
+bool same(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string text(const std::vector<RECT>& rects) {
+    std::string s;
+    for (const RECT& r : rects)
+        s += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+             std::to_string(r.right) + "," + std::to_string(r.bottom) + ") ";
+    return s;
+}
+
+// The pixels last presented, where they were presented, equal the screen.
+void expect_presented_as_screen() {
+    const ProbePresent& p = probe_driver().presents.back();
+    WsimImage screen = wsim_capture_screen();
+    ASSERT_EQ(screen.width, p.width);
+    ASSERT_EQ(screen.height, p.height);
+    int differ = 0;
+    for (size_t i = 0; i < p.pixels.size(); ++i) differ += p.pixels[i] != screen.pixels[i];
+    EXPECT_EQ(differ, 0);
+    wsim_free_image(&screen);
+}
+
+TEST_F(OnProbe, AFreshDesktopIsPresentedWhole) {
+    EXPECT_EQ(text(presented()), "(0,0)-(640,480) ");
+    expect_presented_as_screen();
+    EXPECT_EQ(text(presented()), ""); // nothing changed since: nothing presented
+}
+
+TEST_F(OnProbe, PaintingOneWindowPresentsItsClientAreaOnly) {
+    HWND a = host::recorder_window("a", WS_CAPTION | WS_VISIBLE, 20, 20, 100, 80);
+    host::recorder_window("b", WS_CAPTION | WS_VISIBLE, 300, 200, 100, 80);
+    presented();
+    HDC dc = GetDC(a);
+    RECT r{5, 5, 30, 20};
+    FillRect(dc, &r, GetStockObject(BLACK_BRUSH));
+    ReleaseDC(a, dc);
+    RECT client{21, 39, 119, 99}; // inside the frame and under the caption
+    std::vector<RECT> rects = presented();
+    ASSERT_EQ(rects.size(), 1u) << text(rects);
+    EXPECT_TRUE(same(rects[0], client)) << text(rects);
+    expect_presented_as_screen();
+}
+
+struct Change {
+    const char* name;
+    void (*change)(HWND a, HWND b);
+    RECT where[2]; // what must be presented: a's old and new place, or a's place
+    int count;
+};
+
+void PrintTo(const Change& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindowChanges : public OnProbe, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(WindowChanges, PresentWhatTheWindowCovered) {
+    const Change& c = GetParam();
+    HWND a = host::recorder_window("a", WS_CAPTION | WS_VISIBLE, 20, 20, 100, 80);
+    HWND b = host::recorder_window("b", WS_CAPTION | WS_VISIBLE, 60, 60, 100, 80);
+    presented();
+    c.change(a, b);
+    std::vector<RECT> rects = presented();
+    ASSERT_EQ(static_cast<int>(rects.size()), c.count) << text(rects);
+    for (int i = 0; i < c.count; ++i) {
+        bool found = false;
+        for (const RECT& r : rects) found = found || same(r, c.where[i]);
+        EXPECT_TRUE(found) << "missing " << text({c.where[i]}) << " in " << text(rects);
+    }
+    expect_presented_as_screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, WindowChanges,
+    ::testing::Values(
+        Change{"Moved",
+               [](HWND a, HWND) { MoveWindow(a, 400, 300, 100, 80, FALSE); },
+               {{20, 20, 120, 100}, {400, 300, 500, 380}},
+               2},
+        Change{"Hidden", [](HWND a, HWND) { ShowWindow(a, SW_HIDE); }, {{20, 20, 120, 100}}, 1},
+        Change{"Destroyed", [](HWND a, HWND) { DestroyWindow(a); }, {{20, 20, 120, 100}}, 1},
+        Change{"Retitled",
+               [](HWND a, HWND) { SetWindowText(a, "new title"); },
+               {{20, 20, 120, 100}},
+               1},
+        // a and b overlap: both places change, and they join in one rectangle.
+        Change{"Raised", [](HWND a, HWND) { BringWindowToTop(a); }, {{20, 20, 160, 140}}, 1}),
+    [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
+
+TEST_F(OnProbe, DriverInputTakesTheInjectionPath) {
+    HWND w = host::recorder_window("w", WS_CAPTION | WS_VISIBLE, 100, 100, 200, 150);
+    presented();
+    auto run = [&] {
+        host::clear_received();
+        host::pump();
+        std::vector<host::Received> got = host::received(w, 0);
+        std::erase_if(got, [](const host::Received& r) {
+            return r.message != WM_MOUSEMOVE && r.message != WM_LBUTTONDOWN &&
+                   r.message != WM_LBUTTONUP && r.message != WM_LBUTTONDBLCLK;
+        });
+        return got;
+    };
+    WsDriverInput move{WSDRV_INPUT_MOVE, 0, 150, 160, 0, 0, 0, 0};
+    WsDriverInput down{WSDRV_INPUT_BUTTON, 0, 150, 160, WSIM_LEFT, 1, 0, 0};
+    WsDriverInput up{WSDRV_INPUT_BUTTON, 0, 150, 160, WSIM_LEFT, 0, 0, 0};
+    probe_driver().script = {move, down, up, down, up};
+    std::vector<host::Received> real = run();
+    wsim_mouse_move(150, 160);
+    for (int i = 0; i < 2; ++i) {
+        wsim_mouse_button(WSIM_LEFT, TRUE);
+        wsim_mouse_button(WSIM_LEFT, FALSE);
+    }
+    std::vector<host::Received> injected = run();
+    ASSERT_EQ(real.size(), 5u);
+    EXPECT_EQ(real[3].message, WM_LBUTTONDBLCLK); // timed on the real clock
+    EXPECT_EQ(real, injected);
+}
+
+TEST_F(OnProbe, GetMessageWaitsUntilTheDisplayIsClosed) {
+    presented();
+    probe_driver().waits.clear();
+    probe_driver().quit_when_idle = true;
+    MSG msg;
+    EXPECT_FALSE(GetMessage(&msg, 0, 0, 0));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    // It took what was there, then waited with no timeout: no timer, no polling.
+    EXPECT_EQ(probe_driver().waits, (std::vector<int32_t>{0, -1}));
+}
+
+TEST_F(OnProbe, InputPostedFromAnotherThreadWakesGetMessage) {
+    HWND w = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    presented();
+    std::thread driver_thread([] {
+        if (!probe_driver_waiting()) return;
+        WsDriverInput move{WSDRV_INPUT_MOVE, 0, 130, 140, 0, 0, 0, 0};
+        probe_driver().core->post_input(&move);
+    });
+    MSG msg;
+    EXPECT_TRUE(GetMessage(&msg, 0, 0, 0));
+    driver_thread.join();
+    EXPECT_FALSE(probe_driver().stalled);
+    EXPECT_EQ(msg.hwnd, w);
+    EXPECT_EQ(msg.message, WM_MOUSEMOVE);
+    EXPECT_EQ(msg.lParam, MAKELPARAM(30, 40));
+}
+
+TEST_F(OnProbe, TimeIsTheRealClockNotTheVirtualOne) {
+    host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    wsim_set_time(5000000);
+    probe_driver().script = {WsDriverInput{WSDRV_INPUT_MOVE, 0, 130, 140, 0, 0, 0, 0}};
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE));
+    EXPECT_LT(msg.time, 60000u); // milliseconds since the driver opened
+    EXPECT_EQ(GetMessageTime(), msg.time);
+}
+
+TEST_F(OnProbe, TheCaptureGrabsThePointerUntilReleasedOrDestroyed) {
+    HWND w = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    SetCapture(w);
+    EXPECT_EQ(probe_driver().grabbed, w);
+    ReleaseCapture();
+    EXPECT_EQ(probe_driver().grabbed, 0);
+    SetCapture(w);
+    DestroyWindow(w);
+    EXPECT_EQ(probe_driver().grabbed, 0);
+    EXPECT_EQ(probe_driver().grabs, 2);
+    EXPECT_EQ(probe_driver().releases, 2);
+}
+
+} // namespace
