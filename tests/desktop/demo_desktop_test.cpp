@@ -6,6 +6,7 @@
 
 #include "../demo/measure_rules.h"
 #include "xserver.h"
+#include "xvfb.h"
 
 #include <X11/Xutil.h>
 
@@ -21,8 +22,8 @@
 namespace {
 
 using xtest::Driver;
-using xtest::Program;
-using xtest::XServer;
+using xtest::kWaitMs;
+using Program = xvfb::Child;
 
 // The middle of the type-6 handle, the sixth 48-pixel button of the bar, from
 // the main window's corner: its frame, caption and the bar's margin.
@@ -107,9 +108,19 @@ std::string openbox_config(const std::string& dir) {
 class Desktop : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(server.ok()) << server.error();
-        driver = std::make_unique<Driver>(server);
-        ASSERT_NE(driver->display(), nullptr);
+        std::string why;
+        ASSERT_TRUE(server.start(&why)) << why;
+        driver = std::make_unique<Driver>(server.display());
+    }
+
+    // A program on the test's display; argv[0] is looked up on PATH.
+    std::unique_ptr<Program> run(std::vector<std::string> argv) {
+        auto child = std::make_unique<Program>();
+        std::string path = argv[0][0] == '/' ? argv[0] : xtest::program(argv[0].c_str());
+        EXPECT_FALSE(path.empty()) << argv[0] << " is not installed";
+        argv[0] = path;
+        EXPECT_TRUE(child->start(argv, {"DISPLAY=" + server.name(), "WINSYS_DRIVER"}));
+        return child;
     }
 
     // Starts the manager over the windows already there, and waits until it
@@ -118,8 +129,7 @@ class Desktop : public ::testing::Test {
         char dir[] = "/tmp/wsdesk.XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         scratch = dir;
-        manager = std::make_unique<Program>(
-            server, std::vector<std::string>{"openbox", "--config-file", openbox_config(dir)});
+        manager = run({"openbox", "--config-file", openbox_config(dir)});
         ASSERT_TRUE(driver->wait_manager()) << "openbox did not start";
         for (::Window w : windows) ASSERT_TRUE(driver->wait_framed(w)) << "openbox framed nothing";
     }
@@ -127,7 +137,7 @@ class Desktop : public ::testing::Test {
     // An x11-apps program at a fixed geometry, once it is mapped.
     ::Window start_app(std::unique_ptr<Program>& slot, std::vector<std::string> argv,
                        const char* title) {
-        slot = std::make_unique<Program>(server, argv);
+        slot = run(argv);
         ::Window w = driver->wait_mapped(title);
         EXPECT_NE(w, 0u) << title << " did not map";
         return w;
@@ -135,10 +145,9 @@ class Desktop : public ::testing::Test {
 
     // The demo in desktop mode, once it says it measures.
     void start_demo(const char* pick) {
-        demo = std::make_unique<Program>(
-            server, std::vector<std::string>{DEMO_HOST, "--desktop", "--json", "--pick", pick});
+        demo = run({DEMO_HOST, "--desktop", "--json", "--pick", pick});
         std::string line;
-        ASSERT_TRUE(demo->read_line(&line)) << "no output from demo_host";
+        ASSERT_TRUE(demo->read_line(&line, kWaitMs)) << "no output from demo_host";
         ASSERT_EQ(line, "ready");
         ASSERT_NE(driver->wait_mapped("Odometer"), 0u);
         main_window = driver->wait_mapped("Demo host");
@@ -149,12 +158,18 @@ class Desktop : public ::testing::Test {
     // Ends the demo as a user would and reads its summary.
     Summary end_demo(int* status = nullptr) {
         driver->sync(); // everything driven has been recorded
-        demo->signal(SIGTERM);
-        std::string rest;
-        int rc = demo->finish(&rest);
+        kill(demo->pid(), SIGTERM);
+        return finish_demo(status);
+    }
+
+    // Waits for the demo to end and reads what it printed.
+    Summary finish_demo(int* status) {
+        int rc = demo->wait_exit(kWaitMs);
         if (status) *status = rc;
-        output = rest;
-        return parse(rest);
+        output.clear();
+        std::string line;
+        while (demo->read_line(&line, kWaitMs)) output += line + "\n";
+        return parse(output);
     }
 
     // A right click with `modifier` held (nullptr: none).
@@ -166,7 +181,7 @@ class Desktop : public ::testing::Test {
         if (modifier) driver->key(modifier, false);
     }
 
-    XServer server;
+    xvfb::Server server;
     std::unique_ptr<Driver> driver;
     std::unique_ptr<Program> manager, logo, other, demo;
     std::string scratch, output;
@@ -289,7 +304,7 @@ TEST_P(Drag, TheHandleMovesAPickedApplicationWindowWithTheBar) {
     int lx = 0, ly = 0, lw = 0, lh = 0;
     ASSERT_TRUE(driver->geometry(logo_window, &lx, &ly, &lw, &lh));
     int ix = 0, iy = 0;
-    ASSERT_TRUE(xtest::xwininfo_corner(server, logo_window, &ix, &iy));
+    ASSERT_TRUE(xtest::xwininfo_corner(server.name(), logo_window, &ix, &iy));
     right_click(lx + 50, ly + 50, "Shift_L");
 
     const int hx = main_x + kHandleDx, hy = main_y + kHandleDy;
@@ -301,7 +316,7 @@ TEST_P(Drag, TheHandleMovesAPickedApplicationWindowWithTheBar) {
     EXPECT_TRUE(driver->wait_origin(main_window, main_x + 42, main_y + 30));
     int mx = 0, my = 0;
     // As xwininfo tells it, the logo went exactly as far as the handle.
-    ASSERT_TRUE(xtest::xwininfo_corner(server, logo_window, &mx, &my));
+    ASSERT_TRUE(xtest::xwininfo_corner(server.name(), logo_window, &mx, &my));
     EXPECT_EQ(mx - ix, 42);
     EXPECT_EQ(my - iy, 30);
     int nw = 0, nh = 0;
@@ -374,10 +389,9 @@ TEST_F(Desktop, ClosingItsWindowEndsTheDemoWithItsSummary) {
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(driver->display(), main, False, NoEventMask, &e);
     driver->sync();
-    std::string rest;
-    int status = demo->finish(&rest);
+    int status = -1;
+    EXPECT_TRUE(finish_demo(&status).found) << output;
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(parse(rest).found) << rest;
 }
 
 } // namespace

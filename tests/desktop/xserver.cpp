@@ -29,34 +29,6 @@ Clock::time_point deadline_in(int ms) {
     return Clock::now() + std::chrono::milliseconds(ms);
 }
 
-// Waits for fd to be readable; false at the deadline.
-bool readable(int fd, Clock::time_point deadline) {
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        int n = poll(&p, 1, remaining_ms(deadline));
-        if (n > 0) return true;
-        if (n == 0) return false;
-        if (errno != EINTR) return false;
-    }
-}
-
-[[noreturn]] void exec_or_die(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    std::fprintf(stderr, "cannot run %s: %s\n", args[0], std::strerror(errno));
-    _exit(127);
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
 // A child of the root holding w, w itself if it is one.
 ::Window root_child(Display* dpy, ::Window w) {
     for (int depth = 0; depth < 8 && w; ++depth) {
@@ -93,129 +65,23 @@ int ignore_errors(Display*, XErrorEvent*) {
 
 } // namespace
 
-XServer::XServer() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        error_ = std::string("pipe: ") + std::strerror(errno);
-        return;
+std::string program(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t at = 0; at <= dirs.size();) {
+        size_t colon = dirs.find(':', at);
+        if (colon == std::string::npos) colon = dirs.size();
+        std::string candidate = dirs.substr(at, colon - at) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = colon + 1;
     }
-    pid_ = fork();
-    if (pid_ == 0) {
-        int fd = dup(fds[1]); // without close-on-exec, for Xvfb to write to
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::string geometry =
-            std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-        exec_or_die({"Xvfb", "-displayfd", std::to_string(fd), "-noreset", "-nolisten", "tcp",
-                     "-screen", "0", geometry});
-    }
-    close(fds[1]);
-    if (pid_ < 0) {
-        error_ = std::string("fork: ") + std::strerror(errno);
-        close(fds[0]);
-        return;
-    }
-    // Xvfb writes its display number once it takes connections.
-    auto deadline = deadline_in(kWaitMs);
-    std::string number;
-    char c = 0;
-    while (readable(fds[0], deadline) && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        error_ = "Xvfb gave no display number";
-        stop(pid_);
-        pid_ = -1;
-        return;
-    }
-    name_ = ":" + number;
+    return "";
 }
 
-XServer::~XServer() {
-    stop(pid_);
-}
-
-Program::Program(const XServer& server, const std::vector<std::string>& argv) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-        setenv("DISPLAY", server.name().c_str(), 1);
-        unsetenv("WINSYS_DRIVER");
-        dup2(fds[1], 1);
-        exec_or_die(argv);
-    }
-    close(fds[1]);
-    out_ = fds[0];
-    if (pid_ < 0) {
-        close(out_);
-        out_ = -1;
-    }
-}
-
-Program::~Program() {
-    if (pid_ > 0) stop(pid_);
-    if (out_ >= 0) close(out_);
-}
-
-void Program::signal(int sig) {
-    if (pid_ > 0) kill(pid_, sig);
-}
-
-bool Program::read_line(std::string* line) {
-    auto deadline = deadline_in(kWaitMs);
-    for (;;) {
-        size_t nl = buffered_.find('\n');
-        if (nl != std::string::npos) {
-            *line = buffered_.substr(0, nl);
-            buffered_.erase(0, nl + 1);
-            return true;
-        }
-        if (ended_ || out_ < 0 || !readable(out_, deadline)) return false;
-        char chunk[4096];
-        ssize_t n = read(out_, chunk, sizeof chunk);
-        if (n <= 0) {
-            ended_ = true;
-            continue;
-        }
-        buffered_.append(chunk, static_cast<size_t>(n));
-    }
-}
-
-int Program::finish(std::string* rest) {
-    auto deadline = deadline_in(kWaitMs);
-    while (!ended_ && out_ >= 0 && readable(out_, deadline)) {
-        char chunk[4096];
-        ssize_t n = read(out_, chunk, sizeof chunk);
-        if (n <= 0) {
-            ended_ = true;
-            break;
-        }
-        buffered_.append(chunk, static_cast<size_t>(n));
-    }
-    if (rest) *rest = buffered_;
-    buffered_.clear();
-    if (pid_ <= 0) return -1;
-    // Its output has ended, so it is exiting; past the deadline it is killed.
-    int status = 0;
-    if (!ended_) kill(pid_, SIGKILL);
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-Driver::Driver(const XServer& server) {
-    dpy_ = XOpenDisplay(server.name().c_str());
-    if (!dpy_) return;
+Driver::Driver(Display* dpy) : dpy_(dpy) {
     XSetErrorHandler(ignore_errors); // windows of others go while we look at them
     XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask | PropertyChangeMask);
     XSync(dpy_, False);
-}
-
-Driver::~Driver() {
-    if (dpy_) XCloseDisplay(dpy_);
 }
 
 void Driver::sync() {
@@ -360,10 +226,10 @@ bool Driver::wait_origin(::Window window, int x, int y) {
     }
 }
 
-bool xwininfo_corner(const XServer& server, ::Window window, int* x, int* y) {
+bool xwininfo_corner(const std::string& display, ::Window window, int* x, int* y) {
     char command[128];
     std::snprintf(command, sizeof command, "xwininfo -display %s -id 0x%lx 2>/dev/null",
-                  server.name().c_str(), window);
+                  display.c_str(), window);
     FILE* p = popen(command, "r");
     if (!p) return false;
     char line[256];

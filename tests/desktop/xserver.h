@@ -1,65 +1,23 @@
-// A real X server for one test, the programs it runs, and a connection that
-// drives it with XTest as a user would.  Every wait is on an event, bounded.
+// Driving a real X server (xvfb::Server) with XTest as a user would, and
+// waiting for what its windows do.  Every wait is on an event, bounded.
 #pragma once
 
 #include <X11/Xlib.h>
 
-#include <sys/types.h>
-
 #include <string>
-#include <vector>
 
 namespace xtest {
 
-constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kWaitMs = 20000; // any one wait; a loaded machine is slow, not stuck
 
-// Xvfb on a display number it picks itself (-displayfd), depth 24, -noreset so
-// that the pointer stays where it was when the last other client leaves.
-class XServer {
-  public:
-    XServer();
-    ~XServer();
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-    bool ok() const { return pid_ > 0 && !name_.empty(); }
-    const std::string& name() const { return name_; } // ":N"
-    const std::string& error() const { return error_; }
+// The path of a program found on PATH, for xvfb::Child; "" when there is none.
+std::string program(const char* name);
 
-  private:
-    pid_t pid_ = -1;
-    std::string name_;
-    std::string error_;
-};
-
-// A program run on that display, its standard output read through a pipe.
-class Program {
-  public:
-    Program(const XServer& server, const std::vector<std::string>& argv);
-    ~Program(); // SIGTERM, then waits for it
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-    bool started() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
-    // The next line of its output, waiting at most kWaitMs; false at its end.
-    bool read_line(std::string* line);
-    // Everything it still writes until it exits, then its exit status (-1: killed).
-    int finish(std::string* rest);
-    void signal(int sig);
-
-  private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string buffered_;
-    bool ended_ = false;
-};
-
-// A connection of the test's own: XTest for the pointer and the keyboard,
+// The test's own connection: XTest for the pointer and the keyboard,
 // structure events of the root for the windows that come and go.
 class Driver {
   public:
-    explicit Driver(const XServer& server);
-    ~Driver();
+    explicit Driver(Display* dpy);
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
     Display* display() const { return dpy_; }
@@ -102,6 +60,6 @@ class Driver {
 };
 
 // What `xwininfo -id W` reports as the window's absolute upper-left corner.
-bool xwininfo_corner(const XServer& server, ::Window window, int* x, int* y);
+bool xwininfo_corner(const std::string& display, ::Window window, int* x, int* y);
 
 } // namespace xtest
