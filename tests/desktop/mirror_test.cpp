@@ -253,6 +253,64 @@ TEST_F(Mirror, TheMirrorFollowsWindowsComingGoingRenamedAndRestacked) {
     EXPECT_EQ(mirror_at(kLogoX + 10, kLogoY + 10), GetDesktopWindow());
 }
 
+// A thousand windows of another client created, mapped, moved, renamed and
+// some destroyed as fast as it can: the mirror misses none of it.
+TEST_F(Mirror, TheMirrorEqualsTheServerAfterAThousandWindowsOfAnotherClient) {
+    Display* other = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(other, nullptr);
+    constexpr int kCount = 1000, kColumns = 40, kPitch = 12, kSize = 8;
+    struct Made {
+        ::Window id;
+        int x, y;
+        std::string name;
+        bool alive = true;
+    };
+    std::vector<Made> made;
+    for (int i = 0; i < kCount; ++i) {
+        int x = 250 + (i % kColumns) * kPitch, y = 550 + (i / kColumns) * kPitch;
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        ::Window w =
+            XCreateWindow(other, DefaultRootWindow(other), x, y, kSize, kSize, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+        std::string name = "w" + std::to_string(i);
+        XStoreName(other, w, name.c_str());
+        XMapWindow(other, w);
+        made.push_back({w, x, y, name});
+    }
+    for (int i = 0; i < kCount; ++i) {
+        Made& m = made[static_cast<size_t>(i)];
+        if (i % 2) XMoveWindow(other, m.id, m.x += 2, m.y += 2);
+        if (i % 3 == 0) XStoreName(other, m.id, (m.name += " renamed").c_str());
+        if (i % 5 == 0) {
+            XDestroyWindow(other, m.id);
+            m.alive = false;
+        }
+    }
+    XSync(other, False);
+    settle();
+    int wrong = 0;
+    for (const Made& m : made) {
+        HWND h = mirror_at(m.x + 1, m.y + 1);
+        if (!m.alive) {
+            wrong += h != GetDesktopWindow();
+            continue;
+        }
+        char text[32] = {};
+        GetWindowText(h, text, sizeof text);
+        RECT r{};
+        GetWindowRect(h, &r);
+        bool same = winsys_foreign_id(h) == m.id && m.name == text && r.left == m.x &&
+                    r.top == m.y && r.right == m.x + kSize && r.bottom == m.y + kSize;
+        if (!same)
+            ADD_FAILURE() << m.name << " mirrored as \"" << text << "\" at " << r.left << ","
+                          << r.top;
+        wrong += !same;
+    }
+    EXPECT_EQ(wrong, 0);
+    XCloseDisplay(other);
+}
+
 // With the focus in another client's window, what is typed there makes no key
 // message in the host, passes no hook and changes no key state; the host's
 // own window holds the host's focus all along.
