@@ -58,7 +58,8 @@ namespace {
 using XWindow = ::Window;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFlushWaitMs = 5; // for RECORD data after a wake-up that brought none
+constexpr int kFollowMs = 2;    // for RECORD data after the wake-up that announced it
+constexpr int kFlushWaitMs = 5; // and after the round trip that makes the server flush it
 constexpr auto kGrabLimit = std::chrono::seconds(1); // a grab outlives a busy host no longer
 
 // Core event codes as RECORD sends them (the X protocol's).
@@ -922,13 +923,18 @@ void x11_present(void* self, const WsDriverFrame* f) {
     XFlush(x.dpy);
 }
 
+// The host is in its wait, retrieving input, or has left it; the watchdog
+// hears of it only while it has a grab to watch.
+void set_waiting(X11& x, bool waiting) {
+    std::lock_guard<std::mutex> guard(x.lock);
+    x.in_wait = waiting;
+    if (!waiting) x.left_wait = Clock::now();
+    if (x.grabbed) x.changed.notify_all();
+}
+
 int x11_wait(void* self, int32_t timeout_ms) {
     X11& x = *static_cast<X11*>(self);
-    {
-        std::lock_guard<std::mutex> guard(x.lock);
-        x.in_wait = true;
-    }
-    x.changed.notify_all();
+    set_waiting(x, true);
     if (!x.snapshot) take_snapshot(x);
     x.fed_record = false;
     x.fed = 0;
@@ -947,21 +953,20 @@ int x11_wait(void* self, int32_t timeout_ms) {
             drain_record(x);
         }
     }
-    // Woken by the pointer with no RECORD data yet: one round trip makes the
-    // server write, and with that it flushes what it recorded.
+    // Woken by the pointer with no RECORD data yet.  It mostly follows at
+    // once, flushed with the event that woke us; if not, one round trip makes
+    // the server write, and with that it flushes what it recorded.
     if (x.rec && x.woken && !x.fed_record) {
-        XSync(x.dpy, False);
         pollfd fd{ConnectionNumber(x.rec), POLLIN, 0};
-        if (poll(&fd, 1, kFlushWaitMs) > 0) drain_record(x);
+        if (poll(&fd, 1, kFollowMs) > 0) drain_record(x);
+        if (!x.fed_record) {
+            XSync(x.dpy, False);
+            if (poll(&fd, 1, kFlushWaitMs) > 0) drain_record(x);
+        }
         drain_events(x);
     }
     if (x.fed_record) x.woken = false;
-    {
-        std::lock_guard<std::mutex> guard(x.lock);
-        x.in_wait = false;
-        x.left_wait = Clock::now();
-    }
-    x.changed.notify_all();
+    set_waiting(x, false);
     return x.fed;
 }
 
