@@ -294,6 +294,45 @@ INSTANTIATE_TEST_SUITE_P(Modes, Picks,
                                            PickCase{"ctrl", "Control_L", nullptr, true},
                                            PickCase{"alt", "Alt_L", "Shift_L", true}));
 
+// A shaped window is picked only where it has pixels: a click in its
+// rectangle but outside its shape picks what is under it, here the desktop.
+TEST_F(Desktop, APickOnAShapedWindowNamesWhatIsUnderTheClick) {
+    ::Window logo_window =
+        start_app(logo, {"xlogo", "-shape", "-geometry", kLogoGeometry}, "xlogo");
+    Display* dpy = driver->display();
+    int lx = 0, ly = 0, lw = 0, lh = 0;
+    ASSERT_TRUE(driver->geometry(logo_window, &lx, &ly, &lw, &lh));
+    // The server tells which points of the rectangle the shape leaves out.
+    auto under = [&](int x, int y) {
+        ::Window child = 0;
+        int dx = 0, dy = 0;
+        XTranslateCoordinates(dpy, DefaultRootWindow(dpy), DefaultRootWindow(dpy), x, y, &dx, &dy,
+                              &child);
+        return child;
+    };
+    int out_x = -1, out_y = -1, in_x = -1, in_y = -1;
+    for (int y = ly + 4; y < ly + lh - 4; y += 8)
+        for (int x = lx + 4; x < lx + lw - 4; x += 8) {
+            if (under(x, y) == None && out_x < 0) out_x = x, out_y = y;
+            if (under(x, y) == logo_window && in_x < 0) in_x = x, in_y = y;
+        }
+    ASSERT_GE(out_x, 0) << "the shape covers the whole rectangle";
+    ASSERT_GE(in_x, 0) << "the shape covers nothing";
+    start_demo("plain");
+    right_click(out_x, out_y, nullptr);
+    std::string line;
+    ASSERT_TRUE(demo->read_line(&line, kWaitMs)); // the first pick, seen before the next click
+    right_click(in_x, in_y, nullptr);
+    ASSERT_TRUE(demo->read_line(&line, kWaitMs));
+    Summary s = end_demo();
+    ASSERT_TRUE(s.found) << output;
+    ASSERT_EQ(s.picked.size(), 2u) << output;
+    EXPECT_EQ(s.picked[0].window, 0u);
+    EXPECT_EQ(s.picked[0].title, "(desktop)");
+    EXPECT_EQ(s.picked[1].window, logo_window);
+    EXPECT_EQ(s.picked[1].cls, "XLogo");
+}
+
 // The handle drags the bar, its satellites and every window picked before.
 class Drag : public Desktop, public ::testing::WithParamInterface<bool> {};
 

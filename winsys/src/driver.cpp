@@ -75,6 +75,14 @@ void core_input(const WsDriverInput* e) {
     }
 }
 
+void core_input_over(const WsDriverInput* e, HWND over) {
+    Window* top = over ? any_window(over) : desktop();
+    if (top && top->tree_parent != desktop() && top != desktop()) top = nullptr;
+    input_force_top(top);
+    core_input(e);
+    input_force_top(nullptr);
+}
+
 void core_post_input(const WsDriverInput* e) {
     if (!e) return;
     DriverState& s = st();
@@ -108,7 +116,7 @@ constexpr WsDriverCore kCore = {
     // Host windows placed by a window manager and other applications' windows:
     // foreign.cpp.
     core_window_placed, core_foreign_created, core_foreign_destroyed, core_foreign_moved,
-    core_foreign_renamed, core_foreign_shown, core_foreign_restacked};
+    core_foreign_renamed, core_foreign_shown, core_foreign_restacked, core_input_over};
 
 // ---- Loading.
 

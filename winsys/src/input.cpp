@@ -71,6 +71,7 @@ struct InputState {
     HWND capture = 0;
     HWND focus = 0;
     Click click;
+    Window* forced_top = nullptr; // input_force_top
 };
 
 constinit Immortal<InputState> state;
@@ -156,7 +157,7 @@ void queue_event(EventKind kind, uint8_t code, bool down, POINT pt) {
         e.window = nullptr;
         return;
     }
-    Located at = locate(pt);
+    Located at = s.forced_top ? locate_within(s.forced_top, pt) : locate(pt);
     e.window = at.window;
     e.epoch = window_epoch;
     e.serial = at.window->serial;
@@ -444,6 +445,10 @@ namespace ws {
 // The Shift, Ctrl and Alt state a driver read off a pointer event: each key
 // that differs from the state now changes it, as of this point in the input,
 // and tells no window.
+void input_force_top(Window* top) {
+    st().forced_top = top;
+}
+
 void input_modifiers(uint16_t modifiers) {
     static constexpr struct {
         uint16_t bit;

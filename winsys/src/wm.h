@@ -21,6 +21,9 @@ struct Located {
     POINT origin{}; // the window's client origin on the screen
 };
 Located locate(POINT screen); // hit_test, with the client origin found on the way
+// The same within one top-level window known to be under the point (the
+// desktop: the desktop itself); locate() when its rectangle does not hold it.
+Located locate_within(Window* top, POINT screen);
 // Counts windows freed: a Window* taken while it stood still is still good.
 inline uint32_t window_epoch = 0;
 inline POINT screen_size{}; // the desktop's, once started
@@ -51,6 +54,7 @@ POINT cursor();
 bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
 size_t input_pending();
 void input_modifiers(uint16_t modifiers); // WSDRV_MOD_* as of the next pointer event
+void input_force_top(Window* top); // pointer events injected now are over that top-level window
 
 // ---- hook.cpp
 inline int live_hooks = 0;

@@ -503,6 +503,24 @@ uint16_t modifiers_of(unsigned state) {
     return m;
 }
 
+// The top-level window really under a point, where the rectangles may say
+// otherwise (shaped windows): another client's mirror, or 0 for the desktop.
+// False when it is one of the host's own windows or one not mirrored, which
+// the core's own hit test knows as well.
+bool window_under(X11& x, int rx, int ry, HWND* over) {
+    XWindow child = 0;
+    int dx = 0, dy = 0;
+    if (!XTranslateCoordinates(x.dpy, x.root, x.root, rx, ry, &dx, &dy, &child)) return false;
+    if (child == None) {
+        *over = 0;
+        return true;
+    }
+    auto t = x.tops.find(child);
+    if (t == x.tops.end() || !t->second.hwnd || t->second.host) return false;
+    *over = t->second.hwnd;
+    return true;
+}
+
 void feed_pointer(X11& x, int type, int detail, int rx, int ry, unsigned state) {
     WsDriverInput in{};
     in.flags = WSDRV_INPUT_HAS_MODIFIERS;
@@ -518,7 +536,13 @@ void feed_pointer(X11& x, int type, int detail, int rx, int ry, unsigned state) 
         in.button = detail == Button1 ? WSIM_LEFT : WSIM_RIGHT;
         in.down = type == kButtonPress ? 1 : 0;
     }
-    x.core->input(&in);
+    // A press or release goes to the window the server says is under it, for
+    // the one a click picks; one query each, so only for buttons.
+    HWND over = 0;
+    if (in.kind == WSDRV_INPUT_BUTTON && window_under(x, rx, ry, &over))
+        x.core->input_over(&in, over);
+    else
+        x.core->input(&in);
     ++x.fed;
 }
 

@@ -117,6 +117,12 @@ typedef struct WsDriverCore {
     void (*foreign_renamed)(HWND hwnd, const char* title);
     void (*foreign_shown)(HWND hwnd, BOOL visible);
     void (*foreign_restacked)(HWND hwnd, HWND above);
+
+    /* Like input, for a pointer event whose top-level window the driver knows
+     * better than the rectangles do (a shaped window, say): `over` is the
+     * top-level window under the pointer, 0 the desktop itself.  Present when
+     * size covers it. */
+    void (*input_over)(const WsDriverInput* event, HWND over);
 } WsDriverCore;
 
 /* What open learns and answers: the screen the desktop covers. */
