@@ -60,6 +60,21 @@ for n in [1, 10, 100]:
                     1.2))
 FIGURES.append(("8", "injected mouse event retrieved vs SDL2 queue", "faster",
                 "BM_InjectedMoveRetrieved", "BM_SdlPushPoll", 2.0))
+# On a real display (Xvfb), the sdl driver against what the X server itself costs.
+IDLE = "/iterations:1/manual_time"
+FIGURES += [
+    ("9", "present after one button's repaint vs shm put+sync", "slower",
+     "BM_PresentButtonRepaint", "BM_ShmPutButton", 2.0),
+    ("9", "present of the whole 1024x768 desktop vs shm put+sync", "slower",
+     "BM_PresentWholeDesktop", "BM_ShmPutDesktop", 2.0),
+    ("10", "one button's present vs the whole desktop's", "slower",
+     "BM_PresentButtonRepaint", "BM_PresentWholeDesktop", 0.2),
+    # Its "time" is wakeups a second over 5 s of idleness; 0 is the best there is.
+    ("11", "idle host's wakeups a second vs one a second", "slower",
+     "BM_IdleHostWakeupsPerSecond" + IDLE, "BM_OneWakeupASecond" + IDLE, 1.0),
+    ("12", "XTest move to the host's WM_MOUSEMOVE vs to bare SDL2", "slower",
+     "BM_XTestMoveToHost", "BM_XTestMoveToBareSdl", 1.5),
+]
 
 INFO = ["BM_TwoExportedCalls", "BM_HookCallDirect"]
 
@@ -110,7 +125,7 @@ def main(paths):
     passed = missed = absent = 0
     for number, label, kind, measured, baseline, target in FIGURES:
         m, b = value(times, measured), value(times, baseline)
-        if m is None or b is None or m <= 0 or b <= 0:
+        if m is None or b is None or m < 0 or b <= 0:
             rows.append((number, label, "n/a", "", "n/a", "not measured"))
             absent += 1
             continue
