@@ -5,7 +5,8 @@
 //   - another client's window created, moved, renamed and destroyed, each
 //     change until the host's mirror shows it, against a bare program that
 //     follows the root's structure events (and fetches a new title);
-//   - the wakeups of the idle demo on the desktop over 5 s.
+//   - the wakeups of the idle demo in its desktop mode over 5 s (against
+//     bench_display's one wakeup a second).
 #include "bench_support.h"
 #include "xvfb.h"
 
@@ -26,8 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -307,28 +306,9 @@ void BM_BareStructureListener(benchmark::State& state) {
 
 // ---- The idle desktop.
 
-// Voluntary and involuntary context switches summed over every thread.
-long context_switches(pid_t pid) {
-    long total = 0;
-    std::error_code error;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream status(task.path() / "status");
-        std::string key;
-        while (status >> key)
-            if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
-                long value = 0;
-                status >> value;
-                total += value;
-            }
-    }
-    return total;
-}
-
-void BM_IdleDesktopWakeups(benchmark::State& state) {
+void BM_IdleDesktopWakeupsPerSecond(benchmark::State& state) {
     xvfb::Server* s = server();
     if (!s) return state.SkipWithError("no Xvfb");
-    double per_second = 0;
     for (auto _ : state) {
         xvfb::Child demo;
         if (!demo.start({DEMO_HOST, "--desktop", "--pick", "none"}, {"WINSYS_DRIVER"}))
@@ -336,17 +316,16 @@ void BM_IdleDesktopWakeups(benchmark::State& state) {
         std::string line;
         if (!demo.read_line(&line, 20000) || line != "ready")
             return state.SkipWithError("demo_host did not get ready");
-        const long before = context_switches(demo.pid());
+        const long before = bench::context_switches(demo.pid());
         const auto start = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        const long after = context_switches(demo.pid());
+        std::this_thread::sleep_for(std::chrono::seconds(5)); // the idleness measured
+        const long after = bench::context_switches(demo.pid());
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        per_second = static_cast<double>(after - before) / seconds;
-        state.SetIterationTime(seconds);
+        // Manual time: "nanoseconds" that are wakeups a second, as bench_display counts them.
+        state.SetIterationTime(static_cast<double>(after - before) / seconds * 1e-9);
         kill(demo.pid(), SIGTERM);
         demo.wait_exit(20000);
     }
-    state.counters["wakeups_per_s"] = per_second;
 }
 
 } // namespace
@@ -358,4 +337,4 @@ BENCHMARK(BM_BareStructureListener)
     ->Iterations(1000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IdleDesktopWakeups)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleDesktopWakeupsPerSecond)->UseManualTime()->Iterations(1);

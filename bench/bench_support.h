@@ -8,7 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace bench {
 
@@ -60,6 +66,23 @@ inline HWND popup(int16_t x, int16_t y, int16_t width, int16_t height) {
 // measured loop retrieves only its own messages.
 inline void settle() {
     wsim_run_until_idle();
+}
+
+// Voluntary and involuntary context switches of a process, summed over every
+// thread: its wakeups.
+inline long context_switches(pid_t pid) {
+    long total = 0;
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::atol(line.c_str() + line.find(':') + 1);
+    }
+    return total;
 }
 
 } // namespace bench

@@ -60,15 +60,31 @@ for n in [1, 10, 100]:
                     1.2))
 FIGURES.append(("8", "injected mouse event retrieved vs SDL2 queue", "faster",
                 "BM_InjectedMoveRetrieved", "BM_SdlPushPoll", 2.0))
-# The real X desktop (bench_desktop, under an Xvfb of its own).
-FIGURES.append(("9", "XTest move to the step report vs a bare RECORD listener", "slower",
-                "BM_DesktopMoveToStepReport/iterations:2000", "BM_BareRecordListener/iterations:2000", 1.5))
-FIGURES.append(("10", "another client's window change mirrored vs a bare listener", "slower",
-                "BM_MirrorChangeApplied/iterations:1000/manual_time",
-                "BM_BareStructureListener/iterations:1000/manual_time", 2.0))
-#   most:  a counter of one benchmark ("counter", benchmark, key), at most target
-FIGURES.append(("11", "idle desktop: wakeups a second over 5 s", "most",
-                ("counter", "BM_IdleDesktopWakeups/iterations:1/manual_time", "wakeups_per_s"), None, 1.0))
+# On a real display (Xvfb), the sdl driver against what the X server itself costs.
+IDLE = "/iterations:1/manual_time"
+FIGURES += [
+    ("9", "present after one button's repaint vs shm put+sync", "slower",
+     "BM_PresentButtonRepaint", "BM_ShmPutButton", 2.0),
+    ("9", "present of the whole 1024x768 desktop vs shm put+sync", "slower",
+     "BM_PresentWholeDesktop", "BM_ShmPutDesktop", 2.0),
+    ("10", "one button's present vs the whole desktop's", "slower",
+     "BM_PresentButtonRepaint", "BM_PresentWholeDesktop", 0.2),
+    # Its "time" is wakeups a second over 5 s of idleness; 0 is the best there is.
+    ("11", "idle host's wakeups a second vs one a second", "slower",
+     "BM_IdleHostWakeupsPerSecond" + IDLE, "BM_OneWakeupASecond" + IDLE, 1.0),
+    ("12", "XTest move to the host's WM_MOUSEMOVE vs to bare SDL2", "slower",
+     "BM_XTestMoveToHost", "BM_XTestMoveToBareSdl", 1.5),
+]
+# The real X desktop (the x11 driver), against bare listeners asking the server the same.
+FIGURES += [
+    ("13", "XTest move to the step report vs a bare RECORD listener", "slower",
+     "BM_DesktopMoveToStepReport/iterations:2000", "BM_BareRecordListener/iterations:2000", 1.5),
+    ("14", "another client's window change mirrored vs a bare listener", "slower",
+     "BM_MirrorChangeApplied/iterations:1000/manual_time",
+     "BM_BareStructureListener/iterations:1000/manual_time", 2.0),
+    ("15", "idle desktop mode's wakeups a second vs one a second", "slower",
+     "BM_IdleDesktopWakeupsPerSecond" + IDLE, "BM_OneWakeupASecond" + IDLE, 1.0),
+]
 
 INFO = ["BM_TwoExportedCalls", "BM_HookCallDirect"]
 
@@ -79,7 +95,6 @@ def load(paths):
     """Benchmark name -> nanoseconds per item (an iteration, or one item of a burst)."""
     times = {}
     plain = {}
-    counters = {}
     for path in paths:
         try:
             with open(path) as f:
@@ -94,10 +109,6 @@ def load(paths):
             ns = b["real_time"] * UNIT_NS.get(b.get("time_unit", "ns"), 1.0)
             # A suite that handles a burst of items per iteration says how many.
             ns /= b.get("burst", 1) or 1
-            if b.get("aggregate_name") == "median" or b.get("run_type", "iteration") == "iteration":
-                for key, v in b.items():
-                    if isinstance(v, (int, float)) and key.endswith("_per_s"):
-                        counters.setdefault(name, {})[key] = v
             if b.get("aggregate_name") == "median":
                 times[name] = ns
             elif b.get("run_type", "iteration") == "iteration":
@@ -106,25 +117,16 @@ def load(paths):
         if name not in times:
             values.sort()
             times[name] = values[len(values) // 2]
-    times["counters"] = counters
     return times
 
 
 def value(times, entry):
-    if entry is None:
-        return None
     if isinstance(entry, str):
         return times.get(entry)
-    if entry[0] == "counter":
-        return times["counters"].get(entry[1], {}).get(entry[2])
     _, a, b, units = entry
     if a not in times or b not in times:
         return None
     return (times[a] - times[b]) / units
-
-
-def entry_note(entry):
-    return f"{entry[2]} of {entry[1]}"
 
 
 def main(paths):
@@ -133,18 +135,7 @@ def main(paths):
     passed = missed = absent = 0
     for number, label, kind, measured, baseline, target in FIGURES:
         m, b = value(times, measured), value(times, baseline)
-        if kind == "most":
-            if m is None:
-                rows.append((number, label, "n/a", "", "n/a", "not measured"))
-                absent += 1
-                continue
-            ok = m <= target
-            passed += ok
-            missed += not ok
-            rows.append((number, label, f"{m:.2f}", f"<= {target:g}", "PASS" if ok else "MISS",
-                         f"{entry_note(measured)}"))
-            continue
-        if m is None or b is None or m <= 0 or b <= 0:
+        if m is None or b is None or m < 0 or b <= 0:
             rows.append((number, label, "n/a", "", "n/a", "not measured"))
             absent += 1
             continue
@@ -164,9 +155,8 @@ def main(paths):
     for number, label, ratio, goal, result, note in rows:
         print(f"{number:<2} {label:<{width}} {ratio:>8} {goal:>12}  {result:<6}  {note}")
     extra = [n for n in INFO if n in times]
-    entries = [e for f in FIGURES for e in (f[3], f[4]) if e is not None]
-    known = {e for e in entries if isinstance(e, str)} | {"counters"}
-    known |= {x for e in entries if not isinstance(e, str) for x in e[1:3]}
+    known = {e for f in FIGURES for e in (f[3], f[4]) if isinstance(e, str)}
+    known |= {x for f in FIGURES for e in (f[3], f[4]) if not isinstance(e, str) for x in e[1:3]}
     extra += sorted(n for n in times if n not in known and n not in INFO)
     if extra:
         print("\nother figures (ns per item):")

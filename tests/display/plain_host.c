@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
     int marks = 0, i;
     WNDCLASS wc = {0};
     HGLOBAL child;
-    HWND group[3], palette;
+    HWND group[QZ_GROUP_SIZE] = {0}; /* the library copies the whole list */
+    HWND palette;
     MSG msg;
 
     for (i = 1; i < argc; ++i) {
@@ -190,7 +191,6 @@ int main(int argc, char** argv) {
     QZADDCHILD(buttons, child);
     group[0] = main_window;
     group[1] = satellite;
-    group[2] = 0;
     QZBUTTONMULTIPLEWINDOW(group);
 
     InstallMouseHook(control);
