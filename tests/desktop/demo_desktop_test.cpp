@@ -323,8 +323,9 @@ TEST_F(Desktop, APickOnAShapedWindowNamesWhatIsUnderTheClick) {
     std::string line;
     ASSERT_TRUE(demo->read_line(&line, kWaitMs)); // the first pick, seen before the next click
     right_click(in_x, in_y, nullptr);
-    ASSERT_TRUE(demo->read_line(&line, kWaitMs));
+    const bool second = demo->read_line(&line, kWaitMs);
     Summary s = end_demo();
+    ASSERT_TRUE(second) << output;
     ASSERT_TRUE(s.found) << output;
     ASSERT_EQ(s.picked.size(), 2u) << output;
     EXPECT_EQ(s.picked[0].window, 0u);

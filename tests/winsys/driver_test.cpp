@@ -228,6 +228,34 @@ TEST_F(OnProbe, InputPostedFromAnotherThreadWakesGetMessage) {
     EXPECT_EQ(msg.lParam, MAKELPARAM(30, 40));
 }
 
+// A hook that discards a message and posts one, as the pick hook posts its
+// report while another application's message is dropped: GetMessage hands
+// over what was posted instead of waiting for more input.
+HWND g_post_to = 0;
+LRESULT discard_and_post(int16_t code, WPARAM wParam, LPARAM) {
+    if (code < 0 || wParam != WM_MOUSEMOVE) return 0;
+    PostMessage(g_post_to, WM_USER + 7, 0, 0);
+    return 1;
+}
+
+TEST_F(OnProbe, WhatAHookPostsWhileDiscardingIsRetrievedWithoutMoreInput) {
+    g_post_to = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    presented();
+    HHOOK hook = SetWindowsHookEx(WH_MOUSE, discard_and_post, 0, 0);
+    std::thread driver_thread([] {
+        if (!probe_driver_waiting()) return;
+        WsDriverInput move{WSDRV_INPUT_MOVE, 0, 130, 140, 0, 0, 0, 0};
+        probe_driver().core->post_input(&move);
+    });
+    MSG msg;
+    EXPECT_TRUE(GetMessage(&msg, 0, 0, 0));
+    driver_thread.join();
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(probe_driver().stalled);
+    EXPECT_EQ(msg.hwnd, g_post_to);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 7));
+}
+
 TEST_F(OnProbe, TimeIsTheRealClockNotTheVirtualOne) {
     host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
     wsim_set_time(5000000);

@@ -97,6 +97,8 @@ bool retrieve_in_order(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, boo
     MessageState& s = st();
     bool polled = false;
     for (;;) {
+        const size_t posted = s.posted.size();
+        const bool quit = s.quit;
         bool got = take_posted(out, hwnd, min, max, remove);
         if (!got && s.quit && in_filter(WM_QUIT, min, max)) {
             *out = MSG{0, WM_QUIT, static_cast<WPARAM>(s.quit_code), 0, now(), cursor()};
@@ -120,6 +122,9 @@ bool retrieve_in_order(MSG* out, HWND hwnd, UINT min, UINT max, bool remove, boo
             continue;
         }
         if (!driver_live || !wait) return false;
+        // A hook may have posted while input was taken (a pick report over
+        // another application's window, whose message was then dropped).
+        if (s.posted.size() != posted || s.quit != quit) continue;
         driver_pump(-1);
     }
 }
@@ -237,7 +242,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove) {
     if (!msg) return FALSE;
     return retrieve(msg, hwnd, filter_min, filter_max, (remove & PM_REMOVE) != 0, false) ? TRUE
-                                                                                      : FALSE;
+                                                                                         : FALSE;
 }
 
 LRESULT DispatchMessage(const MSG* msg) {

@@ -1031,8 +1031,9 @@ void x11_release(void* self) {
     X11& x = *static_cast<X11*>(self);
     std::lock_guard<std::mutex> guard(x.lock);
     if (!x.grabbed) return;
+    // Done when it returns: another client may grab the pointer at once.
     XUngrabPointer(x.dpy, CurrentTime);
-    XFlush(x.dpy);
+    XSync(x.dpy, False);
     x.grabbed = false;
 }
 
