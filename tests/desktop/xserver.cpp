@@ -1,33 +1,19 @@
 #include "xserver.h"
 
+#include "xvfb.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace xtest {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int remaining_ms(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-Clock::time_point deadline_in(int ms) {
-    return Clock::now() + std::chrono::milliseconds(ms);
-}
 
 // A child of the root holding w, w itself if it is one.
 ::Window root_child(Display* dpy, ::Window w) {
@@ -122,14 +108,9 @@ void Driver::type_text(const char* text) {
     }
 }
 
-bool Driver::next_event(XEvent* e, int timeout_ms) {
-    if (XPending(dpy_) == 0) {
-        pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
-        if (poll(&p, 1, timeout_ms) <= 0) return false;
-        if (XPending(dpy_) == 0) return true; // woke for nothing queued: look again
-    }
-    XNextEvent(dpy_, e);
-    return true;
+bool Driver::until(const std::function<bool()>& done) {
+    // Looked at again after each event on the root: the changes waited for make one.
+    return done() || xvfb::wait_event(dpy_, kWaitMs, [&](const XEvent&) { return done(); });
 }
 
 ::Window Driver::find(const char* title) {
@@ -137,45 +118,36 @@ bool Driver::next_event(XEvent* e, int timeout_ms) {
 }
 
 ::Window Driver::wait_mapped(const char* title) {
-    auto deadline = deadline_in(kWaitMs);
-    for (;;) {
-        ::Window w = find(title);
+    ::Window w = 0;
+    bool shown = until([&] {
+        w = find(title);
         XWindowAttributes a;
-        if (w && XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable) return w;
-        XEvent e;
-        if (remaining_ms(deadline) == 0 || !next_event(&e, remaining_ms(deadline))) return 0;
-    }
+        return w && XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
+    });
+    return shown ? w : 0;
 }
 
 bool Driver::wait_gone(const char* title) {
-    auto deadline = deadline_in(kWaitMs);
-    for (;;) {
+    return until([&] {
         ::Window w = find(title);
         XWindowAttributes a;
-        if (!w || !XGetWindowAttributes(dpy_, w, &a) || a.map_state != IsViewable) return true;
-        XEvent e;
-        if (remaining_ms(deadline) == 0 || !next_event(&e, remaining_ms(deadline))) return false;
-    }
+        return !w || !XGetWindowAttributes(dpy_, w, &a) || a.map_state != IsViewable;
+    });
 }
 
 bool Driver::wait_framed(::Window window) {
-    auto deadline = deadline_in(kWaitMs);
-    for (;;) {
+    return until([&] {
         ::Window top = root_child(dpy_, window);
         XWindowAttributes a;
-        if (top && top != window && XGetWindowAttributes(dpy_, window, &a) &&
-            a.map_state == IsViewable)
-            return true;
-        XEvent e;
-        if (remaining_ms(deadline) == 0 || !next_event(&e, remaining_ms(deadline))) return false;
-    }
+        return top && top != window && XGetWindowAttributes(dpy_, window, &a) &&
+               a.map_state == IsViewable;
+    });
 }
 
 bool Driver::wait_manager() {
     Atom wm_s0 = XInternAtom(dpy_, "WM_S0", False);
     Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
-    auto deadline = deadline_in(kWaitMs);
-    for (;;) {
+    return until([&] {
         Atom type = None;
         int format = 0;
         unsigned long n = 0, after = 0;
@@ -184,10 +156,8 @@ bool Driver::wait_manager() {
                                          XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
                       n == 1;
         if (data) XFree(data);
-        if (marked && XGetSelectionOwner(dpy_, wm_s0) != None) return true;
-        XEvent e;
-        if (remaining_ms(deadline) == 0 || !next_event(&e, remaining_ms(deadline))) return false;
-    }
+        return marked && XGetSelectionOwner(dpy_, wm_s0) != None;
+    });
 }
 
 bool Driver::geometry(::Window window, int* x, int* y, int* width, int* height) {
@@ -202,13 +172,10 @@ bool Driver::geometry(::Window window, int* x, int* y, int* width, int* height) 
 }
 
 bool Driver::wait_at(::Window window, int x, int y) {
-    auto deadline = deadline_in(kWaitMs);
-    for (;;) {
+    return until([&] {
         int gx = 0, gy = 0, gw = 0, gh = 0;
-        if (geometry(window, &gx, &gy, &gw, &gh) && gx == x && gy == y) return true;
-        XEvent e;
-        if (remaining_ms(deadline) == 0 || !next_event(&e, remaining_ms(deadline))) return false;
-    }
+        return geometry(window, &gx, &gy, &gw, &gh) && gx == x && gy == y;
+    });
 }
 
 bool Driver::origin(::Window window, int* x, int* y) {
@@ -217,13 +184,10 @@ bool Driver::origin(::Window window, int* x, int* y) {
 }
 
 bool Driver::wait_origin(::Window window, int x, int y) {
-    auto deadline = deadline_in(kWaitMs);
-    for (;;) {
+    return until([&] {
         int ox = 0, oy = 0;
-        if (origin(window, &ox, &oy) && ox == x && oy == y) return true;
-        XEvent e;
-        if (remaining_ms(deadline) == 0 || !next_event(&e, remaining_ms(deadline))) return false;
-    }
+        return origin(window, &ox, &oy) && ox == x && oy == y;
+    });
 }
 
 bool xwininfo_corner(const std::string& display, ::Window window, int* x, int* y) {

@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <string>
 
 namespace xtest {
@@ -55,7 +56,7 @@ class Driver {
     ::Window find(const char* title);
 
   private:
-    bool next_event(XEvent* e, int timeout_ms);
+    bool until(const std::function<bool()>& done); // false after kWaitMs
     Display* dpy_ = nullptr;
 };
 

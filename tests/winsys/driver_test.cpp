@@ -211,14 +211,20 @@ TEST_F(OnProbe, GetMessageWaitsUntilTheDisplayIsClosed) {
     EXPECT_EQ(probe_driver().waits, (std::vector<int32_t>{0, -1}));
 }
 
-TEST_F(OnProbe, InputPostedFromAnotherThreadWakesGetMessage) {
-    HWND w = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
-    presented();
-    std::thread driver_thread([] {
+// A driver thread that hands over one pointer move, to (130, 140), once the
+// owning thread waits in GetMessage.
+std::thread move_once_waiting() {
+    return std::thread([] {
         if (!probe_driver_waiting()) return;
         WsDriverInput move{WSDRV_INPUT_MOVE, 0, 130, 140, 0, 0, 0, 0};
         probe_driver().core->post_input(&move);
     });
+}
+
+TEST_F(OnProbe, InputPostedFromAnotherThreadWakesGetMessage) {
+    HWND w = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    presented();
+    std::thread driver_thread = move_once_waiting();
     MSG msg;
     EXPECT_TRUE(GetMessage(&msg, 0, 0, 0));
     driver_thread.join();
@@ -242,11 +248,7 @@ TEST_F(OnProbe, WhatAHookPostsWhileDiscardingIsRetrievedWithoutMoreInput) {
     g_post_to = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
     presented();
     HHOOK hook = SetWindowsHookEx(WH_MOUSE, discard_and_post, 0, 0);
-    std::thread driver_thread([] {
-        if (!probe_driver_waiting()) return;
-        WsDriverInput move{WSDRV_INPUT_MOVE, 0, 130, 140, 0, 0, 0, 0};
-        probe_driver().core->post_input(&move);
-    });
+    std::thread driver_thread = move_once_waiting();
     MSG msg;
     EXPECT_TRUE(GetMessage(&msg, 0, 0, 0));
     driver_thread.join();
