@@ -39,6 +39,7 @@ struct DriverState {
     const WsDriverBootstrap* boot = nullptr;
     void* self = nullptr;
     WsDriverScreen screen{};
+    int16_t desktop_width = kDefaultWidth, desktop_height = kDefaultHeight; // as last started
     std::chrono::steady_clock::time_point origin;
     std::map<std::string, const WsDriverBootstrap*> loaded; // libraries stay mapped
     // Events handed over by a driver's own threads.
@@ -93,7 +94,7 @@ void core_close_window(HWND hwnd) {
 }
 
 void core_damage(const RECT* rect) {
-    if (rect) damage_add(*rect);
+    if (rect) damage_add(box_of(*rect));
 }
 
 DWORD core_time() {
@@ -249,6 +250,8 @@ void driver_fit_screen(int16_t& width, int16_t& height) {
         width = s.screen.width;
         height = s.screen.height;
     }
+    s.desktop_width = width;
+    s.desktop_height = height;
 }
 
 DWORD driver_clock() {
@@ -286,9 +289,8 @@ using namespace ws;
 
 BOOL winsys_use_driver(LPCSTR name) {
     if (!name || !*name) name = std::getenv("WINSYS_DRIVER");
-    // The desktop keeps its size; one not started yet gets the usual one.
-    int16_t width = screen_size.x > 0 ? screen_size.x : kDefaultWidth;
-    int16_t height = screen_size.y > 0 ? screen_size.y : kDefaultHeight;
+    // The desktop keeps its size.
+    int16_t width = st().desktop_width, height = st().desktop_height;
     bool opened = open_driver(name, width, height);
     wsim_reset(width, height);
     return opened ? TRUE : FALSE;

@@ -27,7 +27,7 @@ void driver_present(const WsDriverFrame& frame);
 const std::string& winsys_directory(); // module.cpp: where libwinsys.so lies, with a slash
 
 // ---- damage.cpp
-void damage_add(const RECT& rect);   // a screen area whose pixels changed
+void damage_add(const Box& box);     // a screen area whose pixels changed
 void damage_window(const Window* w); // its visible client area changed
 void damage_reset();                 // a fresh desktop: everything changed
 // Presents what changed, if anything: `due` only when 16 ms went by since the
@@ -35,7 +35,7 @@ void damage_reset();                 // a fresh desktop: everything changed
 void damage_present(bool due);
 
 // ---- compose.cpp
-// Composes the screen's area `rect` into pixels of the desktop's size.
-void compose_area(uint32_t* pixels, int stride, const RECT& rect);
+// Composes the screen's area `box` into pixels of the desktop's size.
+void compose_area(uint32_t* pixels, int stride, const Box& box);
 
 } // namespace ws
