@@ -138,11 +138,10 @@ void damage_add(const Box& box) {
     damage_box(box);
 }
 
-void damage_window(const Window* w) {
-    if (w == desktop())
-        damage_box(screen());
-    else if (window_shown(w))
-        damage_box(client_box(w));
+void damage_client(const Window* w, const Box& part) {
+    if (!window_shown(w)) return;
+    const Box client = client_box(w);
+    damage_box(intersect(part.moved(client.left, client.top), client));
 }
 
 void damage_reset() {

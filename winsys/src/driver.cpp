@@ -61,6 +61,8 @@ const WsDriverOps& ops() {
 
 void core_input(const WsDriverInput* e) {
     if (!e || !driver_live) return;
+    if ((e->flags & WSDRV_INPUT_HAS_MODIFIERS) && e->kind != WSDRV_INPUT_KEY)
+        input_next_modifiers(e->modifiers);
     switch (e->kind) {
     case WSDRV_INPUT_MOVE:
         wsim_mouse_move(e->x, e->y);

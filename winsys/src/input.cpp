@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 namespace ws {
 namespace {
@@ -53,6 +54,8 @@ struct Event {
     EventKind kind = EventKind::Move;
     uint8_t code = 0; // the button, or the virtual key
     bool down = false;
+    bool has_modifiers = false; // a driver's pointer event telling Shift, Ctrl and Alt
+    uint16_t modifiers = 0;     // WSDRV_MOD_*
 };
 
 struct Click {
@@ -73,6 +76,7 @@ struct InputState {
     HWND capture = 0;
     HWND focus = 0;
     Click click;
+    int next_modifiers = -1; // for the next pointer event queued, if not -1
 };
 
 constinit Immortal<InputState> state;
@@ -119,12 +123,28 @@ WPARAM key_flag(uint8_t key) {
     }
 }
 
+// Shift, Ctrl and Alt held as a driver's pointer event says, without key messages.
+void set_modifiers(std::array<uint8_t, 256>& keys, uint16_t modifiers) {
+    static constexpr std::pair<uint8_t, uint16_t> kModifiers[] = {
+        {VK_SHIFT, WSDRV_MOD_SHIFT}, {VK_CONTROL, WSDRV_MOD_CONTROL}, {VK_MENU, WSDRV_MOD_ALT}};
+    for (auto [key, bit] : kModifiers) {
+        const bool down = (modifiers & bit) != 0;
+        if (((keys[key] & kHeld) != 0) != down) press(keys, key, down);
+    }
+}
+
 // The MK_ flags as they stand once e has happened.
 WPARAM flags_after(const Event& e) {
-    const std::array<uint8_t, 256>& k = st().sync;
+    const std::array<uint8_t, 256>* keys = &st().sync;
+    std::array<uint8_t, 256> told;
+    if (e.has_modifiers) { // copied only then: this runs for every mouse message
+        told = *keys;
+        set_modifiers(told, e.modifiers);
+        keys = &told;
+    }
     WPARAM f = 0;
     for (uint8_t key : {VK_LBUTTON, VK_RBUTTON, VK_SHIFT, VK_CONTROL})
-        if (k[key] & kHeld) f |= key_flag(key);
+        if ((*keys)[key] & kHeld) f |= key_flag(key);
     if (e.kind == EventKind::Move) return f;
     const WPARAM bit = key_flag(event_key(e));
     return e.down ? (f | bit) : (f & ~bit);
@@ -146,6 +166,12 @@ void queue_event(EventKind kind, uint8_t code, bool down, POINT pt) {
     e.down = down;
     e.pt = pt;
     e.time = now();
+    e.has_modifiers = kind != EventKind::Key && s.next_modifiers >= 0;
+    if (e.has_modifiers) {
+        e.modifiers = static_cast<uint16_t>(s.next_modifiers);
+        set_modifiers(s.async, e.modifiers);
+        s.next_modifiers = -1;
+    }
     if (kind == EventKind::Key) {
         e.window = nullptr;
         return;
@@ -244,6 +270,7 @@ bool form_key(const Event& e, MSG& msg) {
 
 // The key state as of the event: GetKeyState answers so from now on.
 void commit_keys(const Event& e) {
+    if (e.has_modifiers) set_modifiers(st().sync, e.modifiers);
     if (e.kind != EventKind::Move) press(st().sync, event_key(e), e.down);
 }
 
@@ -277,9 +304,11 @@ void input_reset() {
     s.pointer = POINT{};
     s.async.fill(0);
     s.sync.fill(0);
+    if (driver_live && s.capture) driver_release();
     s.capture = 0;
     s.focus = 0;
     s.click = Click{};
+    s.next_modifiers = -1;
 }
 namespace {
 const ResetStep registered{Part::Input, input_reset};
@@ -296,6 +325,10 @@ void input_forget(Window* w) {
 
 POINT cursor() {
     return st().pointer;
+}
+
+void input_next_modifiers(uint16_t modifiers) {
+    st().next_modifiers = modifiers & (WSDRV_MOD_SHIFT | WSDRV_MOD_CONTROL | WSDRV_MOD_ALT);
 }
 
 size_t input_pending() {
