@@ -156,15 +156,17 @@ void BM_PresentButtonRepaint(benchmark::State& state) {
 void BM_PresentWholeDesktop(benchmark::State& state) {
     if (!ready(state)) return;
     drain();
-    COLORREF color = RGB(0, 128, 128);
+    static const HBRUSH brushes[2] = {CreateSolidBrush(RGB(0, 128, 128)),
+                                      CreateSolidBrush(RGB(0, 128, 129))};
+    RECT all{0, 0, kDesktopWidth, kDesktopHeight};
+    int i = 0;
     for (auto _ : state) {
-        HDC dc = GetDC(0); // the desktop: all of it is damaged
-        color ^= 1;
-        SetPixel(dc, 1000, 700, color);
+        HDC dc = GetDC(0); // the desktop, all of it painted
+        FillRect(dc, &all, brushes[++i & 1]);
         ReleaseDC(0, dc);
         drain();
     }
-    if (shown(1000, 700) != ((color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF)))
+    if (shown(1000, 700) != ((i & 1) ? 0x008081u : 0x008080u))
         state.SkipWithError("the desktop was not presented");
 }
 

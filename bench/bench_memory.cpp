@@ -1,9 +1,10 @@
-// A GlobalLock and GlobalUnlock pair on button-sized records, against indexing
-// a plain array of as many records of the same size, in the same order.
+// A GlobalLock and GlobalUnlock pair on button-sized records, in a shuffled
+// order, against its floor: two calls of the cheapest export, GlobalFlags, on
+// the same live handles in the same order.  Both look each handle up; the pair
+// alone also counts the lock and hands out the address.
 #include "bench_support.h"
 
 #include <algorithm>
-#include <array>
 #include <random>
 #include <vector>
 
@@ -12,64 +13,51 @@ namespace {
 constexpr int kRecords = 1024; // a power of two: the order wraps with a mask
 constexpr DWORD kRecordBytes = 54;
 
-std::vector<uint16_t> shuffled_order() {
-    std::vector<uint16_t> order(kRecords);
-    for (int i = 0; i < kRecords; ++i) order[i] = static_cast<uint16_t>(i);
+// kRecords live records, named in a shuffled order that is the same every run.
+std::vector<HGLOBAL> shuffled_records() {
+    bench::fresh_desktop(640, 480);
+    std::vector<HGLOBAL> order;
+    for (int i = 0; i < kRecords; ++i) {
+        const HGLOBAL h = GlobalAlloc(GHND, kRecordBytes);
+        if (!h) return {};
+        order.push_back(h);
+    }
     std::shuffle(order.begin(), order.end(), std::mt19937(6));
     return order;
 }
 
 void BM_GlobalLockUnlock(benchmark::State& state) {
-    bench::fresh_desktop(640, 480);
-    std::vector<HGLOBAL> handles(kRecords);
-    for (int i = 0; i < kRecords; ++i) {
-        handles[i] = GlobalAlloc(GHND, kRecordBytes);
-        auto* record = static_cast<uint8_t*>(GlobalLock(handles[i]));
-        if (!record) return state.SkipWithError("no record");
-        record[0] = static_cast<uint8_t>(i);
-        GlobalUnlock(handles[i]);
-    }
-    std::vector<HGLOBAL> order;
-    for (uint16_t i : shuffled_order()) order.push_back(handles[i]);
+    const std::vector<HGLOBAL> order = shuffled_records();
+    if (order.empty()) return state.SkipWithError("no record");
     unsigned k = 0;
-    unsigned sum = 0;
+    unsigned failed = 0;
     for (auto _ : state) {
         const HGLOBAL h = order[k++ & (kRecords - 1)];
-        const auto* record = static_cast<const uint8_t*>(GlobalLock(h));
-        sum += record[0];
+        void* record = GlobalLock(h);
+        benchmark::DoNotOptimize(record);
+        failed += record == nullptr;
         GlobalUnlock(h);
     }
-    benchmark::DoNotOptimize(sum);
-    if (wsim_counters().global_locks != 0) return state.SkipWithError("a record stayed locked");
+    if (failed) return state.SkipWithError("a lock failed");
+    for (HGLOBAL h : order)
+        if (GlobalFlags(h) != 0) return state.SkipWithError("a record stayed locked");
 }
 
-void BM_PlainArrayIndex(benchmark::State& state) {
-    std::vector<std::array<uint8_t, kRecordBytes>> records(kRecords);
-    for (int i = 0; i < kRecords; ++i) records[i][0] = static_cast<uint8_t>(i);
-    const std::vector<uint16_t> order = shuffled_order();
+void BM_TwoGlobalFlagsCalls(benchmark::State& state) {
+    const std::vector<HGLOBAL> order = shuffled_records();
+    if (order.empty()) return state.SkipWithError("no record");
     unsigned k = 0;
-    unsigned sum = 0;
+    UINT flags = 0; // 0 for a live, unlocked block
     for (auto _ : state) {
-        const auto& record = records[order[k++ & (kRecords - 1)]];
-        benchmark::DoNotOptimize(record.data());
-        sum += record[0];
+        const HGLOBAL h = order[k++ & (kRecords - 1)];
+        flags |= GlobalFlags(h);
+        flags |= GlobalFlags(h);
+        benchmark::DoNotOptimize(flags);
     }
-    benchmark::DoNotOptimize(sum);
-}
-
-// Two calls of the cheapest export there is: the floor under any pair of calls
-// into the window system, whatever they do.
-void BM_TwoExportedCalls(benchmark::State& state) {
-    DWORD sum = 0;
-    for (auto _ : state) {
-        sum += wsim_time();
-        sum += wsim_time();
-    }
-    benchmark::DoNotOptimize(sum);
+    if (flags != 0) return state.SkipWithError("a handle was not live and unlocked");
 }
 
 } // namespace
 
 BENCHMARK(BM_GlobalLockUnlock);
-BENCHMARK(BM_PlainArrayIndex);
-BENCHMARK(BM_TwoExportedCalls);
+BENCHMARK(BM_TwoGlobalFlagsCalls);

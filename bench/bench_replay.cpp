@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,11 +19,18 @@ constexpr int kRows = 1000000;
 
 // A synthetic session: a pointer wandering over a 1920x1080 screen, with a
 // left or right click every 40 rows and a wheel row every 500, as real
-// sessions have them.
+// sessions have them.  Named after the process, so that two runs at once
+// never read a trace that the other is rewriting; removed at exit.
+struct TraceFile {
+    std::string path;
+    ~TraceFile() { std::remove(path.c_str()); }
+};
+
 const std::string& trace_path() {
-    static const std::string path = [] {
-        std::string p =
-            (std::filesystem::temp_directory_path() / "bench_replay_trace.csv").string();
+    static const TraceFile file{[] {
+        std::string p = (std::filesystem::temp_directory_path() /
+                         ("bench_replay_trace." + std::to_string(getpid()) + ".csv"))
+                            .string();
         FILE* f = std::fopen(p.c_str(), "w");
         if (!f) return p;
         std::fprintf(f, "record timestamp,client timestamp,button,state,x,y\n");
@@ -45,8 +54,8 @@ const std::string& trace_path() {
         }
         std::fclose(f);
         return p;
-    }();
-    return path;
+    }()};
+    return file.path;
 }
 
 void BM_ParseTrace(benchmark::State& state) {
@@ -66,6 +75,8 @@ void BM_ParseTrace(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sum);
     }
+    if (rows != static_cast<int64_t>(state.iterations()) * kRows)
+        return state.SkipWithError("a row was not read");
     state.SetItemsProcessed(rows);
 }
 BENCHMARK(BM_ParseTrace)->Unit(benchmark::kMillisecond);
@@ -76,6 +87,8 @@ void BM_Replay(benchmark::State& state) {
     o.path = path.c_str();
     o.pick = demo::PickMode::Plain;
     o.quiet = true;
+    o.desktop_width = 1920; // the session's screen
+    o.desktop_height = 1080;
     int64_t rows = 0;
     for (auto _ : state) {
         demo::ReplaySummary s;
@@ -85,6 +98,8 @@ void BM_Replay(benchmark::State& state) {
         }
         rows += static_cast<int64_t>(s.rows);
     }
+    if (rows != static_cast<int64_t>(state.iterations()) * kRows)
+        return state.SkipWithError("a row was not replayed");
     state.SetItemsProcessed(rows);
 }
 BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->Iterations(3);

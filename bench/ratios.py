@@ -4,10 +4,15 @@ its baseline measured in the same run, with its target and PASS or MISS.
 
     python3 bench/ratios.py build/default/bench-results/*.json
 
-Times are per iteration (the median when repetitions were run).  A figure whose
-benchmark or baseline is missing or skipped prints n/a.  The exit status is 0
-whatever the figures say: absolute times on a shared machine are noise, and a
-figure is something to read, never a reason for a build to fail.
+Times are per iteration: the lower quartile of the repetitions when they were
+run (the rest of the machine can only make a repetition slower, and the suites
+interleave their repetitions, so figure and baseline get the same chances at
+its quiet moments; a quartile rather than the fastest, so that no single lucky
+repetition decides a figure), or the median when only aggregates were kept.
+A figure whose benchmark or baseline is missing or skipped in any repetition
+prints n/a.  The exit status is 0 whatever the figures say: absolute times on a
+shared machine are noise, and a figure is something to read, never a reason for
+a build to fail.
 """
 import json
 import sys
@@ -19,6 +24,14 @@ def blit(name, size):
     return f"BM_{name}/w:{size}"
 
 
+# What the hook adds to a move, and the floor under it: a hook of the suite's
+# own, called for each move, that only sends the step report (for long steps,
+# after the atan and sin of the step).
+HOOK_ADDS = ("minus", "BM_MoveThroughLoopHooked", "BM_MoveThroughLoopPlain", 1)
+HOOK_ADDS_LONG = ("minus", "BM_MoveThroughLoopHookedLongSteps", "BM_MoveThroughLoopPlain", 1)
+HOOK_FLOOR = ("minus", "BM_MoveThroughLoopFloorHook", "BM_MoveThroughLoopPlain", 1)
+HOOK_FLOOR_LONG = ("minus", "BM_MoveThroughLoopFloorHookLongSteps", "BM_MoveThroughLoopPlain", 1)
+
 # Each figure: (number, label, kind, measured, baseline, target).
 #   slower:  measured time / baseline time, at most target
 #   faster:  baseline time / measured time (throughput ratio), at least target
@@ -26,17 +39,15 @@ def blit(name, size):
 # A measured or baseline entry is a benchmark name, or ("minus", a, b, units):
 # (time of a - time of b) / units, the cost that a adds over b per unit.
 FIGURES = [
-    ("1", "hooked move through the loop vs no hook", "slower",
-     "BM_MoveThroughLoopHooked", "BM_MoveThroughLoopPlain", 1.3),
+    ("1", "what the hook adds per move vs hook call+SendMessage", "slower",
+     HOOK_ADDS, HOOK_FLOOR, 1.3),
     ("2", "what the hook adds per message vs atan+sin", "slower",
-     ("minus", "BM_MoveThroughLoopHooked", "BM_MoveThroughLoopPlain", 1),
-     "BM_AtanSinPair", 3.0),
+     HOOK_ADDS, "BM_AtanSinPair", 3.0),
     # The hook keeps the lengths of short steps; long steps pay atan and sin each time.
-    ("1", "the same, steps too long to be kept", "slower",
-     "BM_MoveThroughLoopHookedLongSteps", "BM_MoveThroughLoopPlain", 1.3),
+    ("1", "the same, steps too long to be kept, floor +atan+sin", "slower",
+     HOOK_ADDS_LONG, HOOK_FLOOR_LONG, 1.3),
     ("2", "the same, steps too long to be kept", "slower",
-     ("minus", "BM_MoveThroughLoopHookedLongSteps", "BM_MoveThroughLoopPlain", 1),
-     "BM_AtanSinPair", 3.0),
+     HOOK_ADDS_LONG, "BM_AtanSinPair", 3.0),
 ]
 for size in SIZES:
     label = size.replace("/h:", "x")
@@ -51,8 +62,8 @@ for n in [10, 100, 1000, 10000]:
                     ("minus", f"BM_PressHitTest/buttons:{n}", "BM_PressHitTest/buttons:0", n),
                     ("minus", "BM_PressHitTest/buttons:100", "BM_PressHitTest/buttons:0", 100),
                     1.2))
-FIGURES.append(("6", "GlobalLock+GlobalUnlock vs plain array index", "slower",
-                "BM_GlobalLockUnlock", "BM_PlainArrayIndex", 3.0))
+FIGURES.append(("6", "GlobalLock+GlobalUnlock vs two calls of GlobalFlags on a live handle", "slower",
+                "BM_GlobalLockUnlock", "BM_TwoGlobalFlagsCalls", 1.2))
 for n in [1, 10, 100]:
     FIGURES.append(("7", f"group drag move, {n} window{'s' if n > 1 else ''}, per window vs 10", "flat",
                     ("minus", f"BM_GroupDragMove/windows:{n}", "BM_GroupDragMove/windows:0", n),
@@ -86,15 +97,28 @@ FIGURES += [
      "BM_IdleDesktopWakeupsPerSecond" + IDLE, "BM_OneWakeupASecond" + IDLE, 1.0),
 ]
 
-INFO = ["BM_TwoExportedCalls", "BM_HookCallDirect"]
+# The floors, and the parts of figure 1's floor measured alone, printed under
+# the table so that a figure can be traced.
+FLOORS = [
+    ("1  floor: hook call + SendMessage, per move", HOOK_FLOOR),
+    ("1  floor: hook call + SendMessage + atan+sin, per move", HOOK_FLOOR_LONG),
+    ("1  alone: an empty hook, per move",
+     ("minus", "BM_MoveThroughLoopEmptyHook", "BM_MoveThroughLoopPlain", 1)),
+    ("1  alone: SendMessage of a step report", "BM_SendStepReport"),
+    ("1  alone: atan+sin pair on the long steps", "BM_AtanSinPair"),
+    ("6  floor: two calls of GlobalFlags on a live handle", "BM_TwoGlobalFlagsCalls"),
+]
+
+INFO = ["BM_HookCallDirect"]
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
 def load(paths):
     """Benchmark name -> nanoseconds per item (an iteration, or one item of a burst)."""
-    times = {}
-    plain = {}
+    medians = {}
+    runs = {}
+    failed = set()
     for path in paths:
         try:
             with open(path) as f:
@@ -103,21 +127,26 @@ def load(paths):
             print(f"cannot read {path}: {e}", file=sys.stderr)
             continue
         for b in data.get("benchmarks", []):
-            if b.get("error_occurred"):
-                continue
             name = b.get("run_name", b["name"])
+            # One repetition whose work went missing voids the benchmark.
+            if b.get("error_occurred"):
+                failed.add(name)
+                continue
             ns = b["real_time"] * UNIT_NS.get(b.get("time_unit", "ns"), 1.0)
             # A suite that handles a burst of items per iteration says how many.
             ns /= b.get("burst", 1) or 1
             if b.get("aggregate_name") == "median":
-                times[name] = ns
+                medians[name] = ns
             elif b.get("run_type", "iteration") == "iteration":
-                plain.setdefault(name, []).append(ns)
-    for name, values in plain.items():
-        if name not in times:
-            values.sort()
-            times[name] = values[len(values) // 2]
-    return times
+                runs.setdefault(name, []).append(ns)
+    times = {name: sorted(values)[(len(values) - 1) // 4] for name, values in runs.items()}
+    times.update((name, ns) for name, ns in medians.items() if name not in times)
+    return {name: ns for name, ns in times.items() if name not in failed}
+
+
+def names(entry):
+    """The benchmark names that an entry reads."""
+    return {entry} if isinstance(entry, str) else {entry[1], entry[2]}
 
 
 def value(times, entry):
@@ -154,9 +183,13 @@ def main(paths):
     print(f"{'#':<2} {'figure':<{width}} {'ratio':>8} {'target':>12}  result  times")
     for number, label, ratio, goal, result, note in rows:
         print(f"{number:<2} {label:<{width}} {ratio:>8} {goal:>12}  {result:<6}  {note}")
+    print("\nfloors (ns per item):")
+    for label, entry in FLOORS:
+        v = value(times, entry)
+        print(f"   {label:<{width}} {'n/a' if v is None else f'{v:.2f}':>12}")
     extra = [n for n in INFO if n in times]
-    known = {e for f in FIGURES for e in (f[3], f[4]) if isinstance(e, str)}
-    known |= {x for f in FIGURES for e in (f[3], f[4]) if not isinstance(e, str) for x in e[1:3]}
+    known = set().union(*(names(e) for f in FIGURES for e in (f[3], f[4])),
+                        *(names(e) for _, e in FLOORS))
     extra += sorted(n for n in times if n not in known and n not in INFO)
     if extra:
         print("\nother figures (ns per item):")

@@ -70,8 +70,12 @@ void end_group_move(HWND hwnd) {
 
 using namespace krovetal;
 
-// A null list changes nothing.
+// A null list changes nothing.  Since 0 ends the group, the list is read up
+// to and including its first 0 and the entries behind are cleared: a host may
+// pass a list only as long as its group.
 KROVETAL_EXPORT void QZBUTTONMULTIPLEWINDOW(const HWND* list) {
     if (!list) return;
-    for (int i = 0; i < QZ_GROUP_SIZE; ++i) lib.ghWndGroup[i] = list[i];
+    int i = 0;
+    for (; i < QZ_GROUP_SIZE && list[i] != 0; ++i) lib.ghWndGroup[i] = list[i];
+    for (; i < QZ_GROUP_SIZE; ++i) lib.ghWndGroup[i] = 0;
 }

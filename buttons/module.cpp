@@ -12,22 +12,9 @@ template <class F> FARPROC proc(F* f) {
     return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f));
 }
 
-const WsExport kExports[] = {
-    {1, "WEP", proc(&WEP)},
-    {2, "QZBUTTONINITVARIABELS", proc(&QZBUTTONINITVARIABELS)},
-    {3, "QZBUTTONMANAGEMESSAGE", proc(&QZBUTTONMANAGEMESSAGE)},
-    {4, "QZNEWPAR", proc(&QZNEWPAR)},
-    {5, "QZINITPAR", proc(&QZINITPAR)},
-    {6, "QZDELETEPAR", proc(&QZDELETEPAR)},
-    {7, "QZNEWCHILD", proc(&QZNEWCHILD)},
-    {8, "QZINITCHILD", proc(&QZINITCHILD)},
-    {9, "QZDELETECHILD", proc(&QZDELETECHILD)},
-    {10, "QZFINDCHILD", proc(&QZFINDCHILD)},
-    {11, "QZADDCHILD", proc(&QZADDCHILD)},
-    {12, "QZBROWSEBUTTONS", proc(&QZBROWSEBUTTONS)},
-    {13, "QZSETCHILDENABLEDISABLE", proc(&QZSETCHILDENABLEDISABLE)},
-    {14, "QZBUTTONMULTIPLEWINDOW", proc(&QZBUTTONMULTIPLEWINDOW)},
-};
+#define KROVETAL_ENTRY(name) {KROVETAL_ORD_##name, #name, proc(&name)},
+const WsExport kExports[] = {KROVETAL_EXPORTS(KROVETAL_ENTRY)};
+#undef KROVETAL_ENTRY
 
 // The state starts at 0 on every load, also when a host that linked the
 // library keeps it mapped after its usage dropped to 0.

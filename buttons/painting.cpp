@@ -1,49 +1,42 @@
 // Button painting: one block transfer per look, straight onto the client area
 // of the window last given to the library.
 //
-// Pressed look: types 3, 4 and 5 invert what the rectangle shows, every other
-// type copies hBmDown.  Released look: hBmUp for every type.  Copies start at
-// the bitmap's top-left corner, unscaled; where the rectangle is larger than
-// the bitmap, the part beyond the bitmap keeps what the window showed.
+// Pressed look: the types with an inverted look (3, 4 and 5) invert what the
+// rectangle shows, every other type copies hBmDown.  Released look: hBmUp for
+// every type.  Copies start at the bitmap's top-left corner, unscaled; where
+// the rectangle is larger than the bitmap, the part beyond it keeps what the
+// window showed.
 #include "state.h"
 
 namespace krovetal {
 namespace {
 
-constexpr WORD kPressed = 2;
-constexpr WORD kReleased = 1;
-
-bool inverts(WORD state, WORD type) {
-    return state == kPressed && type >= 3 && type <= 5;
-}
-
-// The text area is handed over by every caller and never read.
-void draw_button(HWND window, HBITMAP shown, HBITMAP alternative, int16_t x, int16_t y,
-                 int16_t width, int16_t height, const char* /*text*/, WORD state, WORD type) {
-    const bool invert = inverts(state, type);
-    const HDC screen = GetDC(window);
+// One block transfer onto the button's rectangle on ghWndCurrent: a copy of
+// `bitmap`, or an inversion of what the rectangle shows.  The text area is
+// never read.
+void draw(const ChildRecord& c, HBITMAP bitmap, bool invert) {
+    const HDC screen = GetDC(lib.ghWndCurrent);
     const HDC memory = CreateCompatibleDC(screen);
-    const HGDIOBJ previous = SelectObject(memory, invert ? alternative : shown);
+    const HGDIOBJ previous = SelectObject(memory, bitmap);
     // A bitmap that cannot be selected (0, deleted, in another context) paints
     // nothing: a copy would show the context's default bitmap instead.  An
     // inversion reads no bitmap pixel, so it goes ahead.
     if (previous != 0 || invert)
-        BitBlt(screen, x, y, width, height, memory, 0, 0, invert ? DSTINVERT : SRCCOPY);
+        BitBlt(screen, c.iX, c.iY, c.iWidth, c.iHeight, memory, 0, 0, invert ? DSTINVERT : SRCCOPY);
     if (previous != 0) SelectObject(memory, previous);
     DeleteDC(memory);
-    ReleaseDC(window, screen);
+    ReleaseDC(lib.ghWndCurrent, screen);
 }
 
 } // namespace
 
 void paint_pressed_look(const ChildRecord& c) {
-    draw_button(lib.ghWndCurrent, c.hBmDown, c.hBmUp, c.iX, c.iY, c.iWidth, c.iHeight, c.szText,
-                kPressed, c.iType);
+    const bool invert = kind_of(c.iType).inverted_look;
+    draw(c, invert ? c.hBmUp : c.hBmDown, invert);
 }
 
 void paint_released_look(const ChildRecord& c) {
-    draw_button(lib.ghWndCurrent, c.hBmUp, c.hBmUp, c.iX, c.iY, c.iWidth, c.iHeight, c.szText,
-                kReleased, c.iType);
+    draw(c, c.hBmUp, false);
 }
 
 } // namespace krovetal
@@ -54,16 +47,11 @@ KROVETAL_EXPORT void QZBROWSEBUTTONS(HWND hwnd, HGLOBAL par) {
     lib.ghWndCurrent = hwnd;
     auto* p = lock_par(par);
     if (!p) return;
-    ChainWalk walk;
-    for (HGLOBAL h = p->hFirstChild; h != 0 && chain_step(walk, h);) {
-        auto* c = lock_child(h);
-        if (!c) break;
+    walk_children(*p, [](const ChildRecord& c) {
         // A held type-1 or type-2 button keeps the look it was last painted in.
-        const bool held = (c->iType == 1 || c->iType == 2) && c->iId == lib.giIdPressed;
-        if (c->iEnable == QZ_ENABLED && !held) paint_released_look(*c);
-        const HGLOBAL next = c->hNext;
-        GlobalUnlock(h);
-        h = next;
-    }
+        const bool held = kind_of(c.iType).keeps_look_when_held && c.iId == lib.giIdPressed;
+        if (c.iEnable == QZ_ENABLED && !held) paint_released_look(c);
+        return false;
+    });
     GlobalUnlock(par);
 }

@@ -6,8 +6,6 @@
 // locked at a time; records can move whenever they are unlocked.
 #include "state.h"
 
-#include <winsys/sim.h>
-
 namespace krovetal {
 
 LibraryState lib;
@@ -18,42 +16,12 @@ void reset_state() {
     lib.ghWndCurrent = window;
 }
 
-bool chain_step(ChainWalk& walk, HGLOBAL h) {
-    if (++walk.visited > walk.limit) return false;
-    if (h == walk.mark && walk.limit == UINT32_MAX) {
-        // The chain loops.  No chain that ends has more records than there are
-        // live blocks; counting them is slow, so it happens only here.
-        walk.limit = static_cast<uint32_t>(wsim_counters().global_blocks);
-        if (walk.visited > walk.limit) return false;
-    }
-    if (++walk.lap == walk.power) {
-        walk.mark = h;
-        walk.power *= 2;
-        walk.lap = 0;
-    }
-    return true;
-}
-
 HGLOBAL find_child(HGLOBAL par, WORD id) {
     auto* p = lock_par(par);
     if (!p) return 0;
-    HGLOBAL result = 0;
-    ChainWalk walk;
-    HGLOBAL cur = p->hFirstChild;
-    while (cur != 0 && chain_step(walk, cur)) {
-        auto* c = lock_child(cur);
-        if (!c) break;
-        const bool match = c->iId == id;
-        const HGLOBAL next = c->hNext;
-        GlobalUnlock(cur);
-        if (match) {
-            result = cur;
-            break;
-        }
-        cur = next;
-    }
+    const Walked w = walk_children(*p, [id](const ChildRecord& c) { return c.iId == id; });
     GlobalUnlock(par);
-    return result;
+    return w.end == WalkEnd::Stopped ? w.at : 0;
 }
 
 } // namespace krovetal
@@ -112,25 +80,15 @@ KROVETAL_EXPORT int16_t QZADDCHILD(HGLOBAL par, HGLOBAL child) {
     const WORD id = n->iId;
     GlobalUnlock(child);
 
-    HGLOBAL last = 0;
-    ChainWalk walk;
-    for (HGLOBAL cur = p->hFirstChild; cur != 0;) {
-        // Linking into a loop would cut it at an arbitrary record: refuse.
-        ChildRecord* c = chain_step(walk, cur) ? lock_child(cur) : nullptr;
-        if (!c) {
-            GlobalUnlock(par);
-            return 0;
-        }
-        const bool duplicate = c->iId == id;
-        const HGLOBAL next = c->hNext;
-        GlobalUnlock(cur);
-        if (duplicate) {
-            GlobalUnlock(par);
-            return 0;
-        }
-        last = cur;
-        cur = next;
+    // Linking into a loop would cut it at an arbitrary record, and linking
+    // behind a record that cannot be read would lose the new one: refuse both,
+    // as a duplicate id.
+    const Walked w = walk_children(*p, [id](const ChildRecord& c) { return c.iId == id; });
+    if (w.end != WalkEnd::Ended) {
+        GlobalUnlock(par);
+        return 0;
     }
+    const HGLOBAL last = w.last;
 
     if (last == 0) {
         p->hFirstChild = child;

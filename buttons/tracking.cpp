@@ -19,26 +19,16 @@ bool inside(const ChildRecord& c, int16_t x, int16_t y) {
 HGLOBAL press_button_at(HGLOBAL par, int16_t x, int16_t y, WORD& type, WORD& id) {
     auto* p = lock_par(par);
     if (!p) return 0;
-    HGLOBAL result = 0;
-    ChainWalk walk;
-    for (HGLOBAL h = p->hFirstChild; h != 0 && chain_step(walk, h);) {
-        auto* c = lock_child(h);
-        if (!c) break;
-        if (inside(*c, x, y) && c->iEnable == QZ_ENABLED) {
-            paint_pressed_look(*c);
-            id = c->iId;
-            type = c->iType;
-            lib.giIdPressed = c->iId;
-            GlobalUnlock(h);
-            result = h;
-            break;
-        }
-        const HGLOBAL next = c->hNext;
-        GlobalUnlock(h);
-        h = next;
-    }
+    const Walked w = walk_children(*p, [&](const ChildRecord& c) {
+        if (!inside(c, x, y) || c.iEnable != QZ_ENABLED) return false;
+        paint_pressed_look(c);
+        id = c.iId;
+        type = c.iType;
+        lib.giIdPressed = c.iId;
+        return true;
+    });
     GlobalUnlock(par);
-    return result;
+    return w.end == WalkEnd::Stopped ? w.at : 0;
 }
 
 WORD release_button_at(HGLOBAL child, int16_t x, int16_t y, WORD& type) {
@@ -59,22 +49,9 @@ int16_t on_press(HWND hwnd, int16_t x, int16_t y) {
     WORD type = 0;
     WORD id = 0;
     lib.ghChildPressed = press_button_at(lib.ghParCurrent, x, y, type, id);
-    switch (type) {
-    case 2:
-        PostMessage(hwnd, WM_COMMAND, id, QZN_TYPE2_PRESSED);
-        break;
-    case 3:
-        PostMessage(hwnd, WM_COMMAND, id, QZN_TYPE3_PRESSED);
-        break;
-    case 5:
-        PostMessage(hwnd, WM_COMMAND, id, QZN_TYPE5_PRESSED);
-        break;
-    case 6:
-        start_group_move(x, y);
-        break;
-    default:
-        break;
-    }
+    const ButtonKind& kind = kind_of(type);
+    if (kind.notify_on_press != 0) PostMessage(hwnd, WM_COMMAND, id, kind.notify_on_press);
+    if (kind.group_handle) start_group_move(x, y);
     return 1;
 }
 
@@ -82,19 +59,9 @@ int16_t on_release(HWND hwnd, int16_t x, int16_t y) {
     WORD type = 0;
     const WORD id = release_button_at(lib.ghChildPressed, x, y, type);
     if (id != 0) {
-        switch (type) {
-        case 1:
-            PostMessage(hwnd, WM_COMMAND, id, QZN_TYPE1_RELEASED);
-            break;
-        case 4:
-            PostMessage(hwnd, WM_COMMAND, id, QZN_TYPE4_RELEASED);
-            break;
-        case 6:
-            end_group_move(hwnd);
-            break;
-        default:
-            break;
-        }
+        const ButtonKind& kind = kind_of(type);
+        if (kind.notify_on_release != 0) PostMessage(hwnd, WM_COMMAND, id, kind.notify_on_release);
+        if (kind.group_handle) end_group_move(hwnd);
     }
     lib.ghChildPressed = 0;
     lib.gbShownUp = 0;

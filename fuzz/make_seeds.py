@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the host-operations fuzzer (fuzz/corpus/host_ops).
+"""Writes the seed corpora of the fuzzers.
 
-Each seed is a short host session in the fuzzer's own encoding (ops.cpp): one
-opcode byte, then the bytes each operation reads.  The opcodes follow the order
-of the Op enumeration there; keep the two in step.
+fuzz/corpus/host_ops: each seed is a short host session in the fuzzer's own
+encoding (ops.cpp): one opcode byte, then the bytes each operation reads.  The
+opcodes follow the order of the Op enumeration there; keep the two in step.
+
+fuzz/corpus/trace: pointer traces after one control byte (trace.cpp: 0 reads
+the rest once).  The seeds "sample" and "edges" are kept as committed.
 """
 import os
 
@@ -137,12 +140,40 @@ SEEDS = {
 }
 
 
+HEADER = b"record timestamp,client timestamp,button,state,x,y"
+BOM = b"\xef\xbb\xbf"
+ROWS = b"0.0,0.0,NoButton,Move,10,20\n0.1,0.1,Right,Pressed,10,20\n0.2,0.2,Right,Released,10,20\n"
+
+TRACE_SEEDS = {
+    "bom_headerless": BOM + ROWS,
+    "bom_header": BOM + HEADER + b"\r\n" + ROWS.replace(b"\n", b"\r\n"),
+    "other_layout": b"x,y\n10,20\n30,40\n",
+    "columns_swapped": HEADER.replace(b"x,y", b"y,x") + b"\n" + ROWS,
+    "blank_then_header": b"\n  \n\t\n" + HEADER + b"\n" + ROWS,
+    "joined": HEADER + b"\n" + ROWS + HEADER + b",keys\n" + ROWS + b"x,y\n",
+    "non_finite": HEADER + b"\n" + b"".join(
+        t + b",0.1,NoButton,Move,1,1\n0.1," + t + b",NoButton,Move,1,1\n"
+        for t in (b"nan", b"-nan", b"inf", b"-inf", b"infinity", b"NaN", b"1e999", b"-1e999",
+                  b"0x1p3", b"1e-400")),
+    "keys": HEADER + b",keys\n" + b"".join(
+        b"0.1,0.1,Right,Pressed,5,6," + k + b"\n"
+        for k in (b"", b"shift", b"ctrl", b"alt", b"shift+ctrl+alt", b" shift + alt ", b"alt+alt",
+                  b"meta", b"shift+", b"+", b"Shift", b"shift,ctrl")),
+}
+
+
 def main():
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "host_ops")
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = os.path.join(here, "corpus", "host_ops")
     os.makedirs(out, exist_ok=True)
     for name, ops in SEEDS.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(b"".join(ops))
+    out = os.path.join(here, "corpus", "trace")
+    os.makedirs(out, exist_ok=True)
+    for name, text in TRACE_SEEDS.items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(b"\0" + text)
 
 
 if __name__ == "__main__":

@@ -26,7 +26,8 @@ LRESULT host_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     // A button window forwards its mouse messages, as the library asks.
     if (message >= WM_MOUSEMOVE && message <= WM_LBUTTONDBLCLK && h.krovetal_loaded()) {
         auto it = h.sets.find(hwnd);
-        if (it != h.sets.end()) h.k.manage_message(hwnd, message, wParam, lParam, it->second);
+        if (it != h.sets.end())
+            h.k.QZBUTTONMANAGEMESSAGE(hwnd, message, wParam, lParam, it->second);
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -56,52 +57,17 @@ void rehook_newest(Host& h) {
     h.newest_hook = SetWindowsHookEx(WH_MOUSE, newest_hook_proc, 0, 0);
 }
 
-template <class F> void resolve(HINSTANCE module, const char* name, F& out) {
-    out = reinterpret_cast<F>(GetProcAddress(module, name));
-}
-
-void resolve_krovetal(Host& h) {
-    const HINSTANCE m = h.krovetal_module;
-    Krovetal& k = h.k;
-    resolve(m, "WEP", k.wep);
-    resolve(m, "QZBUTTONINITVARIABELS", k.init_variables);
-    resolve(m, "QZBUTTONMANAGEMESSAGE", k.manage_message);
-    resolve(m, "QZNEWPAR", k.new_par);
-    resolve(m, "QZINITPAR", k.init_par);
-    resolve(m, "QZDELETEPAR", k.delete_par);
-    resolve(m, "QZNEWCHILD", k.new_child);
-    resolve(m, "QZINITCHILD", k.init_child);
-    resolve(m, "QZDELETECHILD", k.delete_child);
-    resolve(m, "QZFINDCHILD", k.find_child);
-    resolve(m, "QZADDCHILD", k.add_child);
-    resolve(m, "QZBROWSEBUTTONS", k.browse);
-    resolve(m, "QZSETCHILDENABLEDISABLE", k.set_enable);
-    resolve(m, "QZBUTTONMULTIPLEWINDOW", k.multiple_window);
-}
-
-void resolve_holmvera(Host& h) {
-    const HINSTANCE m = h.holmvera_module;
-    Holmvera& v = h.hv;
-    resolve(m, "WEP", v.wep);
-    resolve(m, "MouseHook", v.mouse_hook);
-    resolve(m, "InstallMouseHook", v.install);
-    resolve(m, "UninstallMouseHook", v.uninstall);
-    resolve(m, "SetHookVariables", v.set_variables);
-    resolve(m, "SetChoose", v.set_choose);
-    resolve(m, "FetchTopParent", v.fetch_top_parent);
-}
-
 bool load(Host& h, bool krovetal) {
     const HINSTANCE m = LoadLibrary(krovetal ? "KROVETAL.DLL" : "holmvera.dll");
     if (!m) return false;
     if (krovetal) {
         h.krovetal_module = m;
         ++h.krovetal_refs;
-        resolve_krovetal(h);
+        KrovetalImport(m, &h.k);
     } else {
         h.holmvera_module = m;
         ++h.holmvera_refs;
-        resolve_holmvera(h);
+        HolmveraImport(m, &h.hv);
     }
     return true;
 }
@@ -321,21 +287,21 @@ enum Op : uint8_t {
 void build_set(Host& h, Input& in) {
     // The usual host: a set of up to eight buttons made in one go, which a
     // limit or a fault may cut short.
-    const HGLOBAL par = h.k.new_par();
+    const HGLOBAL par = h.k.QZNEWPAR();
     if (!par) return;
     h.records.push_back(par);
     const int n = in.u8() % 8 + 1;
     for (int i = 0; i < n; ++i) {
-        const HGLOBAL c = h.k.new_child();
+        const HGLOBAL c = h.k.QZNEWCHILD();
         if (!c) break;
         h.records.push_back(c);
         const int16_t x = coord(in, kScreenW);
         const int16_t y = coord(in, kScreenH);
-        h.k.init_child(c, static_cast<WORD>(in.u8() % 7), (in.u8() % 4) ? 1 : 0,
-                       static_cast<WORD>(i + 1), from_pool(h.bitmaps, in), from_pool(h.bitmaps, in),
-                       x, y, static_cast<int16_t>(in.u8() % 64), static_cast<int16_t>(in.u8() % 64),
-                       0);
-        h.k.add_child(par, c);
+        h.k.QZINITCHILD(c, static_cast<WORD>(in.u8() % 7), (in.u8() % 4) ? 1 : 0,
+                        static_cast<WORD>(i + 1), from_pool(h.bitmaps, in),
+                        from_pool(h.bitmaps, in), x, y, static_cast<int16_t>(in.u8() % 64),
+                        static_cast<int16_t>(in.u8() % 64), 0);
+        h.k.QZADDCHILD(par, c);
     }
     const HWND hwnd = from_pool(h.windows, in);
     if (hwnd) h.sets[hwnd] = par;
@@ -345,12 +311,12 @@ void multiple_window(Host& h, Input& in) {
     std::array<HWND, QZ_GROUP_SIZE> list{};
     const uint8_t t = in.u8();
     if (t == 0xFF) {
-        h.k.multiple_window(nullptr);
+        h.k.QZBUTTONMULTIPLEWINDOW(nullptr);
         return;
     }
     const size_t n = t % (QZ_GROUP_SIZE + 1);
     for (size_t i = 0; i < n; ++i) list[i] = window(h, in);
-    h.k.multiple_window(list.data());
+    h.k.QZBUTTONMULTIPLEWINDOW(list.data());
 }
 
 void mouse_hook_direct(Host& h, Input& in) {
@@ -370,7 +336,7 @@ void mouse_hook_direct(Host& h, Input& in) {
     mhs.pt.y = coord(in, kScreenH);
     mhs.hwnd = window(h, in);
     mhs.wHitTestCode = HTCLIENT;
-    h.hv.mouse_hook(code, static_cast<WPARAM>(message), reinterpret_cast<LPARAM>(&mhs));
+    h.hv.MouseHook(code, static_cast<WPARAM>(message), reinterpret_cast<LPARAM>(&mhs));
 }
 
 void fault(Input& in) {
@@ -402,18 +368,18 @@ void limits(Host& h, Input& in) {
 }
 
 void run_krovetal(Host& h, Op op, Input& in) {
-    Krovetal& k = h.k;
+    KrovetalImports& k = h.k;
     switch (op) {
     case NewPar:
-        if (HGLOBAL r = k.new_par()) h.records.push_back(r);
+        if (HGLOBAL r = k.QZNEWPAR()) h.records.push_back(r);
         break;
     case NewChild:
-        if (HGLOBAL r = k.new_child()) h.records.push_back(r);
+        if (HGLOBAL r = k.QZNEWCHILD()) h.records.push_back(r);
         break;
     case InitPar: {
         const HGLOBAL p = record(h, in);
         const WORD a = word(in), b = word(in), c = word(in);
-        k.init_par(p, a, b, c, record(h, in));
+        k.QZINITPAR(p, a, b, c, record(h, in));
         break;
     }
     case InitChild: {
@@ -424,37 +390,37 @@ void run_krovetal(Host& h, Op op, Input& in) {
         const HBITMAP up = bitmap(h, in), down = bitmap(h, in);
         const int16_t x = coord(in, kScreenW), y = coord(in, kScreenH);
         const int16_t w = coord(in, 128), ht = coord(in, 128);
-        k.init_child(c, type, enable, id, up, down, x, y, w, ht, record(h, in));
+        k.QZINITCHILD(c, type, enable, id, up, down, x, y, w, ht, record(h, in));
         break;
     }
     case DeletePar:
-        k.delete_par(record(h, in));
+        k.QZDELETEPAR(record(h, in));
         break;
     case DeleteChild:
-        k.delete_child(record(h, in));
+        k.QZDELETECHILD(record(h, in));
         break;
     case AddChild: {
         const HGLOBAL p = record(h, in);
-        k.add_child(p, record(h, in));
+        k.QZADDCHILD(p, record(h, in));
         break;
     }
     case FindChild: {
         const HGLOBAL p = record(h, in);
-        k.find_child(p, word(in));
+        k.QZFINDCHILD(p, word(in));
         break;
     }
     case SetEnable: {
         const HGLOBAL p = record(h, in);
         const WORD id = word(in);
-        k.set_enable(p, id, word(in));
+        k.QZSETCHILDENABLEDISABLE(p, id, word(in));
         break;
     }
     case InitVariables:
-        k.init_variables();
+        k.QZBUTTONINITVARIABELS();
         break;
     case Browse: {
         const HWND w = window(h, in);
-        k.browse(w, record(h, in));
+        k.QZBROWSEBUTTONS(w, record(h, in));
         break;
     }
     case ManageMessage: {
@@ -463,7 +429,7 @@ void run_krovetal(Host& h, Op op, Input& in) {
         const UINT message = t < 224 ? static_cast<UINT>(WM_MOUSEMOVE + t % 4) : in.u16();
         const WPARAM wp = in.u16();
         const LPARAM lp = static_cast<LPARAM>(in.u32());
-        k.manage_message(w, message, wp, lp, record(h, in));
+        k.QZBUTTONMANAGEMESSAGE(w, message, wp, lp, record(h, in));
         break;
     }
     case MultipleWindow:
@@ -473,7 +439,7 @@ void run_krovetal(Host& h, Op op, Input& in) {
         build_set(h, in);
         break;
     case Wep:
-        k.wep(value16(in));
+        k.WEP(value16(in));
         break;
     default:
         break;
@@ -481,34 +447,34 @@ void run_krovetal(Host& h, Op op, Input& in) {
 }
 
 void run_holmvera(Host& h, Op op, Input& in) {
-    Holmvera& v = h.hv;
+    HolmveraImports& v = h.hv;
     switch (op) {
     case Install:
-        v.install(window(h, in));
+        v.InstallMouseHook(window(h, in));
         ++h.installs;
         rehook_newest(h);
         break;
     case Uninstall:
-        v.uninstall();
+        v.UninstallMouseHook();
         if (h.installs > 0) --h.installs;
         break;
     case SetVariables: {
         const int16_t right = (in.u8() & 1) ? value16(in) : static_cast<int16_t>(in.u8() % 6);
         const int16_t measure = (in.u8() & 1) ? value16(in) : static_cast<int16_t>(in.u8() % 3);
-        v.set_variables(right, measure, static_cast<LONG>(in.u32()));
+        v.SetHookVariables(right, measure, static_cast<LONG>(in.u32()));
         break;
     }
     case SetChoose:
-        v.set_choose((in.u8() & 1) ? value16(in) : 0);
+        v.SetChoose((in.u8() & 1) ? value16(in) : 0);
         break;
     case FetchTopParent:
-        v.fetch_top_parent(window(h, in));
+        v.FetchTopParent(window(h, in));
         break;
     case MouseHookDirect:
         mouse_hook_direct(h, in);
         break;
     case Wep:
-        v.wep(value16(in));
+        v.WEP(value16(in));
         break;
     default:
         break;
@@ -615,7 +581,7 @@ Host& begin() {
     g_host = &host;
     Host& h = host;
     h = Host{};
-    wsim_reset(kScreenW, kScreenH);
+    wsim_reset_numbered(kScreenW, kScreenH); // the same handles for the same input
     wsim_set_relocating(TRUE);
     WNDCLASS wc{};
     wc.style = CS_DBLCLKS;
@@ -629,15 +595,15 @@ Host& begin() {
 
     // The libraries stay mapped from one input to the next, so bring their
     // state back to what loading gives before this input runs.
-    if (load(h, true)) h.k.init_variables();
+    if (load(h, true)) h.k.QZBUTTONINITVARIABELS();
     if (load(h, false)) {
-        h.hv.install(0);
-        h.hv.set_variables(0, 1, 0);
+        h.hv.InstallMouseHook(0);
+        h.hv.SetHookVariables(0, 1, 0);
         MOUSEHOOKSTRUCT mhs{};
         // Two samples at one point: a zero step clears the last length.
-        h.hv.mouse_hook(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs));
-        h.hv.mouse_hook(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs));
-        h.hv.uninstall();
+        h.hv.MouseHook(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs));
+        h.hv.MouseHook(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs));
+        h.hv.UninstallMouseHook();
     }
     return h;
 }
@@ -647,7 +613,7 @@ void end(Host& h) {
     // Hand back every reference this host holds.  Each installation the input
     // left in place holds one more on HOLMVERA; its removal drops it.
     if (h.installs > 0 && !h.holmvera_loaded()) load(h, false);
-    for (; h.installs > 0; --h.installs) h.hv.uninstall();
+    for (; h.installs > 0; --h.installs) h.hv.UninstallMouseHook();
     while (h.krovetal_refs-- > 0) FreeLibrary(h.krovetal_module);
     while (h.holmvera_refs-- > 0) FreeLibrary(h.holmvera_module);
     pump(h, 0);

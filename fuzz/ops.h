@@ -29,34 +29,6 @@ struct Input {
     uint32_t u32() { return u16() | (static_cast<uint32_t>(u16()) << 16); }
 };
 
-// The exports of both libraries, found with GetProcAddress while loaded.
-struct Krovetal {
-    decltype(&WEP) wep = nullptr;
-    decltype(&QZBUTTONINITVARIABELS) init_variables = nullptr;
-    decltype(&QZBUTTONMANAGEMESSAGE) manage_message = nullptr;
-    decltype(&QZNEWPAR) new_par = nullptr;
-    decltype(&QZINITPAR) init_par = nullptr;
-    decltype(&QZDELETEPAR) delete_par = nullptr;
-    decltype(&QZNEWCHILD) new_child = nullptr;
-    decltype(&QZINITCHILD) init_child = nullptr;
-    decltype(&QZDELETECHILD) delete_child = nullptr;
-    decltype(&QZFINDCHILD) find_child = nullptr;
-    decltype(&QZADDCHILD) add_child = nullptr;
-    decltype(&QZBROWSEBUTTONS) browse = nullptr;
-    decltype(&QZSETCHILDENABLEDISABLE) set_enable = nullptr;
-    decltype(&QZBUTTONMULTIPLEWINDOW) multiple_window = nullptr;
-};
-
-struct Holmvera {
-    int16_t (*wep)(int16_t) = nullptr;
-    HOLMVERA_MOUSEHOOK_PROC mouse_hook = nullptr;
-    HOLMVERA_INSTALLMOUSEHOOK_PROC install = nullptr;
-    HOLMVERA_UNINSTALLMOUSEHOOK_PROC uninstall = nullptr;
-    HOLMVERA_SETHOOKVARIABLES_PROC set_variables = nullptr;
-    HOLMVERA_SETCHOOSE_PROC set_choose = nullptr;
-    HOLMVERA_FETCHTOPPARENT_PROC fetch_top_parent = nullptr;
-};
-
 struct Host {
     // Every handle ever handed out in this run, alive or not.
     std::vector<HWND> windows;
@@ -69,8 +41,9 @@ struct Host {
     int krovetal_refs = 0; // references this host holds
     int holmvera_refs = 0;
     int installs = 0; // InstallMouseHook calls not yet undone
-    Krovetal k;
-    Holmvera hv;
+    // The exports, found by name with GetProcAddress while loaded.
+    KrovetalImports k{};
+    HolmveraImports hv{};
 
     // Mouse messages: entering the hook chain (newest hook, HC_ACTION) and
     // reaching a window procedure of ours, per window.

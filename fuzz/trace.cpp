@@ -1,12 +1,15 @@
 // The demo's pointer-trace reader on any bytes at all: every line parsed on
 // its own must agree with what the streaming reader makes of the same line,
-// the reader must account for every byte of the file, and a row it calls in
-// range must carry the position it read.
+// the reader must account for every byte of the file, a row it calls in range
+// must carry the position it read, a row it keeps has finite timestamps, and
+// no line but a header is passed over.  Each input is also read with a
+// byte-order mark before it, which must change nothing but the byte count.
 #include <demo/trace.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,6 +29,11 @@ bool fits_16(int64_t v) {
 
 void check_row(const demo::TraceRow& r) {
     using demo::RowKind;
+    if (r.kind != RowKind::Bad && !std::isfinite(r.seconds)) fail("a timestamp not finite", 0, 0);
+    if (r.kind == RowKind::Bad && (demo::skip_reason(r).empty() || !*r.reason))
+        fail("a bad row without a reason", 0, 0);
+    if (r.keys & ~(demo::kKeyShift | demo::kKeyCtrl | demo::kKeyAlt))
+        fail("unknown keys", r.keys, 0);
     if (r.kind == RowKind::Range && fits_16(r.raw_x) && fits_16(r.raw_y))
         fail("a row in range reported out of range", 0, 0);
     if (r.kind == RowKind::Move || r.kind == RowKind::Press || r.kind == RowKind::Release) {
@@ -48,24 +56,28 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
-} // namespace
+constexpr size_t kLong = (1u << 16) - 8; // about the reader's buffer: may not fit in it
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
-    // The first byte asks for the rest repeated, so that files longer than the
-    // reader's buffer come up without inputs that long.
-    const size_t repeat = (data[0] & 3) == 3 ? 65536 / size + 2 : 1;
-    std::string text;
-    for (size_t i = 0; i < repeat; ++i)
-        text.append(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::vector<std::string_view> lines = split_lines(text);
-    for (std::string_view line : lines) check_row(demo::parse_trace_row(line));
+bool blank(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
 
+struct Seen {
+    std::vector<uint64_t> lines;
+    std::vector<demo::RowKind> kinds;
+    bool header = false;
+    std::string header_text;
+};
+
+// Reads the text through the streaming reader, checking every row against
+// the lines as split here; `lines` are without the byte-order mark.
+Seen read_all(const std::string& text, const std::vector<std::string_view>& lines) {
+    Seen seen;
     const int fd = memfd_create("trace", MFD_CLOEXEC);
-    if (fd < 0) return 0;
+    if (fd < 0) return seen;
     if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         close(fd);
-        return 0;
+        return seen;
     }
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     demo::TraceReader reader;
@@ -80,14 +92,67 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (row.line > lines.size()) fail("a row past the last line", row.line, lines.size());
         const std::string_view line = lines[row.line - 1];
         // A line that fits the buffer reads as the same row whichever way it comes.
-        if (line.size() < (1u << 16) && demo::parse_trace_row(line).kind != row.kind)
+        if (line.size() < kLong && demo::parse_trace_row(line).kind != row.kind)
             fail("the reader and the parser disagree on line", row.line, 0);
         if (reader.bytes_consumed() > reader.file_size())
             fail("consumed past the end", reader.bytes_consumed(), reader.file_size());
+        seen.lines.push_back(row.line);
+        seen.kinds.push_back(row.kind);
     }
+    if (reader.error())
+        fail("a read error on a memory file", static_cast<unsigned>(reader.error()), 0);
     if (reader.bytes_consumed() != reader.file_size())
         fail("bytes left unread", reader.bytes_consumed(), reader.file_size());
+    seen.header = reader.has_header();
+    seen.header_text = reader.header();
     reader.close();
     close(fd);
+    return seen;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    // The first byte asks for the rest repeated, so that files longer than the
+    // reader's buffer come up without inputs that long.
+    const size_t repeat = (data[0] & 3) == 3 ? 65536 / size + 2 : 1;
+    std::string text;
+    for (size_t i = 0; i < repeat; ++i)
+        text.append(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string_view kBom = "\xEF\xBB\xBF";
+    // Marks are taken off here and one is put back below; a second mark on a
+    // line is text, part of its first field.
+    while (std::string_view(text).starts_with(kBom)) text.erase(0, kBom.size());
+    const std::vector<std::string_view> lines = split_lines(text);
+    for (std::string_view line : lines) check_row(demo::parse_trace_row(line));
+
+    const Seen plain = read_all(text, lines);
+    // Every line with text is a row but the first, when it is a header, and
+    // later copies of the format's own header.
+    size_t next = 0;
+    bool first = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (blank(line)) continue;
+        const bool passed_over =
+            first ? demo::is_trace_header(line) : demo::is_expected_header(line);
+        first = false;
+        if (passed_over || line.size() >= kLong) { // a long line is one bad row, or none
+            while (next < plain.lines.size() && plain.lines[next] == i + 1) ++next;
+            continue;
+        }
+        if (next >= plain.lines.size() || plain.lines[next] != i + 1)
+            fail("a line with text neither row nor header", i + 1, 0);
+        ++next;
+    }
+
+    // The mark lengthens the first line: one near the buffer's size may then not fit.
+    if (!lines.empty() && lines[0].size() >= kLong) return 0;
+    const Seen marked = read_all(std::string(kBom) + text, lines);
+    if (marked.lines != plain.lines || marked.kinds != plain.kinds)
+        fail("a byte-order mark changed the rows", marked.lines.size(), plain.lines.size());
+    if (marked.header != plain.header || marked.header_text != plain.header_text)
+        fail("a byte-order mark changed the header", marked.header, plain.header);
     return 0;
 }

@@ -2,8 +2,8 @@
 // the top-level window of a window.
 //
 // Runs for every mouse message of the system, so it allocates nothing and
-// logs nothing.  It never discards a message and, for a non-negative code,
-// never calls the next hook.
+// logs nothing.  It never discards a message and, for a non-negative code
+// with a message, never calls the next hook.
 #include "hook_state.h"
 
 #include <cmath>
@@ -109,7 +109,9 @@ void send_wm(HWND hwnd, int16_t offset, LONG lparam) {
 using namespace holmvera;
 
 LRESULT MOUSEHOOK(int16_t nCode, WPARAM wParam, LPARAM lParam) {
-    if (nCode < 0) return CallNextHookEx(g.ghHookThis2, nCode, wParam, lParam);
+    // A negative code is not ours to handle, and a call without a message
+    // gives nothing to measure: both go on down the chain.
+    if (nCode < 0 || lParam == 0) return CallNextHookEx(g.ghHookThis2, nCode, wParam, lParam);
 
     // Read through our own argument: the control window may run a message loop
     // while it handles the step report, and a nested call replaces gmhsThisp.

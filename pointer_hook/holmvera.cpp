@@ -8,6 +8,9 @@
 
 #include <winsys/module.h>
 
+#include <new>
+#include <vector>
+
 namespace holmvera {
 
 HookState g{};
@@ -17,18 +20,28 @@ namespace {
 // What one installation took and its removal gives back.  The shared state
 // keeps only the newest hook handle; this stack lets each removal undo exactly
 // its own installation, newest first, and lets a removal without one do
-// nothing at all.  Installations beyond its depth end as a failed self-load;
-// they are only counted, so that their removals, which come first, give
-// nothing back either.
+// nothing at all.  It grows as far as memory allows; an installation for which
+// it cannot grow ends as a failed self-load (no reference, no hook) and is
+// only counted, so that its removal, which comes first, gives nothing back.
 struct Installation {
     HMODULE module; // the self-load's reference; 0 when the self-load failed
     HOOKPROC proc;  // what the lookup found; null: no hook was installed
     HHOOK hook;
 };
-constexpr int kMaxInstallations = 64;
-Installation installations[kMaxInstallations];
-int installation_count = 0;
-int untracked_count = 0; // installations beyond the stack, not yet removed
+std::vector<Installation> installations;
+int untracked_count = 0; // installations without room on the stack, not yet removed
+
+// Room for one more entry, so that recording an installation cannot fail
+// once it holds a reference.
+bool make_room() {
+    if (untracked_count > 0) return false; // removals run newest first
+    try {
+        installations.reserve(installations.size() + 1);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 void install(HWND control) {
     g.giMeasureFlag = 0;
@@ -37,16 +50,15 @@ void install(HWND control) {
     set_choose(0);
     g.ghWndControl = control;
 
-    const bool recorded = installation_count < kMaxInstallations;
-    g.ghDll2 = recorded ? LoadLibrary("HOLMVERA.DLL") : 0;
+    const bool recorded = make_room();
+    g.ghDll2 = recorded ? LoadLibrary(HOLMVERA_FILE_NAME) : 0;
     // A failed self-load took no reference, so it must install no hook that
     // could outlive the module.
     g.gfpProcHook2 =
         g.ghDll2 ? proc_cast<HOOKPROC>(GetProcAddress(g.ghDll2, "MouseHook")) : nullptr;
     if (g.gfpProcHook2) g.ghHookThis2 = SetWindowsHookEx(WH_MOUSE, g.gfpProcHook2, g.ghDll2, 0);
     if (recorded)
-        installations[installation_count++] = {g.ghDll2, g.gfpProcHook2,
-                                               g.gfpProcHook2 ? g.ghHookThis2 : 0};
+        installations.push_back({g.ghDll2, g.gfpProcHook2, g.gfpProcHook2 ? g.ghHookThis2 : 0});
     else
         ++untracked_count;
 }
@@ -56,8 +68,9 @@ void uninstall() {
         --untracked_count;
         return;
     }
-    if (installation_count == 0) return;
-    const Installation undo = installations[--installation_count];
+    if (installations.empty()) return;
+    const Installation undo = installations.back();
+    installations.pop_back();
     if (undo.proc) {
         UnhookWindowsHookEx(undo.hook);
         FreeProcInstance(proc_cast<FARPROC>(undo.proc));
@@ -71,7 +84,7 @@ void uninstall() {
 // installations of before went with their hooks.
 int16_t lib_main(HINSTANCE, WORD, WORD, LPSTR) {
     g = HookState{};
-    installation_count = 0;
+    std::vector<Installation>().swap(installations); // its memory too
     untracked_count = 0;
     return 1;
 }
@@ -110,22 +123,12 @@ void SETCHOOSE(int16_t b) {
 
 namespace {
 
-FARPROC address(auto* function) {
-    return proc_cast<FARPROC>(function);
-}
-
-const WsExport kExports[] = {
-    {HOLMVERA_ORD_WEP, "WEP", address(WEP)},
-    {HOLMVERA_ORD_MOUSEHOOK, "MOUSEHOOK", address(MOUSEHOOK)},
-    {HOLMVERA_ORD_INSTALLMOUSEHOOK, "INSTALLMOUSEHOOK", address(INSTALLMOUSEHOOK)},
-    {HOLMVERA_ORD_UNINSTALLMOUSEHOOK, "UNINSTALLMOUSEHOOK", address(UNINSTALLMOUSEHOOK)},
-    {HOLMVERA_ORD_SETHOOKVARIABLES, "SETHOOKVARIABLES", address(SETHOOKVARIABLES)},
-    {HOLMVERA_ORD_SETCHOOSE, "SETCHOOSE", address(SETCHOOSE)},
-    {HOLMVERA_ORD_FETCHTOPPARENT, "FETCHTOPPARENT", address(FETCHTOPPARENT)},
-};
+#define HOLMVERA_ENTRY(NAME, Name) {HOLMVERA_ORD_##NAME, #NAME, proc_cast<FARPROC>(NAME)},
+const WsExport kExports[] = {HOLMVERA_EXPORTS(HOLMVERA_ENTRY)};
+#undef HOLMVERA_ENTRY
 
 const WsModuleDescriptor kModule = {
-    "HOLMVERA", "HOLMVERA.DLL", kExports, sizeof kExports / sizeof kExports[0], lib_main, WEP,
+    "HOLMVERA", HOLMVERA_FILE_NAME, kExports, sizeof kExports / sizeof kExports[0], lib_main, WEP,
 };
 
 struct Registration {

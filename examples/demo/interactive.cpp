@@ -1,6 +1,7 @@
 #include "interactive.h"
 
 #include <demo/odometer.h>
+#include <demo/trace.h>
 
 #include <winsys/png.h>
 #include <winsys/sim.h>
@@ -16,32 +17,26 @@
 namespace demo {
 namespace {
 
-// The trace of what the real pointer did, as the mouse messages the loop
-// retrieves tell it.  A write that fails is reported, and the exit status says so.
+// The trace of what the real pointer did, as the mouse messages retrieved
+// anywhere tell it (the host's hook reports them), with the modifier keys held
+// at each; a write that fails is reported once, and the exit status says so.
 class Recorder {
   public:
     explicit Recorder(const char* path) : path_(path) {
-        if (!path_) return;
-        file_ = std::fopen(path_, "w");
-        if (!file_ ||
-            std::fprintf(file_, "record timestamp,client timestamp,button,state,x,y\n") < 0)
-            fail();
+        if (path_ && !trace_.open(path_)) fail();
     }
-    ~Recorder() {
-        if (file_) std::fclose(file_);
-    }
-    Recorder(const Recorder&) = delete;
-    Recorder& operator=(const Recorder&) = delete;
     bool failed() const { return failed_; }
-    void message(const MSG& msg) {
+    static void on_mouse(UINT message, POINT pt, void* self) {
+        static_cast<Recorder*>(self)->row(message, pt);
+    }
+    void row(UINT message, POINT pt) {
         if (!path_ || failed_) return;
         const char* button = "NoButton";
         const char* state = nullptr;
-        switch (msg.message) {
+        switch (message) {
         case WM_MOUSEMOVE:
         case WM_NCMOUSEMOVE:
-            state =
-                ((GetKeyState(VK_LBUTTON) | GetKeyState(VK_RBUTTON)) & 0x8000) ? "Drag" : "Move";
+            state = held(VK_LBUTTON) || held(VK_RBUTTON) ? "Drag" : "Move";
             break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
@@ -70,26 +65,27 @@ class Recorder {
         default:
             return;
         }
-        double s = msg.time / 1000.0;
-        if (std::fprintf(file_, "%.3f,%.3f,%s,%s,%d,%d\n", s, s, button, state, msg.pt.x,
-                         msg.pt.y) < 0)
-            fail();
+        uint8_t keys = 0;
+        if (held(VK_SHIFT)) keys |= kKeyShift;
+        if (held(VK_CONTROL)) keys |= kKeyCtrl;
+        if (held(VK_MENU)) keys |= kKeyAlt;
+        if (!trace_.row(GetTickCount(), button, state, pt.x, pt.y, keys)) fail();
     }
     bool finish() {
-        if (file_ && !failed_ && std::fclose(file_) != 0) fail();
-        file_ = nullptr;
+        if (path_ && !failed_ && !trace_.commit()) fail();
         return !failed_;
     }
 
   private:
+    // As of the message retrieved: what the user held when it happened.
+    static bool held(int16_t key) { return (GetKeyState(key) & 0x8000) != 0; }
     void fail() {
-        if (!failed_)
-            std::fprintf(stderr, "demo_host: cannot write the trace %s: %s\n", path_,
-                         std::strerror(errno));
         failed_ = true;
+        std::fprintf(stderr, "demo_host: cannot write the trace %s: %s\n", path_,
+                     std::strerror(errno));
     }
     const char* path_;
-    FILE* file_ = nullptr;
+    TraceWriter trace_;
     bool failed_ = false;
 };
 
@@ -111,7 +107,10 @@ int run_interactive(const InteractiveOptions& options) {
     }
     wsim_reset(kLayoutWidth, kLayoutHeight);
     Recorder recorder(options.record);
-    if (recorder.failed() || !host_start(HostOptions{})) {
+    HostOptions ho;
+    ho.mouse = Recorder::on_mouse;
+    ho.context = &recorder;
+    if (recorder.failed() || !host_start(ho)) {
         winsys_use_driver("headless");
         return 1;
     }
@@ -121,7 +120,6 @@ int run_interactive(const InteractiveOptions& options) {
     // The host's whole main loop: GetMessage waits for the real pointer.
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
-        recorder.message(msg);
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) PostQuitMessage(0);
         DispatchMessage(&msg);
     }

@@ -1,9 +1,10 @@
 // demo_host: the example host of both libraries.
 //
-//   demo_host [--out DIR]                       the scripted session (default)
-//   demo_host --replay FILE [--pick MODE] [--json] [--plot FILE.png]
+//   demo_host [--out DIR] [--dpi N]             the scripted session (default)
+//   demo_host --replay FILE|- [--pick MODE] [--json] [--plot FILE.png] [--heatmap FILE.png]
+//             [--desktop-size WxH] [--dpi N]
 //   demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]
-//   demo_host --desktop [--pick MODE] [--json] [--seconds N]
+//   demo_host --desktop [--pick MODE] [--json] [--seconds N] [--dpi N]
 #include "interactive.h"
 
 #include <demo/desktop.h>
@@ -11,153 +12,203 @@
 #include <demo/replay.h>
 #include <demo/scenario.h>
 
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace {
 
 void usage(FILE* out) {
     std::fprintf(out,
-                 "usage: demo_host [--out DIR]\n"
-                 "       demo_host --replay FILE [--pick none|plain|shift|ctrl|alt] [--json]"
+                 "usage: demo_host [--out DIR] [--dpi N]\n"
+                 "       demo_host --replay FILE|- [--pick none|plain|shift|ctrl|alt] [--json]"
                  " [--plot FILE.png]\n"
+                 "                [--heatmap FILE.png] [--desktop-size WxH] [--dpi N]\n"
                  "       demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]\n"
-                 "       demo_host --desktop [--pick MODE] [--json] [--seconds N]\n"
+                 "       demo_host --desktop [--pick MODE] [--json] [--seconds N] [--dpi N]\n"
+                 "       demo_host --help | --version\n"
                  "\n"
                  "With no mode, runs the scripted session: prints what the host received and\n"
                  "writes screenshots named by step into DIR (default out/).\n"
-                 "--replay   replays a pointer trace (CSV) with measuring on and prints a summary\n"
+                 "--replay   replays a pointer trace (CSV; - reads standard input) with measuring\n"
+                 "           on and prints a summary\n"
                  "--json     also prints the summary as one JSON object on the last line\n"
                  "--plot     draws the pointer path and the presses over the desktop\n"
+                 "--heatmap  draws where the pointer dwelt, with a colour scale\n"
+                 "--dpi N    pixels an inch for lengths in centimetres (default: the display's,\n"
+                 "           96 without one), for --replay, --desktop and the scripted session\n"
+                 "--desktop-size  the desktop of the replay, fixed before reading (default\n"
+                 "           32767x32767: every position from 0 up); rows outside it are\n"
+                 "           skipped and reported\n"
                  "--pick     right-click mode: which modifier key picks a window (default:\n"
-                 "           none for --replay, plain for --interactive)\n"
+                 "           none for --replay, plain for --interactive and --desktop)\n"
                  "--interactive  shows the desktop in a window (the sdl driver), driven by the\n"
                  "           real pointer; Escape or closing the window quits\n"
-                 "--record   writes what the real pointer did as a trace\n"
+                 "--record   writes what the real pointer did as a trace, with the keys held\n"
                  "--desktop  the bar and the odometer on the real X desktop, measuring the\n"
                  "           real pointer everywhere; picked windows join the drag handle's\n"
-                 "           group.  Prints ready once measuring, and its summary when it\n"
+                 "           group.  Prints ready once it measures, and its summary when it\n"
                  "           ends: after --seconds N, on SIGINT or SIGTERM, or when its window\n"
-                 "           is closed\n");
+                 "           is closed\n"
+                 "--version  prints the version\n");
+}
+
+bool parse_size(const char* text, int16_t* width, int16_t* height) {
+    int w = 0, h = 0;
+    char end = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &end) != 2) return false;
+    if (w < demo::kLayoutWidth || h < demo::kLayoutHeight || w > demo::kReplayDesktopSide ||
+        h > demo::kReplayDesktopSide)
+        return false;
+    *width = static_cast<int16_t>(w);
+    *height = static_cast<int16_t>(h);
+    return true;
+}
+
+int run(int argc, char** argv) {
+    // Each flag, its value (null for a switch given) and the modes it goes with.
+    enum Mode { Scripted = 1, Replay = 2, Interactive = 4, Desktop = 8 };
+    struct Flag {
+        const char* name;
+        bool takes_value;
+        int modes;
+        bool given = false;
+        const char* value = nullptr;
+    } flags[] = {
+        {"--out", true, Scripted | Interactive},
+        {"--replay", true, Replay},
+        {"--interactive", false, Interactive},
+        {"--desktop", false, Desktop},
+        {"--seconds", true, Desktop},
+        {"--pick", true, Replay | Interactive | Desktop},
+        {"--json", false, Replay | Desktop},
+        {"--plot", true, Replay},
+        {"--heatmap", true, Replay},
+        {"--dpi", true, Scripted | Replay | Desktop},
+        {"--desktop-size", true, Replay},
+        {"--record", true, Interactive},
+    };
+    auto flag = [&](const char* name) -> Flag& {
+        for (Flag& f : flags)
+            if (!std::strcmp(f.name, name)) return f;
+        return flags[0]; // not reached: every name below is in the table
+    };
+    auto misuse = [](const std::string& why) {
+        std::fprintf(stderr, "demo_host: %s\n", why.c_str());
+        usage(stderr);
+        return 2;
+    };
+
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+            usage(stdout);
+            return 0;
+        }
+        if (!std::strcmp(a, "--version")) {
+            std::printf("demo_host %s\n", DEMO_VERSION);
+            return 0;
+        }
+        Flag* f = nullptr;
+        for (Flag& candidate : flags)
+            if (!std::strcmp(candidate.name, a)) f = &candidate;
+        if (!f) return misuse(std::string("unknown argument ") + a);
+        if (f->given) return misuse(std::string(a) + " given twice");
+        f->given = true;
+        if (f->takes_value) {
+            if (i + 1 >= argc) return misuse(std::string(a) + " needs a value");
+            f->value = argv[++i];
+        }
+    }
+
+    if (flag("--replay").given + flag("--interactive").given + flag("--desktop").given > 1)
+        return misuse("--replay, --interactive and --desktop exclude each other");
+    const int mode = flag("--replay").given        ? Replay
+                     : flag("--interactive").given ? Interactive
+                     : flag("--desktop").given     ? Desktop
+                                                   : Scripted;
+    static const char* const kModeName[] = {
+        "", "the scripted session", "--replay", "", "--interactive", "", "", "", "--desktop"};
+    for (const Flag& f : flags)
+        if (f.given && !(f.modes & mode))
+            return misuse(std::string(f.name) + " does not go with " + kModeName[mode]);
+
+    demo::PickMode pick =
+        (mode == Interactive || mode == Desktop) ? demo::PickMode::Plain : demo::PickMode::None;
+    if (const char* p = flag("--pick").value; p && !demo::parse_pick_mode(p, &pick))
+        return misuse(std::string("--pick wants none, plain, shift, ctrl or alt, not ") + p);
+
+    double dpi = demo::kNominalDpi;
+    if (const char* text = flag("--dpi").value) {
+        char* end = nullptr;
+        dpi = std::strtod(text, &end);
+        if (end == text || *end || !std::isfinite(dpi) || dpi < 1 || dpi > 10000)
+            return misuse(std::string("--dpi wants a number from 1 to 10000, not ") + text);
+    } else {
+        dpi = demo::display_dpi();
+    }
+
+    // Scripted and replayed sessions run on virtual time, whatever WINSYS_DRIVER says.
+    if (mode == Scripted || mode == Replay) winsys_use_driver("headless");
+    if (mode == Desktop) {
+        demo::DesktopOptions o;
+        o.pick = pick;
+        o.json = flag("--json").given;
+        o.dpi = flag("--dpi").given ? dpi : 0;
+        if (const char* text = flag("--seconds").value) {
+            char* end = nullptr;
+            long n = std::strtol(text, &end, 10);
+            if (end == text || *end || n < 1 || n > 86400)
+                return misuse(std::string("--seconds wants 1 to 86400, not ") + text);
+            o.seconds = static_cast<int>(n);
+        }
+        return demo::run_desktop(o);
+    }
+    if (mode == Replay) {
+        demo::ReplayOptions o;
+        o.dpi = dpi;
+        o.heatmap = flag("--heatmap").value;
+        o.path = flag("--replay").value;
+        o.pick = pick;
+        o.json = flag("--json").given;
+        o.plot = flag("--plot").value;
+        if (const char* size = flag("--desktop-size").value;
+            size && !parse_size(size, &o.desktop_width, &o.desktop_height))
+            return misuse("--desktop-size wants WxH from " + std::to_string(demo::kLayoutWidth) +
+                          "x" + std::to_string(demo::kLayoutHeight) + " (the layout) to " +
+                          std::to_string(demo::kReplayDesktopSide) + "x" +
+                          std::to_string(demo::kReplayDesktopSide) + ", not " + size);
+        demo::ReplaySummary summary;
+        return demo::run_replay(o, &summary);
+    }
+    if (mode == Interactive) {
+        demo::InteractiveOptions o;
+        o.pick = pick;
+        o.record = flag("--record").value;
+        o.out_dir = flag("--out").value;
+        return demo::run_interactive(o);
+    }
+    demo::ScenarioOptions o;
+    if (const char* out = flag("--out").value) o.out_dir = out;
+    o.dpi = dpi;
+    return demo::run_scenario(o);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* out_dir = nullptr;
-    const char* replay = nullptr;
-    const char* plot = nullptr;
-    const char* record = nullptr;
-    const char* pick = nullptr;
-    const char* seconds = nullptr;
-    bool json = false, interactive = false, desktop = false;
-
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        auto value = [&](const char*& slot) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "demo_host: %s needs a value\n", a);
-                return false;
-            }
-            slot = argv[++i];
-            return true;
-        };
-        bool ok = true;
-        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
-            usage(stdout);
-            return 0;
-        } else if (!std::strcmp(a, "--out"))
-            ok = value(out_dir);
-        else if (!std::strcmp(a, "--replay"))
-            ok = value(replay);
-        else if (!std::strcmp(a, "--plot"))
-            ok = value(plot);
-        else if (!std::strcmp(a, "--record"))
-            ok = value(record);
-        else if (!std::strcmp(a, "--pick"))
-            ok = value(pick);
-        else if (!std::strcmp(a, "--json"))
-            json = true;
-        else if (!std::strcmp(a, "--interactive"))
-            interactive = true;
-        else if (!std::strcmp(a, "--desktop"))
-            desktop = true;
-        else if (!std::strcmp(a, "--seconds"))
-            ok = value(seconds);
-        else {
-            std::fprintf(stderr, "demo_host: unknown argument %s\n", a);
-            ok = false;
-        }
-        if (!ok) {
-            usage(stderr);
-            return 2;
-        }
+    // A write to a closed pipe or beyond the file size limit fails with a
+    // reason that is reported, instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "demo_host: out of memory\n");
+        return 1;
     }
-
-    demo::PickMode mode = (interactive || desktop) ? demo::PickMode::Plain : demo::PickMode::None;
-    if (pick && !demo::parse_pick_mode(pick, &mode)) {
-        std::fprintf(stderr, "demo_host: --pick wants none, plain, shift, ctrl or alt\n");
-        return 2;
-    }
-    if ((replay != nullptr) + interactive + desktop > 1) {
-        std::fprintf(stderr,
-                     "demo_host: --replay, --interactive and --desktop exclude each other\n");
-        return 2;
-    }
-    if (plot && !replay) {
-        std::fprintf(stderr, "demo_host: --plot goes with --replay\n");
-        return 2;
-    }
-    if (json && !replay && !desktop) {
-        std::fprintf(stderr, "demo_host: --json goes with --replay or --desktop\n");
-        return 2;
-    }
-    int limit = 0;
-    if (seconds) {
-        char* end = nullptr;
-        long n = std::strtol(seconds, &end, 10);
-        if (!desktop || *end || end == seconds || n < 1 || n > 86400) {
-            std::fprintf(stderr, "demo_host: --seconds takes 1 to 86400 and goes with --desktop\n");
-            return 2;
-        }
-        limit = static_cast<int>(n);
-    }
-    if (record && !interactive) {
-        std::fprintf(stderr, "demo_host: --record goes with --interactive\n");
-        return 2;
-    }
-    if (pick && !replay && !interactive && !desktop) {
-        std::fprintf(stderr, "demo_host: --pick goes with --replay, --interactive or --desktop\n");
-        return 2;
-    }
-    if (desktop) {
-        demo::DesktopOptions o;
-        o.pick = mode;
-        o.json = json;
-        o.seconds = limit;
-        return demo::run_desktop(o);
-    }
-
-    if (replay) {
-        demo::ReplayOptions o;
-        o.path = replay;
-        o.pick = mode;
-        o.json = json;
-        o.plot = plot;
-        demo::ReplaySummary summary;
-        return demo::run_replay(o, &summary);
-    }
-    if (interactive) {
-        demo::InteractiveOptions o;
-        o.pick = mode;
-        o.record = record;
-        o.out_dir = out_dir;
-        return demo::run_interactive(o);
-    }
-    // Scripted and replayed sessions run on virtual time, whatever WINSYS_DRIVER says.
-    winsys_use_driver("headless");
-    demo::ScenarioOptions o;
-    if (out_dir) o.out_dir = out_dir;
-    return demo::run_scenario(o);
 }

@@ -87,7 +87,9 @@ TEST_F(Exports, ALoadAfterTheLastFreeStartsFromAFreshState) {
     ASSERT_EQ(qz.QZBUTTONMANAGEMESSAGE(window, WM_MOUSEMOVE, MK_LBUTTON, off, par), 1);
     library.reset();
     library.emplace(KROVETAL_FILE_NAME);
-    ASSERT_EQ(library->proc<decltype(qz.WEP.address)>("WEP"), qz.WEP.address) << "still mapped";
+    KrovetalImports again{};
+    ASSERT_EQ(KrovetalImport(library->handle(), &again), nullptr);
+    ASSERT_EQ(again.WEP, qz.WEP.address) << "still mapped";
     EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(window, WM_MOUSEMOVE, MK_LBUTTON, off, par), 0)
         << "no button followed any more";
     EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(window, WM_LBUTTONUP, 0, on, par), 1);

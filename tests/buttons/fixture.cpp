@@ -1,7 +1,5 @@
 #include "fixture.h"
 
-#include <cstring>
-
 namespace kv {
 namespace {
 ButtonTest* current = nullptr;
@@ -27,25 +25,11 @@ void ButtonTest::SetUp() {
     wsim_set_relocating(TRUE);
     library.emplace(KROVETAL_FILE_NAME);
     ASSERT_NE(library->handle(), 0) << "KROVETAL.DLL did not load";
-#define KV_FIND(E)                                                                                 \
-    qz.E.name = #E;                                                                                \
-    qz.E.address = library->proc<decltype(qz.E.address)>(#E);                                      \
-    ASSERT_NE(qz.E.address, nullptr) << #E;
-    KV_FIND(WEP)
-    KV_FIND(QZBUTTONINITVARIABELS)
-    KV_FIND(QZBUTTONMANAGEMESSAGE)
-    KV_FIND(QZNEWPAR)
-    KV_FIND(QZINITPAR)
-    KV_FIND(QZDELETEPAR)
-    KV_FIND(QZNEWCHILD)
-    KV_FIND(QZINITCHILD)
-    KV_FIND(QZDELETECHILD)
-    KV_FIND(QZFINDCHILD)
-    KV_FIND(QZADDCHILD)
-    KV_FIND(QZBROWSEBUTTONS)
-    KV_FIND(QZSETCHILDENABLEDISABLE)
-    KV_FIND(QZBUTTONMULTIPLEWINDOW)
-#undef KV_FIND
+    KrovetalImports found{};
+    ASSERT_EQ(KrovetalImport(library->handle(), &found), nullptr);
+#define KV_TAKE(name) qz.name = {found.name, #name};
+    KROVETAL_EXPORTS(KV_TAKE)
+#undef KV_TAKE
 
     WNDCLASS wc{};
     wc.style = CS_DBLCLKS;
@@ -68,18 +52,12 @@ void ButtonTest::TearDown() {
 
 HGLOBAL ButtonTest::child(WORD type, WORD enable, WORD id, HBITMAP up_bitmap, HBITMAP down_bitmap,
                           int16_t x, int16_t y, int16_t width, int16_t height, HGLOBAL next) {
-    const HGLOBAL h = qz.QZNEWCHILD();
-    EXPECT_NE(h, 0);
-    EXPECT_EQ(
-        qz.QZINITCHILD(h, type, enable, id, up_bitmap, down_bitmap, x, y, width, height, next), 1);
-    return h;
+    return buttonset::child(qz, type, enable, id, up_bitmap, down_bitmap, x, y, width, height,
+                            next);
 }
 
 HGLOBAL ButtonTest::set_of(std::initializer_list<HGLOBAL> children) {
-    const HGLOBAL par = qz.QZNEWPAR();
-    EXPECT_NE(par, 0);
-    for (HGLOBAL c : children) EXPECT_EQ(qz.QZADDCHILD(par, c), 1);
-    return par;
+    return buttonset::set_of(qz, children);
 }
 
 HBITMAP ButtonTest::solid(int16_t width, int16_t height, uint32_t rgb) {
@@ -126,21 +104,11 @@ std::vector<std::pair<WPARAM, LPARAM>> ButtonTest::commands() const {
 }
 
 ChildRecord ButtonTest::read_child(HGLOBAL h) const {
-    ChildRecord out{};
-    if (const void* p = GlobalLock(h)) {
-        std::memcpy(&out, p, sizeof out);
-        GlobalUnlock(h);
-    }
-    return out;
+    return buttonset::read<ChildRecord>(h);
 }
 
 ParRecord ButtonTest::read_par(HGLOBAL h) const {
-    ParRecord out{};
-    if (const void* p = GlobalLock(h)) {
-        std::memcpy(&out, p, sizeof out);
-        GlobalUnlock(h);
-    }
-    return out;
+    return buttonset::read<ParRecord>(h);
 }
 
 } // namespace kv

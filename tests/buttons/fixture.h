@@ -5,6 +5,7 @@
 // that the library left no block locked.
 #pragma once
 
+#include "button_set.h"
 #include "host.h"
 
 #include <krovetal.h>
@@ -35,22 +36,12 @@ template <class R, class... A> struct Export<R (*)(A...)> {
     }
 };
 
+// Every export of the header's table, each followed by the lock check.
+#define KV_EXPORT(name) Export<KROVETAL_##name##_PROC> name;
 struct Api {
-    Export<decltype(&::WEP)> WEP;
-    Export<decltype(&::QZBUTTONINITVARIABELS)> QZBUTTONINITVARIABELS;
-    Export<decltype(&::QZBUTTONMANAGEMESSAGE)> QZBUTTONMANAGEMESSAGE;
-    Export<decltype(&::QZNEWPAR)> QZNEWPAR;
-    Export<decltype(&::QZINITPAR)> QZINITPAR;
-    Export<decltype(&::QZDELETEPAR)> QZDELETEPAR;
-    Export<decltype(&::QZNEWCHILD)> QZNEWCHILD;
-    Export<decltype(&::QZINITCHILD)> QZINITCHILD;
-    Export<decltype(&::QZDELETECHILD)> QZDELETECHILD;
-    Export<decltype(&::QZFINDCHILD)> QZFINDCHILD;
-    Export<decltype(&::QZADDCHILD)> QZADDCHILD;
-    Export<decltype(&::QZBROWSEBUTTONS)> QZBROWSEBUTTONS;
-    Export<decltype(&::QZSETCHILDENABLEDISABLE)> QZSETCHILDENABLEDISABLE;
-    Export<decltype(&::QZBUTTONMULTIPLEWINDOW)> QZBUTTONMULTIPLEWINDOW;
+    KROVETAL_EXPORTS(KV_EXPORT)
 };
+#undef KV_EXPORT
 
 // Colors of the test bitmaps, 0x00RRGGBB as pixels read back.
 constexpr uint32_t kWhite = 0xFFFFFF;

@@ -3,6 +3,8 @@
 #include "fixture.h"
 
 #include <array>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace kv {
 namespace {
@@ -359,6 +361,32 @@ TEST_F(GroupDrag, ADestroyedWindowInTheListIsPassedOver) {
     EXPECT_EQ(at(b).x, b0.x + 10);
     release(kHx, kHy);
     EXPECT_EQ(ends(), 1u);
+}
+
+// A list ends at its first 0, however short the host made it: nothing past
+// that entry is read (here the page behind it is inaccessible), and no entry
+// of an earlier, longer list survives behind it.
+TEST_F(GroupDrag, AListEndingEarlyIsReadNoFurtherThanItsEnd) {
+    group({a, b, window});
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* pages =
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+    HWND* list = reinterpret_cast<HWND*>(static_cast<char*>(pages) + page) - 3;
+    list[0] = a;
+    list[1] = 0;
+    list[2] = b;
+    qz.QZBUTTONMULTIPLEWINDOW(list);
+    const POINT a0 = at(a), b0 = at(b), w0 = at(window);
+    press(kHx, kHy);
+    move(kHx + 10, kHy);
+    EXPECT_TRUE(at(a) == plus(a0, 10, 0));
+    EXPECT_TRUE(at(b) == b0) << "behind the end of the list";
+    EXPECT_TRUE(at(window) == w0) << "an entry of the earlier list";
+    release(kHx, kHy);
+    EXPECT_EQ(ends(), 1u);
+    munmap(pages, 2 * page);
 }
 
 } // namespace

@@ -1,4 +1,7 @@
-// The demo_host command line, run as a user runs it.
+// The demo_host command line, run as a user runs it: exit codes, what it
+// prints and what it says on standard error.
+#include "files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,13 +11,17 @@
 namespace {
 
 struct Result {
-    int status = -1;
-    std::string out;
+    int status = -1; // -1: it died on a signal
+    std::string out, err;
 };
 
-Result run(const std::string& args) {
+// Runs a shell command line in which $HOST stands for demo_host.
+Result shell(const std::string& line) {
     Result r;
-    std::string command = std::string(DEMO_HOST) + " " + args + " 2>/dev/null";
+    files::ScratchDir scratch;
+    const std::string err = scratch.path("stderr");
+    std::string command = "HOST='" + std::string(DEMO_HOST) + "'; SAMPLE='" + DEMO_SAMPLE_TRACE +
+                          "'; { " + line + "; } 2>'" + err + "'";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     char buffer[4096];
@@ -22,11 +29,22 @@ Result run(const std::string& args) {
     while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
     int status = pclose(p);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = files::read(err);
     return r;
+}
+
+Result run(const std::string& args) {
+    return shell("exec \"$HOST\" " + args);
+}
+
+std::string last_line(const std::string& text) {
+    std::string body = text.substr(0, text.empty() ? 0 : text.size() - 1);
+    return body.substr(body.rfind('\n') + 1);
 }
 
 struct Misuse {
     const char* args;
+    const char* says; // on standard error
 };
 
 void PrintTo(const Misuse& m, std::ostream* os) {
@@ -35,36 +53,175 @@ void PrintTo(const Misuse& m, std::ostream* os) {
 
 class CommandLine : public ::testing::TestWithParam<Misuse> {};
 
-TEST_P(CommandLine, RefusesMisuseWithStatusTwo) {
-    EXPECT_EQ(run(GetParam().args).status, 2);
+TEST_P(CommandLine, RefusesMisuseWithStatusTwoAndSaysWhy) {
+    Result r = run(GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Misuse, CommandLine,
-                         ::testing::Values(Misuse{"--bogus"}, Misuse{"--replay"},
-                                           Misuse{"--pick shift"}, Misuse{"--json"},
-                                           Misuse{"--plot x.png"}, Misuse{"--record x.csv"},
-                                           Misuse{"--replay a.csv --interactive"},
-                                           Misuse{"--replay a.csv --pick left"},
-                                           Misuse{"--replay /nonexistent/trace.csv"}));
+INSTANTIATE_TEST_SUITE_P(
+    Misuse, CommandLine,
+    ::testing::Values(Misuse{"--bogus", "unknown argument --bogus"},
+                      Misuse{"--replay", "--replay needs a value"},
+                      Misuse{"--pick shift", "--pick does not go with the scripted session"},
+                      Misuse{"--json", "--json does not go with the scripted session"},
+                      Misuse{"--plot x.png", "--plot does not go with the scripted session"},
+                      Misuse{"--record x.csv", "--record does not go with the scripted session"},
+                      Misuse{"--replay a.csv --interactive", "exclude each other"},
+                      Misuse{"--replay a.csv --pick left", "not left"},
+                      Misuse{"--replay a.csv --replay b.csv", "--replay given twice"},
+                      Misuse{"--replay a.csv --json --json", "--json given twice"},
+                      Misuse{"--replay a.csv --out d", "--out does not go with --replay"},
+                      Misuse{"--interactive --json", "--json does not go with --interactive"},
+                      Misuse{"--desktop-size 900x900", "--desktop-size does not go with"},
+                      Misuse{"--replay a.csv --desktop-size 100x100", "not 100x100"},
+                      Misuse{"--replay a.csv --desktop-size 900x40000", "not 900x40000"},
+                      Misuse{"--replay a.csv --desktop-size 900", "not 900"},
+                      Misuse{"--replay /nonexistent/trace.csv",
+                             "cannot read the trace /nonexistent/trace.csv: No such file or "
+                             "directory"}));
 
-TEST(CommandLineHelp, NamesEveryMode) {
+TEST(CommandLineHelp, NamesEveryModeAndOption) {
     Result r = run("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* word :
-         {"--replay", "--pick", "--json", "--plot", "--interactive", "--record", "--out"})
+    for (const char* word : {"--replay", "--pick", "--json", "--plot", "--interactive", "--record",
+                             "--out", "--desktop-size", "--version"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
+TEST(CommandLineVersion, IsThePackageVersion) {
+    Result r = run("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "demo_host " DEMO_VERSION "\n");
+}
+
 TEST(CommandLineReplay, EndsItsOutputWithTheJsonSummary) {
-    Result r = run(std::string("--replay ") + DEMO_SAMPLE_TRACE + " --pick plain --json");
-    ASSERT_EQ(r.status, 0) << r.out;
+    Result r = run("--replay \"$SAMPLE\" --pick plain --json --desktop-size 1920x1080");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.back(), '\n');
-    std::string body = r.out.substr(0, r.out.size() - 1);
-    std::string last = body.substr(body.rfind('\n') + 1);
+    std::string last = last_line(r.out);
     EXPECT_EQ(last.rfind("{\"rows\":88,\"replayed\":82,\"left_out\":4,\"skipped\":2,", 0), 0u)
         << last;
     EXPECT_NE(last.find("\"picks\":3,"), std::string::npos) << last;
+    EXPECT_NE(r.out.find("line 40: skipped: x \"12x\" is not a whole number"), std::string::npos);
+}
+
+TEST(CommandLineReplay, ReadsAPipeAFifoAndStandardInputOnce) {
+    files::ScratchDir scratch;
+    const std::string fifo = scratch.path("trace.fifo");
+    const std::string lines[] = {
+        "cat \"$SAMPLE\" | \"$HOST\" --replay - --json --desktop-size 1920x1080",
+        "\"$HOST\" --replay - --json --desktop-size 1920x1080 < \"$SAMPLE\"",
+        "cat \"$SAMPLE\" | \"$HOST\" --replay /dev/stdin --json --desktop-size 1920x1080",
+        ("mkfifo '" + fifo + "' && { cat \"$SAMPLE\" > '" + fifo + "' & } && \"$HOST\" --replay '" +
+         fifo + "' --json --desktop-size 1920x1080"),
+    };
+    for (const std::string& line : lines) {
+        Result r = shell(line);
+        EXPECT_EQ(r.status, 0) << line << "\n" << r.err;
+        EXPECT_EQ(last_line(r.out).rfind("{\"rows\":88,\"replayed\":82,", 0), 0u) << line;
+    }
+}
+
+TEST(CommandLineReplay, ADirectoryIsAReadErrorWithTheReason) {
+    files::ScratchDir scratch;
+    const std::string dir = scratch.path("");
+    Result r = run("--replay '" + dir + "' --desktop-size 1920x1080");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot read the trace " + dir + ": Is a directory"), std::string::npos)
+        << r.err;
+}
+
+TEST(CommandLineReplay, ATraceOfAnotherLayoutEndsNonZeroNamingItsHeader) {
+    files::ScratchDir scratch;
+    const std::string path = scratch.path("xy.csv");
+    files::write(path, "x,y\n10,20\n30,40\n");
+    Result r = run("--replay '" + path + "' --desktop-size 1920x1080");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("no row replayed; its header is \"x,y\", not \"record timestamp,"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("line 2: skipped: 2 fields, where 6 or 7 are wanted"), std::string::npos)
+        << r.out;
+}
+
+TEST(CommandLineReplay, APlotThatCannotBeWrittenSaysWhereAndWhy) {
+    Result r = run("--replay \"$SAMPLE\" --desktop-size 800x600 --plot /nonexistent/dir/plot.png");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write /nonexistent/dir/plot.png: No such file or directory"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(CommandLineReplay, APlotOnAFullFileSystemLeavesTheEarlierOneAndSaysWhy) {
+    files::ScratchDir scratch;
+    const std::string plot = scratch.path("plot.png");
+    files::write(plot, "earlier");
+    // ulimit -f counts blocks of 512 bytes: far less than the plot takes.
+    Result r = shell("ulimit -f 8; exec \"$HOST\" --replay \"$SAMPLE\" --desktop-size 800x600 "
+                     "--plot '" +
+                     plot + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write " + plot + ": File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(files::read(plot), "earlier");
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"plot.png"});
+}
+
+TEST(CommandLineReplay, APlotIntoAFifoIsWrittenInPlace) {
+    files::ScratchDir scratch;
+    const std::string fifo = scratch.path("plot.fifo");
+    files::FifoReader reader(fifo);
+    ASSERT_TRUE(reader.ok());
+    Result r = run("--replay \"$SAMPLE\" --desktop-size 800x600 --plot '" + fifo + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(reader.finish().substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+TEST(CommandLineSession, AScreenshotThatCannotBeWrittenSaysWhereAndWhy) {
+    files::ScratchDir scratch;
+    const std::string in_the_way = scratch.path("01-desktop.png");
+    ASSERT_EQ(mkdir(in_the_way.c_str(), 0755), 0);
+    Result r = run("--out '" + scratch.path("") + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write " + scratch.path("/01-desktop.png") + ": Is a directory"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(CommandLineReplay, ExtremePositionsUnderAMemoryLimitEndInAnExitNeverASignal) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#else
+    files::ScratchDir scratch;
+    const std::string path = scratch.path("far.csv");
+    files::write(path, "record timestamp,client timestamp,button,state,x,y\n"
+                       "0.0,0.0,NoButton,Move,32767,32767\n"
+                       "0.1,0.1,NoButton,Move,-32767,-32767\n"
+                       "0.2,0.2,NoButton,Move,16383,16383\n"
+                       "0.3,0.3,Left,Pressed,16383,16383\n"
+                       "0.4,0.4,Left,Released,16383,16383\n");
+    Result r = shell("ulimit -v 400000; exec \"$HOST\" --replay '" + path + "' --plot '" +
+                     scratch.path("far.png") + "'"); // on the default desktop
+    ASSERT_NE(r.status, -1) << "died on a signal: " << r.err;
+    if (r.status != 0) {
+        EXPECT_NE(r.err.find("demo_host: out of memory"), std::string::npos) << r.err;
+    }
+#endif
+}
+
+TEST(RunScript, PassesTheCallersWorkingDirectoryThrough) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "run.sh builds and runs the plain build, not this one";
+#else
+    files::ScratchDir scratch;
+    files::write(scratch.path("rel.csv"), files::read(DEMO_SAMPLE_TRACE));
+    Result r = shell("cd '" + scratch.path("") + "' && sh '" + DEMO_RUN_SH +
+                     "' --replay rel.csv --json --desktop-size 1920x1080");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(last_line(r.out).rfind("{\"rows\":88,", 0), 0u) << r.out;
+#endif
 }
 
 } // namespace

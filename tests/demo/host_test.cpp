@@ -16,7 +16,7 @@ TEST(DemoHost, HoldsNothingLockedBetweenMessagesAndLeavesNothingBehind) {
     EXPECT_EQ(running.windows, fresh.windows + 8);
     EXPECT_EQ(running.global_blocks, fresh.global_blocks + 7); // a set and six buttons
     EXPECT_EQ(running.bitmaps, fresh.bitmaps + 12);
-    EXPECT_EQ(running.hooks, fresh.hooks + 1);
+    EXPECT_EQ(running.hooks, fresh.hooks + 2); // the pointer hook and the path hook
 
     // A press and release on the type-1 button, and a right-click that picks.
     demo::host_set_pick_mode(demo::PickMode::Plain);

@@ -108,7 +108,8 @@ struct Output {
     demo::ReplaySummary summary;
 };
 
-Output replay(const std::string& path, demo::PickMode pick, const char* plot = nullptr) {
+Output replay(const std::string& path, demo::PickMode pick, const char* plot = nullptr,
+              int16_t width = 1920, int16_t height = 1080) {
     Output o;
     char* buffer = nullptr;
     size_t size = 0;
@@ -120,6 +121,8 @@ Output replay(const std::string& path, demo::PickMode pick, const char* plot = n
     options.plot = plot;
     options.out = out;
     options.progress = nullptr;
+    options.desktop_width = width; // the screen of the traces, unless a test says otherwise
+    options.desktop_height = height;
     o.rc = demo::run_replay(options, &o.summary);
     std::fclose(out);
     o.text.assign(buffer, size);
@@ -196,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, SampleReplay,
 
 TEST(SampleReplay, ReportsBothSkippedRowsByLineNumberWithTheReason) {
     Output o = replay(kSample, demo::PickMode::None);
-    EXPECT_NE(o.text.find("line 40: skipped: does not parse"), std::string::npos) << o.text;
+    EXPECT_NE(o.text.find("line 40: skipped: x \"12x\" is not a whole number"), std::string::npos)
+        << o.text;
     EXPECT_NE(o.text.find("line 67: skipped: position (65535, 65535) outside the signed 16-bit "
                           "range"),
               std::string::npos)
@@ -204,32 +208,88 @@ TEST(SampleReplay, ReportsBothSkippedRowsByLineNumberWithTheReason) {
     EXPECT_NE(last_line(o.text).find("\"skipped_lines\":[40,67]"), std::string::npos);
 }
 
-TEST(SampleReplay, SizesTheDesktopToHoldTheLayoutAndEveryPosition) {
-    Output o = replay(kSample, demo::PickMode::None);
-    EXPECT_EQ(o.summary.width, 800);
-    EXPECT_EQ(o.summary.height, 600);
-}
-
-TEST(SampleReplay, PlotsThePathAndThePressesOverTheDesktop) {
-    fs::path png = fs::temp_directory_path() / ("demo_plot_" + std::to_string(getpid()) + ".png");
-    Output o = replay(kSample, demo::PickMode::Plain, png.c_str());
-    ASSERT_EQ(o.rc, 0) << o.text;
-    WsimImage im = wsim_load_image(png.c_str());
-    fs::remove(png);
-    ASSERT_EQ(im.width, 800);
-    ASSERT_EQ(im.height, 600);
-    auto px = [&](int x, int y) { return im.pixels[y * im.width + x] & 0xFFFFFF; };
-    // The path from (100, 400) towards the first button passes (94, 359).
-    EXPECT_EQ(px(94, 359), 0xD02020u);
-    // A ring of 3 pixels' radius marks the right-button press at (489, 249).
-    EXPECT_EQ(px(489 + 3, 249), 0x10A010u);
-    // The left press on the first button at (51, 69).
-    EXPECT_EQ(px(51 - 3, 69), 0x2040FFu);
-    wsim_free_image(&im);
+TEST(SampleReplay, RunsOnTheDesktopAskedFor) {
+    Output o = replay(kSample, demo::PickMode::None, nullptr, 1000, 700);
+    EXPECT_EQ(o.summary.width, 1000);
+    EXPECT_EQ(o.summary.height, 700);
+    EXPECT_NE(last_line(o.text).find("\"desktop\":[1000,700]"), std::string::npos) << o.text;
 }
 
 TEST(Replay, AMissingTraceIsAnErrorWithNothingReplayed) {
     Output o = replay("/nonexistent/trace.csv", demo::PickMode::None);
+    EXPECT_EQ(o.rc, 2);
+    EXPECT_EQ(o.summary.rows, 0u);
+}
+
+// A trace of its own for a test, in the temporary directory.
+std::string trace_file(const std::string& text) {
+    const std::string path = ::testing::TempDir() + "demo_replay_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".csv";
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+TEST(Replay, SkipsAndReportsEveryRowOutsideTheDesktopOnEitherSide) {
+    // The same gesture inside the desktop, then beyond each of its four edges.
+    const std::string path = trace_file("record timestamp,client timestamp,button,state,x,y\n"
+                                        "0.00,0.00,NoButton,Move,100,100\n"
+                                        "0.01,0.01,NoButton,Move,140,100\n"
+                                        "0.02,0.02,NoButton,Move,-200,100\n"
+                                        "0.03,0.03,NoButton,Move,-160,100\n"
+                                        "0.04,0.04,NoButton,Move,100,-1\n"
+                                        "0.05,0.05,Left,Pressed,1000,100\n"
+                                        "0.06,0.06,NoButton,Move,100,700\n"
+                                        "0.07,0.07,NoButton,Move,999,699\n");
+    Output o = replay(path, demo::PickMode::None, nullptr, 1000, 700);
+    std::remove(path.c_str());
+    ASSERT_EQ(o.rc, 0) << o.text;
+    EXPECT_EQ(o.summary.rows, 8u);
+    EXPECT_EQ(o.summary.replayed, 3u);
+    EXPECT_EQ(o.summary.skipped, 5u);
+    for (const char* report : {"line 4: skipped: position (-200, 100) outside the 1000x700 desktop",
+                               "line 5: skipped: position (-160, 100) outside the 1000x700 desktop",
+                               "line 6: skipped: position (100, -1) outside the 1000x700 desktop",
+                               "line 7: skipped: position (1000, 100) outside the 1000x700 desktop",
+                               "line 8: skipped: position (100, 700) outside the 1000x700 desktop"})
+        EXPECT_NE(o.text.find(report), std::string::npos) << report << " not in\n" << o.text;
+    // Nothing was moved to an edge: the steps are those between the rows kept.
+    rules::Meter meter;
+    for (auto [x, y] : {std::pair{100, 100}, {140, 100}, {999, 699}}) meter.move(x, y);
+    EXPECT_EQ(o.summary.step_sum, meter.sum);
+    EXPECT_EQ(o.summary.step_reports, meter.reports);
+}
+
+TEST(Replay, HoldsTheKeysOfTheKeysColumn) {
+    // The sample with Shift held on every row picks under --pick shift what the
+    // sample picks under --pick plain, and nothing under plain.
+    std::ifstream in(kSample);
+    std::string text, line;
+    for (int n = 1; std::getline(in, line); ++n)
+        text += line + (n == 1 ? ",keys" : line.empty() ? "" : ",shift") + "\n";
+    const std::string path = trace_file(text);
+    Output plain = replay(kSample, demo::PickMode::Plain);
+    Output shift = replay(path, demo::PickMode::Shift);
+    Output shift_as_plain = replay(path, demo::PickMode::Plain);
+    std::remove(path.c_str());
+    ASSERT_EQ(shift.rc, 0) << shift.text;
+    EXPECT_EQ(plain.summary.picks, 3u);
+    EXPECT_EQ(shift.summary.picks, plain.summary.picks);
+    EXPECT_EQ(shift_as_plain.summary.picks, 0u);
+    EXPECT_EQ(shift.summary.step_sum, plain.summary.step_sum);
+    EXPECT_EQ(shift.summary.replayed, plain.summary.replayed);
+}
+
+TEST(Replay, ATraceInAnotherLayoutIsAnError) {
+    const std::string path = trace_file("x,y\n10,20\n30,40\n");
+    Output o = replay(path, demo::PickMode::None);
+    std::remove(path.c_str());
+    EXPECT_EQ(o.rc, 2);
+    EXPECT_EQ(o.summary.skipped, 2u);
+}
+
+TEST(Replay, ADirectoryIsAReadErrorNotAnEmptyTrace) {
+    Output o = replay(::testing::TempDir(), demo::PickMode::None);
     EXPECT_EQ(o.rc, 2);
     EXPECT_EQ(o.summary.rows, 0u);
 }

@@ -194,6 +194,9 @@ TEST(Scenario, TheOdometerCountsEveryPick) {
     EXPECT_NE(run().text.find("  Picked  (desktop)\n"), std::string::npos) << run().text;
 }
 
+constexpr int kStrip = 24;                         // the caption strip below the screen
+constexpr int kArrowWidth = 12, kArrowHeight = 17; // the pointer's box, tip at its corner
+
 class Screenshots : public ::testing::Test {
   protected:
     static WsimImage load(const char* name) {
@@ -218,7 +221,7 @@ TEST_F(Screenshots, ExistForEveryStepAndDifferWhereThePictureChanges) {
     for (int i = 0; i < 5; ++i) {
         shots[i] = load(names[i]);
         ASSERT_EQ(shots[i].width, 800) << names[i];
-        ASSERT_EQ(shots[i].height, 600) << names[i];
+        ASSERT_EQ(shots[i].height, 600 + kStrip) << names[i];
     }
     // Every step changes the picture: a pressed button, moved windows, the
     // odometer's figures, the picked window's title.
@@ -232,15 +235,119 @@ TEST_F(Screenshots, TheHeldTypeThreeButtonShowsItsBitmapInverted) {
     ASSERT_GT(held.width, 0);
     // Button 3 of the bar: 48 pixels square at (10 + 2 * 56, 10) in the main
     // window's client area, whose origin is (17, 35) on the screen.
+    // The pointer rests on its centre, (163, 69): its arrow's box is left out.
     int inverted = 0, total = 0;
     for (int y = 45; y < 45 + 48; ++y)
-        for (int x = 139; x < 139 + 48; ++x, ++total)
+        for (int x = 139; x < 139 + 48; ++x) {
+            if (x >= 163 && x < 163 + kArrowWidth && y >= 69 && y < 69 + kArrowHeight) continue;
+            ++total;
             inverted += at(held, x, y) == (~at(before, x, y) & 0xFFFFFF);
+        }
     EXPECT_EQ(inverted, total);
     // Its neighbours keep their look.
     EXPECT_EQ(at(held, 83 + 24, 69), at(before, 83 + 24, 69));
     wsim_free_image(&before);
     wsim_free_image(&held);
+}
+
+struct PointerCase {
+    const char* picture;
+    int x, y; // where the pointer was
+};
+
+void PrintTo(const PointerCase& c, std::ostream* os) {
+    *os << c.picture;
+}
+
+class PointerShown : public Screenshots, public ::testing::WithParamInterface<PointerCase> {};
+
+TEST_P(PointerShown, AsAnOutlinedArrowWithItsTipWhereThePointerWas) {
+    WsimImage im = load(GetParam().picture);
+    ASSERT_EQ(im.height, 600 + kStrip);
+    const int x = GetParam().x, y = GetParam().y;
+    EXPECT_EQ(at(im, x, y), WSIM_POINTER_INK_RGB);
+    EXPECT_EQ(at(im, x, y + 8), WSIM_POINTER_INK_RGB); // its left edge
+    EXPECT_EQ(at(im, x + 2, y + 6), WSIM_POINTER_FILL_RGB);
+    EXPECT_EQ(at(im, x + 3, y + 9), WSIM_POINTER_FILL_RGB);
+    wsim_free_image(&im);
+}
+
+// 01 before any move, 02 on the held button 3, 03 where the drag of button 6
+// ended (20 right and 260 down of (331, 69)), 04 at the measured path's last
+// point, 05 on the desktop after the last pick.
+INSTANTIATE_TEST_SUITE_P(Scenario, PointerShown,
+                         ::testing::Values(PointerCase{"01-desktop.png", 0, 0},
+                                           PointerCase{"02-pressed.png", 163, 69},
+                                           PointerCase{"03-dragged.png", 351, 329},
+                                           PointerCase{"04-measured.png", 604, 452},
+                                           PointerCase{"05-picked.png", 720, 560}));
+
+TEST_F(Screenshots, EachCarriesACaptionStripWithText) {
+    const char* names[] = {"01-desktop.png", "02-pressed.png", "03-dragged.png", "04-measured.png",
+                           "05-picked.png"};
+    for (const char* name : names) {
+        WsimImage im = load(name);
+        ASSERT_EQ(im.height, 600 + kStrip) << name;
+        EXPECT_EQ(at(im, 795, 600 + 2), 0x202830u) << name;
+        int light = 0;
+        for (int y = 600; y < 600 + kStrip; ++y)
+            for (int x = 0; x < 300; ++x)
+                light += at(im, x, y) > 0xC0C0C0 && (at(im, x, y) & 0xFF) > 0xC0;
+        EXPECT_GT(light, 100) << name << ": no caption text";
+        wsim_free_image(&im);
+    }
+}
+
+bool magenta(uint32_t p) {
+    return (p >> 16) > 0xC0 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) > 0xA0;
+}
+
+TEST_F(Screenshots, TheMeasuredPictureDrawsThePathThroughItsPoints) {
+    WsimImage before = load("03-dragged.png"), measured = load("04-measured.png");
+    ASSERT_GT(measured.width, 0);
+    std::vector<POINT> path = demo::scenario_measure_path();
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        const int x = (path[i].x + path[i + 1].x) / 2, y = (path[i].y + path[i + 1].y) / 2;
+        EXPECT_TRUE(magenta(at(measured, x, y))) << "segment " << i << " at " << x << "," << y;
+        EXPECT_FALSE(magenta(at(before, x, y))) << "segment " << i;
+    }
+    wsim_free_image(&before);
+    wsim_free_image(&measured);
+}
+
+TEST_F(Screenshots, ThePickedPictureOutlinesEveryPickedWindowAndNoOther) {
+    WsimImage im = load("05-picked.png");
+    ASSERT_GT(im.width, 0);
+    constexpr uint32_t kYellow = 0xFFD000;
+    struct Edge {
+        const char* what;
+        int x, y;
+        bool outlined;
+    } edges[] = {
+        {"Palette, left", 401, 240, true},      {"Palette, bottom", 490, 308, true},
+        {"Notes, right", 782, 240, true},       {"Satellite 1 (dragged), left", 37, 450, true},
+        {"the desktop, left", 1, 300, true},    {"the desktop, bottom", 300, 598, true},
+        {"Satellite 2, left", 221, 450, false}, {"Odometer, left", 401, 80, false},
+    };
+    for (const Edge& e : edges) EXPECT_EQ(at(im, e.x, e.y) == kYellow, e.outlined) << e.what;
+    // Each outline carries its picks' numbers at its top-right corner: dark
+    // glyphs on the yellow tab ("2, 3" for Notes, picked twice).
+    struct Tab {
+        const char* what;
+        int right, top;
+        int min_width;
+    } tabs[] = {{"Palette", 580, 160, 12}, {"Notes", 784, 160, 30}, {"the desktop", 800, 0, 12}};
+    for (const Tab& t : tabs) {
+        int yellow = 0, dark = 0;
+        for (int y = t.top + 1; y < t.top + 19; ++y)
+            for (int x = t.right - t.min_width; x < t.right - 1; ++x) {
+                yellow += at(im, x, y) == kYellow;
+                dark += at(im, x, y) < 0x404040;
+            }
+        EXPECT_GT(yellow, 20) << t.what;
+        EXPECT_GT(dark, 5) << t.what;
+    }
+    wsim_free_image(&im);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // The trace reader: row parsing, and streaming through its fixed buffer.
+#include "files.h"
+
 #include <demo/trace.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,31 +41,74 @@ TEST_P(ParseRow, Classifies) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseRow,
-    ::testing::Values(RowCase{"0.1,0.1,NoButton,Move,10,20", RowKind::Move, Button::None, 10, 20},
-                      RowCase{"0.1,0.1,NoButton,Drag,11,21", RowKind::Move, Button::None, 11, 21},
-                      RowCase{"0.1,0.1,Left,Drag,12,22", RowKind::Move, Button::Left, 12, 22},
-                      RowCase{"0.1,0.1,Left,Pressed,5,6", RowKind::Press, Button::Left, 5, 6},
-                      RowCase{"0.1,0.1,Right,Released,7,8", RowKind::Release, Button::Right, 7, 8},
-                      RowCase{"0.1,0.1,Scroll,Up,5,6", RowKind::Wheel, Button::None, 5, 6},
-                      RowCase{"0.1,0.1,Scroll,Down,5,6", RowKind::Wheel, Button::None, 5, 6},
-                      RowCase{"3,4, Left , Pressed ,1,2", RowKind::Press, Button::Left, 1, 2},
-                      RowCase{"0.1,0.1,NoButton,Move,-32768,32767", RowKind::Move, Button::None,
-                              -32768, 32767},
-                      RowCase{"0.1,0.1,NoButton,Move,65535,65535", RowKind::Range},
-                      RowCase{"0.1,0.1,NoButton,Move,-32769,0", RowKind::Range},
-                      RowCase{"0.1,0.1,NoButton,Move,0,32768", RowKind::Range},
-                      RowCase{"0.1,0.1,NoButton,Move,99999999999999999999999,0", RowKind::Range},
-                      RowCase{"0.1,0.1,NoButton,Pressed,5,6", RowKind::Bad},
-                      RowCase{"0.1,0.1,Middle,Move,1,1", RowKind::Bad},
-                      RowCase{"0.1,0.1,NoButton,Hover,1,1", RowKind::Bad},
-                      RowCase{"x,0.1,NoButton,Move,1,1", RowKind::Bad},
-                      RowCase{"0.1,,NoButton,Move,1,1", RowKind::Bad},
-                      RowCase{"0.1,0.1,NoButton,Move,1", RowKind::Bad},
-                      RowCase{"0.1,0.1,NoButton,Move,1,2,3", RowKind::Bad},
-                      RowCase{"0.1,0.1,NoButton,Move,1.5,2", RowKind::Bad},
-                      RowCase{"0.1,0.1,NoButton,Move,12x,40", RowKind::Bad},
-                      RowCase{"0.1,0.1,NoButton,Move,,0", RowKind::Bad},
-                      RowCase{"", RowKind::Bad}));
+    ::testing::Values(
+        RowCase{"0.1,0.1,NoButton,Move,10,20", RowKind::Move, Button::None, 10, 20},
+        RowCase{"0.1,0.1,NoButton,Drag,11,21", RowKind::Move, Button::None, 11, 21},
+        RowCase{"0.1,0.1,Left,Drag,12,22", RowKind::Move, Button::Left, 12, 22},
+        RowCase{"0.1,0.1,Left,Pressed,5,6", RowKind::Press, Button::Left, 5, 6},
+        RowCase{"0.1,0.1,Right,Released,7,8", RowKind::Release, Button::Right, 7, 8},
+        RowCase{"0.1,0.1,Scroll,Up,5,6", RowKind::Wheel, Button::None, 5, 6},
+        RowCase{"0.1,0.1,Scroll,Down,5,6", RowKind::Wheel, Button::None, 5, 6},
+        RowCase{"3,4, Left , Pressed ,1,2", RowKind::Press, Button::Left, 1, 2},
+        RowCase{"0.1,0.1,NoButton,Move,-32768,32767", RowKind::Move, Button::None, -32768, 32767},
+        RowCase{"0.1,0.1,NoButton,Move,65535,65535", RowKind::Range},
+        RowCase{"0.1,0.1,NoButton,Move,-32769,0", RowKind::Range},
+        RowCase{"0.1,0.1,NoButton,Move,0,32768", RowKind::Range},
+        RowCase{"0.1,0.1,NoButton,Move,99999999999999999999999,0", RowKind::Range},
+        RowCase{"0.1,0.1,NoButton,Pressed,5,6", RowKind::Bad},
+        RowCase{"0.1,0.1,Middle,Move,1,1", RowKind::Bad},
+        RowCase{"0.1,0.1,NoButton,Hover,1,1", RowKind::Bad},
+        RowCase{"x,0.1,NoButton,Move,1,1", RowKind::Bad},
+        RowCase{"0.1,,NoButton,Move,1,1", RowKind::Bad},
+        RowCase{"0.1,0.1,NoButton,Move,1", RowKind::Bad},
+        RowCase{"0.1,0.1,NoButton,Move,1,2,3", RowKind::Bad},
+        RowCase{"0.1,0.1,NoButton,Move,1.5,2", RowKind::Bad},
+        RowCase{"0.1,0.1,NoButton,Move,12x,40", RowKind::Bad},
+        RowCase{"0.1,0.1,NoButton,Move,,0", RowKind::Bad}, RowCase{"", RowKind::Bad},
+        RowCase{"0.1,0.1,Right,Pressed,5,6,", RowKind::Press, Button::Right, 5, 6},
+        RowCase{"0.1,0.1,Right,Pressed,5,6,shift+ctrl", RowKind::Press, Button::Right, 5, 6},
+        RowCase{"0.1,0.1,Right,Pressed,5,6,meta", RowKind::Bad},
+        RowCase{"0.1,0.1,Right,Pressed,5,6,shift,", RowKind::Bad},
+        RowCase{"nan,0.1,NoButton,Move,1,1", RowKind::Bad},
+        RowCase{"0.1,inf,NoButton,Move,1,1", RowKind::Bad},
+        RowCase{"1e999,0.1,NoButton,Move,1,1", RowKind::Bad}));
+
+struct ReasonCase {
+    const char* line;
+    const char* reason;
+};
+
+void PrintTo(const ReasonCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
+
+class SkipReason : public ::testing::TestWithParam<ReasonCase> {};
+
+TEST_P(SkipReason, NamesTheFieldAndItsText) {
+    EXPECT_EQ(demo::skip_reason(demo::parse_trace_row(GetParam().line)), GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SkipReason,
+    ::testing::Values(
+        ReasonCase{"nan,0.1,NoButton,Move,1,1", "record timestamp \"nan\" is not a finite number"},
+        ReasonCase{"0.1,-inf,NoButton,Move,1,1",
+                   "client timestamp \"-inf\" is not a finite number"},
+        ReasonCase{"x,0.1,NoButton,Move,1,1", "record timestamp \"x\" is not a number"},
+        ReasonCase{"0.1,0.1,Middle,Move,1,1",
+                   "button \"Middle\" is not NoButton, Left, Right or Scroll"},
+        ReasonCase{"0.1,0.1,NoButton,Hover,1,1",
+                   "state \"Hover\" is not Move, Drag, Pressed, Released, Up or Down"},
+        ReasonCase{"0.1,0.1,NoButton,Pressed,5,6",
+                   "button \"NoButton\" cannot be pressed or released"},
+        ReasonCase{"0.1,0.1,NoButton,Move,12x,40", "x \"12x\" is not a whole number"},
+        ReasonCase{"0.1,0.1,NoButton,Move,1,", "y \"\" is not a whole number"},
+        ReasonCase{"0.1,0.1,NoButton,Move,1,1,hyper",
+                   "keys \"hyper\" is not shift, ctrl or alt, or some joined by +"},
+        ReasonCase{"0.1,0.1,NoButton,Move,1", "5 fields, where 6 or 7 are wanted"},
+        ReasonCase{"0.1,0.1,NoButton,Move,1,1,,", "8+ fields, where 6 or 7 are wanted"},
+        ReasonCase{"0.1,0.1,NoButton,Move,65535,-40000",
+                   "position (65535, -40000) outside the signed 16-bit range"}));
 
 TEST(ParseRow, KeepsTheRecordTimestampAndTheRawPositionOutOfRange) {
     demo::TraceRow row = demo::parse_trace_row("599.782000065,599.762,NoButton,Move,65535,-40000");
@@ -73,8 +119,18 @@ TEST(ParseRow, KeepsTheRecordTimestampAndTheRawPositionOutOfRange) {
 
 TEST(TraceHeader, IsTheLineWhoseFirstFieldIsNoNumber) {
     EXPECT_TRUE(demo::is_trace_header("record timestamp,client timestamp,button,state,x,y"));
+    EXPECT_TRUE(demo::is_trace_header("x,y"));
     EXPECT_FALSE(demo::is_trace_header("0.0,0.0,NoButton,Move,65,1024"));
+    EXPECT_FALSE(demo::is_trace_header("nan,0.0,NoButton,Move,65,1024"));
     EXPECT_FALSE(demo::is_trace_header(""));
+}
+
+TEST(TraceHeader, TheExpectedOneHasSixColumnsOrSevenWithTheKeys) {
+    EXPECT_TRUE(demo::is_expected_header("record timestamp,client timestamp,button,state,x,y"));
+    EXPECT_TRUE(
+        demo::is_expected_header("record timestamp,client timestamp,button,state,x,y,keys"));
+    EXPECT_FALSE(demo::is_expected_header("record timestamp,client timestamp,button,state,y,x"));
+    EXPECT_FALSE(demo::is_expected_header("x,y"));
 }
 
 class TraceFile : public ::testing::Test {
@@ -113,15 +169,66 @@ TEST_F(TraceFile, NumbersLinesAndPassesOverHeaderBlankLinesAndLineEnds) {
     EXPECT_EQ(reader.bytes_consumed(), reader.file_size());
 }
 
-TEST_F(TraceFile, AHeaderAfterLineOneIsABadRow) {
-    write("0.0,0.0,NoButton,Move,1,2\nrecord timestamp,client timestamp,button,state,x,y\n");
+TEST_F(TraceFile, AHeaderIsKnownByItsTextWhereverItStands) {
+    // A byte-order mark and blank lines before it; the same header again where
+    // two traces were joined; any other text later is a bad row.
+    write("\xEF\xBB\xBF\n\nx,y\n0.0,0.0,NoButton,Move,1,2\n"
+          "record timestamp,client timestamp,button,state,x,y\n"
+          "x,y\n");
     demo::TraceReader reader;
     ASSERT_TRUE(reader.open(path_.c_str()));
     demo::TraceRow row;
     ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.line, 4u);
+    EXPECT_EQ(row.kind, RowKind::Move);
     ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.line, 6u);
     EXPECT_EQ(row.kind, RowKind::Bad);
-    EXPECT_EQ(row.line, 2u);
+    EXPECT_FALSE(reader.next(row));
+    EXPECT_TRUE(reader.has_header());
+    EXPECT_EQ(reader.header(), "x,y");
+    EXPECT_FALSE(demo::is_expected_header(reader.header()));
+}
+
+TEST_F(TraceFile, AByteOrderMarkOnAFileWithoutHeaderKeepsTheFirstRow) {
+    write("\xEF\xBB\xBF"
+          "0.0,0.0,NoButton,Move,1,2\n0.1,0.1,NoButton,Move,3,4\n");
+    demo::TraceReader reader;
+    ASSERT_TRUE(reader.open(path_.c_str()));
+    demo::TraceRow row;
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.line, 1u);
+    EXPECT_EQ(row.kind, RowKind::Move);
+    EXPECT_EQ(row.x, 1);
+    EXPECT_FALSE(reader.has_header());
+}
+
+TEST_F(TraceFile, WrittenWithItsKeysAndReadBack) {
+    demo::TraceWriter writer;
+    ASSERT_TRUE(writer.open(path_.c_str()));
+    EXPECT_TRUE(writer.row(1500, "Right", "Pressed", 30, 40, demo::kKeyShift | demo::kKeyAlt));
+    EXPECT_TRUE(writer.row(1600, "NoButton", "Move", 31, 41, 0));
+    ASSERT_TRUE(writer.commit());
+    demo::TraceReader reader;
+    ASSERT_TRUE(reader.open(path_.c_str()));
+    demo::TraceRow row;
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_TRUE(demo::is_expected_header(reader.header()));
+    EXPECT_EQ(row.kind, RowKind::Press);
+    EXPECT_EQ(row.keys, demo::kKeyShift | demo::kKeyAlt);
+    EXPECT_DOUBLE_EQ(row.seconds, 1.5);
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.kind, RowKind::Move);
+    EXPECT_EQ(row.keys, 0);
+    EXPECT_FALSE(reader.next(row));
+}
+
+TEST(TraceReader, AReadErrorIsNoEndOfTrace) {
+    demo::TraceReader reader;
+    ASSERT_TRUE(reader.open(std::filesystem::temp_directory_path().c_str()));
+    demo::TraceRow row;
+    EXPECT_FALSE(reader.next(row));
+    EXPECT_EQ(reader.error(), EISDIR);
 }
 
 TEST_F(TraceFile, ALineLongerThanTheBufferIsOneBadRow) {
@@ -174,6 +281,44 @@ TEST(TraceReader, AMissingFileDoesNotOpen) {
     EXPECT_FALSE(reader.open("/nonexistent/trace.csv"));
     demo::TraceRow row;
     EXPECT_FALSE(reader.next(row));
+}
+
+// The recorded trace goes through the file writer: whole or not at all.
+bool record(const std::string& path, int rows) {
+    demo::TraceWriter writer;
+    if (!writer.open(path.c_str())) return false;
+    for (int i = 0; i < rows; ++i)
+        if (!writer.row(static_cast<uint32_t>(i * 10), "NoButton", "Move", i, i, demo::kKeyCtrl))
+            return false;
+    return writer.commit();
+}
+
+TEST(TraceWriter, OnAFullFileSystemFailsAndLeavesTheEarlierTrace) {
+    files::ScratchDir dir;
+    const std::string path = dir.path("trace.csv");
+    files::write(path, "earlier");
+    int status = files::with_file_limit(4096, [&] {
+        if (record(path, 2000)) return 1;
+        return errno == EFBIG ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << "1: it claimed success, 2: another errno";
+    EXPECT_EQ(files::read(path), "earlier");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"trace.csv"});
+}
+
+TEST(TraceWriter, WritesIntoAFifoInPlace) {
+    files::ScratchDir dir;
+    const std::string fifo = dir.path("trace.fifo"), plain = dir.path("plain.csv");
+    ASSERT_TRUE(record(plain, 3));
+    files::FifoReader reader(fifo);
+    ASSERT_TRUE(reader.ok());
+    EXPECT_TRUE(record(fifo, 3));
+    EXPECT_EQ(reader.finish(), files::read(plain));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(files::read(plain), "record timestamp,client timestamp,button,state,x,y,keys\n"
+                                  "0.000,0.000,NoButton,Move,0,0,ctrl\n"
+                                  "0.010,0.010,NoButton,Move,1,1,ctrl\n"
+                                  "0.020,0.020,NoButton,Move,2,2,ctrl\n");
 }
 
 } // namespace

@@ -81,12 +81,14 @@ Summary parse(const std::string& output) {
     s.picks = number_after(json, "picks");
     for (size_t at = json.find("{\"time\""); at != std::string::npos;
          at = json.find("{\"time\"", at + 1)) {
+        const std::string one = json.substr(at, json.find('}', at) - at);
         Summary::Pick p;
-        p.window = static_cast<unsigned long long>(number_after(json, "window", at));
-        p.title = string_after(json, "title", at);
-        p.cls = string_after(json, "class", at);
-        ints_after(json, "rect", at, p.rect, 4);
-        ints_after(json, "point", at, p.point, 2);
+        long long x_window = number_after(one, "x_window"); // only for another application's
+        p.window = x_window > 0 ? static_cast<unsigned long long>(x_window) : 0;
+        p.title = string_after(one, "title", 0);
+        p.cls = string_after(one, "class", 0);
+        ints_after(one, "rect", 0, p.rect, 4);
+        ints_after(one, "point", 0, p.point, 2);
         s.picked.push_back(p);
     }
     return s;

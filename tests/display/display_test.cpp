@@ -177,7 +177,9 @@ TEST_P(OnSdl, SameTranscriptAndPixelsAsHeadless) {
     XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
     XSync(d, False);
     xvfb::Child host;
-    ASSERT_TRUE(host.start({PLAIN_HOST, "--marks"}, {"WINSYS_DRIVER=sdl", "DISPLAY=" + x.name()}));
+    ASSERT_TRUE(host.start({PLAIN_HOST, "--marks"},
+                           {"WINSYS_DRIVER=sdl", "DISPLAY=" + x.name(),
+                            "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS}));
     Window w = xvfb::wait_mapped(d, kWait);
     ASSERT_NE(w, 0u) << "the host's window never showed";
     int x0 = 0, y0 = 0;

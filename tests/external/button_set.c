@@ -20,24 +20,7 @@ static void expect(int ok, const char* what) {
 }
 
 /* The exports, looked up by name as a host that loads the library does. */
-static HGLOBAL (*qz_new_par)(void);
-static HGLOBAL (*qz_new_child)(void);
-static int16_t (*qz_init_child)(HGLOBAL, WORD, WORD, WORD, HBITMAP, HBITMAP, int16_t, int16_t,
-                                int16_t, int16_t, HGLOBAL);
-static int16_t (*qz_add_child)(HGLOBAL, HGLOBAL);
-static void (*qz_browse)(HWND, HGLOBAL);
-static int16_t (*qz_manage)(HWND, UINT, WPARAM, LPARAM, HGLOBAL);
-static void (*qz_group)(const HWND*);
-static int16_t (*qz_delete_child)(HGLOBAL);
-static int16_t (*qz_delete_par)(HGLOBAL);
-
-typedef void (*generic_proc)(void);
-#define FIND(slot, name)                                                                           \
-    do {                                                                                           \
-        generic_proc p = (generic_proc)GetProcAddress(module, name);                               \
-        expect(p != NULL, name);                                                                   \
-        memcpy(&slot, &p, sizeof p);                                                               \
-    } while (0)
+static KrovetalImports qz;
 
 static HGLOBAL set;
 static UINT got_message[16];
@@ -51,14 +34,14 @@ static LRESULT window_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
         EndPaint(hwnd, &ps);
-        qz_browse(hwnd, set);
+        qz.QZBROWSEBUTTONS(hwnd, set);
         return 0;
     }
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
-        qz_manage(hwnd, message, wParam, lParam, set);
+        qz.QZBUTTONMANAGEMESSAGE(hwnd, message, wParam, lParam, set);
         return 0;
     case WM_COMMAND:
     case QZM_GROUPMOVEEND:
@@ -101,15 +84,8 @@ int main(void) {
     HINSTANCE module = LoadLibrary(KROVETAL_FILE_NAME);
     expect(module != 0, "LoadLibrary(KROVETAL.DLL)");
     if (!module) return 1;
-    FIND(qz_new_par, "QZNEWPAR");
-    FIND(qz_new_child, "QZNEWCHILD");
-    FIND(qz_init_child, "QZINITCHILD");
-    FIND(qz_add_child, "QZADDCHILD");
-    FIND(qz_browse, "QZBROWSEBUTTONS");
-    FIND(qz_manage, "QZBUTTONMANAGEMESSAGE");
-    FIND(qz_group, "QZBUTTONMULTIPLEWINDOW");
-    FIND(qz_delete_child, "QZDELETECHILD");
-    FIND(qz_delete_par, "QZDELETEPAR");
+    const char* missing = KrovetalImport(module, &qz);
+    expect(missing == NULL, missing ? missing : "");
     if (failures) return 1;
 
     WNDCLASS wc = {0};
@@ -124,18 +100,18 @@ int main(void) {
 
     static const char* labels[6] = {"1 up", "2 dn", "3 dn", "4 up", "5 dn", "6 drag"};
     HGLOBAL children[6];
-    set = qz_new_par();
+    set = qz.QZNEWPAR();
     for (int i = 0; i < 6; ++i) {
         const int16_t x = (int16_t)(8 + (i % 3) * 72), y = (int16_t)(8 + (i / 3) * 48);
         HBITMAP up = labelled(RGB(240, 240, 240), RGB(0, 0, 0), labels[i]);
         HBITMAP down = labelled(RGB(40, 60, 160), RGB(255, 255, 255), labels[i]);
-        children[i] = qz_new_child();
-        qz_init_child(children[i], (WORD)(i + 1), QZ_ENABLED, (WORD)(101 + i), up, down, x, y, 64,
-                      32, 0);
-        expect(qz_add_child(set, children[i]) == 1, "QZADDCHILD");
+        children[i] = qz.QZNEWCHILD();
+        qz.QZINITCHILD(children[i], (WORD)(i + 1), QZ_ENABLED, (WORD)(101 + i), up, down, x, y, 64,
+                       32, 0);
+        expect(qz.QZADDCHILD(set, children[i]) == 1, "QZADDCHILD");
     }
     const HWND group[QZ_GROUP_SIZE] = {hwnd}; /* the window follows the handle */
-    qz_group(group);
+    qz.QZBUTTONMULTIPLEWINDOW(group);
     InvalidateRect(hwnd, NULL, TRUE);
     wsim_run_until_idle();
     shot(hwnd, 0, "released");
@@ -183,8 +159,8 @@ int main(void) {
     expect(GetCapture() == 0, "no capture left");
     expect(wsim_counters().global_locks == 0, "no record left locked");
 
-    for (int i = 0; i < 6; ++i) expect(qz_delete_child(children[i]) == 1, "QZDELETECHILD");
-    expect(qz_delete_par(set) == 1, "QZDELETEPAR");
+    for (int i = 0; i < 6; ++i) expect(qz.QZDELETECHILD(children[i]) == 1, "QZDELETECHILD");
+    expect(qz.QZDELETEPAR(set) == 1, "QZDELETEPAR");
     DestroyWindow(hwnd);
     FreeLibrary(module);
     if (failures == 0) printf("button_set: ok\n");

@@ -29,7 +29,7 @@ TEST_F(Filter, StepLengths) {
         {{100, 107}, 0}, {{100, 100}, 0}, {{124, 107}, 24},  {{107, 124}, 25},  {{97, 96}, 5},
         {{76, 93}, 24},  {{88, 105}, 13}, {{300, 101}, 200}, {{101, 299}, 199}, {{70, 70}, 42},
     };
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     for (const auto& c : table) {
         move({100, 100});
         move({100, 100}); // a zero step: no length to repeat
@@ -43,7 +43,7 @@ TEST_F(Filter, StepLengths) {
 }
 
 TEST_F(Filter, FirstMoveAfterInstallationOnlySamples) {
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     wsim_mouse_button(WSIM_LEFT, TRUE); // no length yet: nothing to repeat
     wsim_mouse_button(WSIM_LEFT, FALSE);
     host::pump();
@@ -54,7 +54,7 @@ TEST_F(Filter, FirstMoveAfterInstallationOnlySamples) {
 }
 
 TEST_F(Filter, OtherMessagesRepeatTheLastLengthUntilAZeroStep) {
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     // In the caption, so that the moves are non-client ones.
     move({97, 54});
     move({100, 58});
@@ -72,15 +72,15 @@ TEST_F(Filter, OtherMessagesRepeatTheLastLengthUntilAZeroStep) {
 }
 
 TEST_F(Filter, MeasuringOffAndOnKeepsTheSampleAndTheLength) {
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     move({100, 100});
     move({103, 104});
-    set_vars(0, 0, 0);
+    hv.SetHookVariables(0, 0, 0);
     host::clear_received();
     move({250, 250});
     click(WSIM_LEFT, {250, 250});
     EXPECT_TRUE(steps().empty());
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     click(WSIM_LEFT, {250, 250}); // repeats the length from before
     EXPECT_EQ(steps(), (std::vector<LPARAM>{5, 5}));
     move({109, 112}); // measured from (103, 104), the last sample before
@@ -88,9 +88,9 @@ TEST_F(Filter, MeasuringOffAndOnKeepsTheSampleAndTheLength) {
 }
 
 TEST_F(Filter, OtherMeasuringModesTakeNoSample) {
-    set_vars(0, 2, 0);
+    hv.SetHookVariables(0, 2, 0);
     move({100, 100});
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     move({103, 104}); // the first sample after all
     EXPECT_TRUE(steps().empty());
     move({106, 108});
@@ -101,13 +101,13 @@ TEST_F(Filter, OtherMeasuringModesTakeNoSample) {
 // whole part of the length, or one less where the length is a whole number.
 // Called directly with crafted messages, as the window system would.
 TEST_F(Filter, StepLengthOverAGrid) {
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     const int16_t x0 = 2000, y0 = 2000;
     MOUSEHOOKSTRUCT mhs{};
     mhs.hwnd = target;
     auto hook_move = [&](int x, int y) {
         mhs.pt = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
-        mouse_hook(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs));
+        hv.MouseHook(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs));
     };
     std::vector<host::Received>& log = host::received();
     int one_less = 0;
@@ -146,7 +146,7 @@ TEST_F(Filter, KeyRuleOfEachMode) {
         int wanted;
     } modes[] = {{1, kNone}, {2, kShift}, {3, kCtrl}, {4, kAlt}, {0, -1}, {5, -1}, {-1, -1}};
     for (const auto& m : modes) {
-        set_vars(m.mode, 0, 0);
+        hv.SetHookVariables(m.mode, 0, 0);
         for (int held = 0; held < 8; ++held) {
             std::vector<int16_t> keys;
             if (held & kShift) keys.push_back(VK_SHIFT);
@@ -158,33 +158,33 @@ TEST_F(Filter, KeyRuleOfEachMode) {
             EXPECT_EQ(picks(), picked ? std::vector<HWND>{target} : std::vector<HWND>{})
                 << "mode " << m.mode << ", keys " << held;
             // An ignored release leaves picking armed; only a pick needs re-arming.
-            if (picked) set_choose(0);
+            if (picked) hv.SetChoose(0);
         }
     }
 }
 
 TEST_F(Filter, OncePerArming) {
-    set_vars(1, 0, 0);
+    hv.SetHookVariables(1, 0, 0);
     click(WSIM_RIGHT, kInClient);
     click(WSIM_RIGHT, kInClient);
     EXPECT_EQ(picks(), std::vector<HWND>{target});
-    set_choose(0);
+    hv.SetChoose(0);
     click(WSIM_RIGHT, kInClient);
     EXPECT_EQ(picks(), (std::vector<HWND>{target, target}));
     for (int16_t suppress : {1, 7, -1}) {
         host::clear_received();
-        set_choose(suppress);
+        hv.SetChoose(suppress);
         click(WSIM_RIGHT, kInClient);
         EXPECT_TRUE(picks().empty()) << "SetChoose(" << suppress << ")";
-        set_choose(0);
+        hv.SetChoose(0);
         click(WSIM_RIGHT, kInClient);
         EXPECT_EQ(picks(), std::vector<HWND>{target}) << "after SetChoose(" << suppress << ")";
-        set_choose(0);
+        hv.SetChoose(0);
     }
 }
 
 TEST_F(Filter, OnlyTheReleasePicks) {
-    set_vars(1, 0, 0);
+    hv.SetHookVariables(1, 0, 0);
     wsim_mouse_button_at(WSIM_RIGHT, TRUE, kInClient.x, kInClient.y);
     host::pump();
     EXPECT_TRUE(picks().empty());
@@ -196,14 +196,14 @@ TEST_F(Filter, OnlyTheReleasePicks) {
 }
 
 TEST_F(Filter, ClientAndNonClientReleasesPickAndStillReachTheirWindow) {
-    set_vars(1, 0, 0);
+    hv.SetHookVariables(1, 0, 0);
     const struct {
         POINT at;
         UINT release;
     } table[] = {{kInClient, WM_RBUTTONUP}, {kInCaption, WM_NCRBUTTONUP}};
     for (const auto& c : table) {
         host::clear_received();
-        set_choose(0);
+        hv.SetChoose(0);
         click(WSIM_RIGHT, c.at);
         EXPECT_EQ(picks(), std::vector<HWND>{target}) << "message 0x" << std::hex << c.release;
         EXPECT_EQ(host::received(target, c.release).size(), 1u)
@@ -234,26 +234,26 @@ TEST_F(Filter, PickReportsTheTopLevelWindow) {
         {{40, 360}, in_owned, owned_popup}, {{110, 410}, owned_popup, owned_popup},
         {{560, 430}, control, control},     {kOnDesktop, GetDesktopWindow(), GetDesktopWindow()},
     };
-    set_vars(2, 0, 0);
+    hv.SetHookVariables(2, 0, 0);
     for (const auto& c : table) {
         host::clear_received();
-        set_choose(0);
+        hv.SetChoose(0);
         click(WSIM_RIGHT, c.at, {VK_SHIFT});
         EXPECT_EQ(picks(), std::vector<HWND>{c.reported}) << "at " << c.at.x << ", " << c.at.y;
         if (c.under != GetDesktopWindow()) {
             EXPECT_EQ(host::received(c.under, WM_RBUTTONUP).size(), 1u)
                 << "at " << c.at.x << ", " << c.at.y;
         }
-        EXPECT_EQ(top_parent(c.under), c.reported);
+        EXPECT_EQ(hv.FetchTopParent(c.under), c.reported);
     }
 }
 
 TEST_F(Filter, FetchTopParentOfOddWindows) {
-    EXPECT_EQ(top_parent(GetDesktopWindow()), GetDesktopWindow());
-    EXPECT_EQ(top_parent(0), 0);
+    EXPECT_EQ(hv.FetchTopParent(GetDesktopWindow()), GetDesktopWindow());
+    EXPECT_EQ(hv.FetchTopParent(0), 0);
     const HWND gone = host::recorder_window("gone", WS_VISIBLE, 0, 0, 10, 10);
     DestroyWindow(gone);
-    EXPECT_EQ(top_parent(gone), gone);
+    EXPECT_EQ(hv.FetchTopParent(gone), gone);
 }
 
 // The step report of a picking release is handled before the pick report is
@@ -279,7 +279,7 @@ TEST_F(Filter, StepReportIsSentBeforeThePickReportIsPosted) {
     probes().clear();
     uninstall();
     install(probe);
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     move({100, 100});
     move({103, 104});
     probes().clear();
@@ -293,19 +293,19 @@ TEST_F(Filter, StepReportIsSentBeforeThePickReportIsPosted) {
 }
 
 TEST_F(Filter, LostPickReportLeavesPickingSuppressed) {
-    set_vars(1, 0, 0);
+    hv.SetHookVariables(1, 0, 0);
     wsim_fail(WSIM_FAULT_POST_MESSAGE, 0, 1);
     click(WSIM_RIGHT, kInClient);
     click(WSIM_RIGHT, kInClient);
     EXPECT_TRUE(picks().empty());
     EXPECT_EQ(host::received(target, WM_RBUTTONUP).size(), 2u);
-    set_choose(0);
+    hv.SetChoose(0);
     click(WSIM_RIGHT, kInClient);
     EXPECT_EQ(picks(), std::vector<HWND>{target});
 }
 
 TEST_F(Filter, ReportsToAControlWindowThatIsGoneGoNowhere) {
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     move({100, 100});
     DestroyWindow(control);
     host::clear_received();
@@ -317,16 +317,16 @@ TEST_F(Filter, ReportsToAControlWindowThatIsGoneGoNowhere) {
     const HWND next = host::recorder_window("next", WS_VISIBLE, 500, 300, 120, 60);
     uninstall();
     install(next);
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     click(WSIM_RIGHT, {103, 104});
     EXPECT_EQ(steps(next), (std::vector<LPARAM>{5, 5}));
     EXPECT_EQ(picks(next), std::vector<HWND>{target});
 }
 
 // A control window that runs a message loop while it handles a step report,
-// and re-arms picking then: the release being filtered is retrieved again in
-// there, and a move over another window after it.  The outer filtering still
-// picks the window under its own release.
+// and re-arms picking then: the loop gets the move over another window queued
+// after the release being filtered, never that release again.  The filtering
+// picks the window under the release, once.
 bool nest_next_step = false;
 HOLMVERA_SETCHOOSE_PROC rearm = nullptr;
 std::vector<HWND> nested_picks;
@@ -345,11 +345,11 @@ TEST_F(Filter, MessageLoopInTheStepHandlerDoesNotMixUpThePick) {
     const HWND nesting = host::window_with_proc("Nesting", nesting_proc, 500, 400, 100, 50);
     ASSERT_NE(nesting, 0);
     const HWND other = host::recorder_window("other", WS_VISIBLE, 420, 80, 120, 100);
-    rearm = set_choose;
+    rearm = hv.SetChoose;
     nested_picks.clear();
     uninstall();
     install(nesting);
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     move({100, 100});
     move({103, 104});
     wsim_mouse_button(WSIM_RIGHT, TRUE);
@@ -359,7 +359,7 @@ TEST_F(Filter, MessageLoopInTheStepHandlerDoesNotMixUpThePick) {
     host::pump();
     host::pump(); // what the outer filtering posted after the inner loop ran
     ASSERT_EQ(host::received(other, WM_MOUSEMOVE).size(), 1u);
-    EXPECT_EQ(nested_picks, (std::vector<HWND>{target, target}));
+    EXPECT_EQ(nested_picks, (std::vector<HWND>{target}));
 }
 
 // ---- The hook chain
@@ -385,7 +385,7 @@ class Chain : public Filter {
         older = SetWindowsHookEx(WH_MOUSE, below_proc, 0, 0);
         ASSERT_NE(older, 0u);
         install(control);
-        set_vars(1, 1, 0);
+        hv.SetHookVariables(1, 1, 0);
     }
     HHOOK older = 0;
 };
@@ -400,7 +400,7 @@ TEST_F(Chain, NonNegativeCodesNeverReachTheNextHook) {
     EXPECT_EQ(host::received(target, WM_RBUTTONUP).size(), 2u);
 
     // Called directly, every non-negative code alike, on every path.
-    set_choose(0);
+    hv.SetChoose(0);
     host::clear_received();
     MOUSEHOOKSTRUCT mhs{{106, 108}, target, HTCLIENT, 0};
     const struct {
@@ -412,7 +412,7 @@ TEST_F(Chain, NonNegativeCodesNeverReachTheNextHook) {
                  {HC_ACTION, WM_RBUTTONUP},
                  {1, WM_NCRBUTTONUP}};
     for (const auto& c : calls)
-        EXPECT_EQ(mouse_hook(c.code, c.message, reinterpret_cast<LPARAM>(&mhs)), 0)
+        EXPECT_EQ(hv.MouseHook(c.code, c.message, reinterpret_cast<LPARAM>(&mhs)), 0)
             << "code " << c.code << ", message 0x" << std::hex << c.message;
     EXPECT_EQ(below.calls, 0);
     EXPECT_EQ(steps(), (std::vector<LPARAM>{5, 5, 5, 5, 5}));
@@ -420,25 +420,39 @@ TEST_F(Chain, NonNegativeCodesNeverReachTheNextHook) {
     EXPECT_EQ(picks(), std::vector<HWND>{target}); // the first release picked
 }
 
-TEST_F(Chain, NegativeCodesGoToTheNextHookAndNothingElse) {
-    move({100, 100});
-    move({103, 104});
-    host::clear_received();
+// Negative codes are not the filter's to handle, and a call without a
+// message (null lParam) gives it nothing to read: both go to the next hook,
+// whose answer comes back, and nothing else happens.
+TEST_F(Chain, CallsNotForTheFilterGoToTheNextHookAndNothingElse) {
     MOUSEHOOKSTRUCT mhs{{200, 200}, target, HTCLIENT, 0};
-    for (UINT message : {WM_MOUSEMOVE, WM_RBUTTONUP, WM_NCRBUTTONUP})
-        EXPECT_EQ(mouse_hook(-1, message, reinterpret_cast<LPARAM>(&mhs)), 42);
-    EXPECT_EQ(below.calls, 3);
-    EXPECT_EQ(below.code, -1);
-    host::pump();
-    EXPECT_TRUE(steps().empty());
-    EXPECT_TRUE(picks().empty());
-    // No sample was taken: the next step starts from (103, 104).
-    move({109, 112});
-    EXPECT_EQ(steps(), std::vector<LPARAM>{10});
+    const struct {
+        const char* what;
+        int16_t code;
+        LPARAM lParam;
+    } cases[] = {{"negative code", -1, reinterpret_cast<LPARAM>(&mhs)},
+                 {"null lParam", HC_ACTION, 0},
+                 {"negative code, null lParam", -1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        move({100, 100});
+        move({103, 104});
+        host::clear_received();
+        below = {};
+        for (UINT message : {WM_MOUSEMOVE, WM_RBUTTONUP, WM_NCRBUTTONUP})
+            EXPECT_EQ(hv.MouseHook(c.code, message, c.lParam), 42);
+        EXPECT_EQ(below.calls, 3);
+        EXPECT_EQ(below.code, c.code);
+        host::pump();
+        EXPECT_TRUE(steps().empty());
+        EXPECT_TRUE(picks().empty());
+        // No sample was taken: the next step starts from (103, 104).
+        move({109, 112});
+        EXPECT_EQ(steps(), std::vector<LPARAM>{10});
+    }
 }
 
 TEST_F(Filter, NoMessageIsSwallowed) {
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     host::clear_received();
     move({120, 120});
     move({124, 123});

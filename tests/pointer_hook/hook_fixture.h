@@ -19,21 +19,18 @@ constexpr POINT kInClient = {200, 200};
 constexpr POINT kInCaption = {200, 58};
 constexpr POINT kOnDesktop = {450, 350}; // covered by no window
 
+// Makes the next `count` allocations of the program (the library's included)
+// throw std::bad_alloc; returns how many of the earlier count were left.
+int fail_allocations(int count);
+
 class HookTest : public host::Desktop {
   protected:
     void SetUp() override {
         host::Desktop::SetUp();
-        lib = std::make_unique<host::Library>("HOLMVERA.DLL");
+        lib = std::make_unique<host::Library>(HOLMVERA_FILE_NAME);
         ASSERT_NE(lib->handle(), 0);
-        // The names a legacy host uses; the lookup ignores case.
-        install_proc = lib->proc<HOLMVERA_INSTALLMOUSEHOOK_PROC>("InstallMouseHook");
-        uninstall_proc = lib->proc<HOLMVERA_UNINSTALLMOUSEHOOK_PROC>("UninstallMouseHook");
-        set_vars = lib->proc<HOLMVERA_SETHOOKVARIABLES_PROC>("SetHookVariables");
-        set_choose = lib->proc<HOLMVERA_SETCHOOSE_PROC>("SetChoose");
-        top_parent = lib->proc<HOLMVERA_FETCHTOPPARENT_PROC>("FetchTopParent");
-        mouse_hook = lib->proc<HOLMVERA_MOUSEHOOK_PROC>("MouseHook");
-        ASSERT_TRUE(install_proc && uninstall_proc && set_vars && set_choose && top_parent &&
-                    mouse_hook);
+        // By the names a legacy host uses; the lookup ignores case.
+        ASSERT_EQ(HolmveraImport(lib->handle(), &hv), nullptr);
         control = host::recorder_window("control", WS_VISIBLE, 500, 400, 120, 60);
         target = host::recorder_window("target", WS_CAPTION | WS_VISIBLE, kTargetX, kTargetY,
                                        kTargetW, kTargetH);
@@ -43,16 +40,16 @@ class HookTest : public host::Desktop {
     // Leaves the module as the test found it, so that the next test in this
     // process loads it afresh.
     void TearDown() override {
-        for (; outstanding > 0 && uninstall_proc; --outstanding) uninstall_proc();
+        for (; outstanding > 0 && hv.UninstallMouseHook; --outstanding) hv.UninstallMouseHook();
         lib.reset();
     }
 
     void install(HWND hwnd) {
-        install_proc(hwnd);
+        hv.InstallMouseHook(hwnd);
         ++outstanding;
     }
     void uninstall() {
-        uninstall_proc();
+        hv.UninstallMouseHook();
         if (outstanding > 0) --outstanding;
     }
     HINSTANCE module() const { return lib->handle(); }
@@ -88,12 +85,7 @@ class HookTest : public host::Desktop {
     }
 
     std::unique_ptr<host::Library> lib;
-    HOLMVERA_INSTALLMOUSEHOOK_PROC install_proc = nullptr;
-    HOLMVERA_UNINSTALLMOUSEHOOK_PROC uninstall_proc = nullptr;
-    HOLMVERA_SETHOOKVARIABLES_PROC set_vars = nullptr;
-    HOLMVERA_SETCHOOSE_PROC set_choose = nullptr;
-    HOLMVERA_FETCHTOPPARENT_PROC top_parent = nullptr;
-    HOLMVERA_MOUSEHOOK_PROC mouse_hook = nullptr;
+    HolmveraImports hv{};
     HWND control = 0;
     HWND target = 0;
     int outstanding = 0;

@@ -34,10 +34,9 @@ TEST_F(Install, ExportsByNameAndOrdinalAgree) {
 }
 
 TEST_F(Install, WepAnswersOneAndKeepsTheHook) {
-    auto wep = lib->proc<int16_t (*)(int16_t)>("WEP");
-    ASSERT_NE(wep, nullptr);
+    const HOLMVERA_WEP_PROC wep = hv.WEP;
     install(control);
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     for (int16_t parameter : {0, 1, -7, 0x7FFF}) EXPECT_EQ(wep(parameter), 1);
     EXPECT_EQ(hooks(), 1);
     move({100, 100});
@@ -73,7 +72,7 @@ TEST_F(Install, RemovalWithoutInstallationTakesNothing) {
     EXPECT_EQ(hooks(), 0);
     // The host's own reference is untouched: the library still works.
     install(control);
-    set_vars(1, 0, 0);
+    hv.SetHookVariables(1, 0, 0);
     click(WSIM_RIGHT, kInClient);
     EXPECT_EQ(picks(), std::vector<HWND>{target});
 }
@@ -85,7 +84,7 @@ TEST_F(Install, EachRemovalUndoesItsOwnInstallation) {
     install(second);
     EXPECT_EQ(GetModuleUsage(module()), base + 2);
     EXPECT_EQ(hooks(), 2);
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     move({100, 100});
     move({103, 104});
     // The newer installation's hook runs and does not chain to the older one.
@@ -105,7 +104,7 @@ TEST_F(Install, FailedSelfLoadInstallsNothingAndRemovalReleasesNothing) {
     install(control);
     EXPECT_EQ(GetModuleUsage(module()), base);
     EXPECT_EQ(hooks(), 0);
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     move({100, 100});
     move({103, 104});
     click(WSIM_RIGHT, kInClient);
@@ -128,7 +127,7 @@ TEST_F(Install, RemovalAfterAFailedSelfLoadLeavesTheEarlierInstallation) {
     uninstall(); // the failed one's: nothing to give back
     EXPECT_EQ(GetModuleUsage(module()), base + 1);
     EXPECT_EQ(hooks(), 1);
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     move({100, 100});
     move({103, 104});
     EXPECT_EQ(steps(), std::vector<LPARAM>{5});
@@ -137,20 +136,41 @@ TEST_F(Install, RemovalAfterAFailedSelfLoadLeavesTheEarlierInstallation) {
     EXPECT_EQ(hooks(), 0);
 }
 
-// Installations beyond what the library keeps track of take nothing, so their
-// removals, which come first, must give nothing back either.
-TEST_F(Install, RemovalsOfInstallationsBeyondTheLimitGiveNothingBack) {
-    constexpr int kTracked = 64, kBeyond = 2;
+// However many installations a host makes without a removal, each takes its
+// hook and its reference, and each removal gives back exactly its own.
+TEST_F(Install, EveryInstallationOfManyTakesAndGivesBackItsOwn) {
+    constexpr int kInstallations = 300;
     const int16_t base = GetModuleUsage(module());
-    for (int i = 0; i < kTracked + kBeyond; ++i) install(control);
-    EXPECT_EQ(GetModuleUsage(module()), base + kTracked);
-    EXPECT_EQ(hooks(), kTracked);
-    for (int i = 0; i < kBeyond; ++i) uninstall();
-    EXPECT_EQ(GetModuleUsage(module()), base + kTracked);
-    EXPECT_EQ(hooks(), kTracked);
-    for (int i = 0; i < kTracked; ++i) uninstall();
+    for (int i = 0; i < kInstallations; ++i) install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base + kInstallations);
+    EXPECT_EQ(hooks(), kInstallations);
+    for (int i = kInstallations; i > 0; --i) {
+        uninstall();
+        ASSERT_EQ(GetModuleUsage(module()), base + i - 1);
+        ASSERT_EQ(hooks(), i - 1);
+    }
+}
+
+// An installation that cannot be recorded takes nothing, like a failed
+// self-load; so does every installation after it until its removal, since
+// removals undo the newest first.  Then installing works again.
+TEST_F(Install, AnInstallationThatCannotBeRecordedTakesNothing) {
+    const int16_t base = GetModuleUsage(module());
+    fail_allocations(1);
+    install(control);
+    ASSERT_EQ(fail_allocations(0), 0) << "the installation allocated nothing";
     EXPECT_EQ(GetModuleUsage(module()), base);
     EXPECT_EQ(hooks(), 0);
+    install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base);
+    EXPECT_EQ(hooks(), 0);
+    uninstall();
+    uninstall();
+    EXPECT_EQ(GetModuleUsage(module()), base);
+
+    install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base + 1);
+    EXPECT_EQ(hooks(), 1);
 }
 
 // A host that keeps the object mapped (as one that links the library does)
@@ -158,9 +178,9 @@ TEST_F(Install, RemovalsOfInstallationsBeyondTheLimitGiveNothingBack) {
 // references went with the module, so loaded again over the same static data
 // the library has none of them left to track or undo.
 TEST_F(Install, LoadedAgainWhileMappedNoInstallationOfBeforeIsLeft) {
-    constexpr int kTracked = 64;
+    constexpr int kInstalled = 65;
     Dl_info info{};
-    ASSERT_TRUE(dladdr(reinterpret_cast<void*>(install_proc), &info));
+    ASSERT_TRUE(dladdr(reinterpret_cast<void*>(hv.InstallMouseHook), &info));
     struct Pin {
         void* object;
         ~Pin() {
@@ -168,7 +188,7 @@ TEST_F(Install, LoadedAgainWhileMappedNoInstallationOfBeforeIsLeft) {
         }
     } pin{dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD)};
     ASSERT_NE(pin.object, nullptr);
-    for (int i = 0; i < kTracked + 1; ++i) install(control); // the last one untracked
+    for (int i = 0; i < kInstalled; ++i) install(control);
     const HINSTANCE before = module();
     while (GetModuleUsage(before) > 0) FreeLibrary(before);
     outstanding = 0;
@@ -176,13 +196,14 @@ TEST_F(Install, LoadedAgainWhileMappedNoInstallationOfBeforeIsLeft) {
 
     lib = std::make_unique<host::Library>("HOLMVERA.DLL");
     ASSERT_NE(module(), 0);
-    ASSERT_EQ(lib->proc<HOLMVERA_INSTALLMOUSEHOOK_PROC>("InstallMouseHook"), install_proc)
-        << "the same object, not a fresh copy";
+    HolmveraImports again{};
+    ASSERT_EQ(HolmveraImport(module(), &again), nullptr);
+    ASSERT_EQ(again.InstallMouseHook, hv.InstallMouseHook) << "the same object, not a fresh copy";
     const int16_t base = GetModuleUsage(module());
-    for (int i = 0; i < kTracked; ++i) install(control);
-    EXPECT_EQ(GetModuleUsage(module()), base + kTracked);
-    EXPECT_EQ(hooks(), kTracked);
-    for (int i = 0; i < kTracked; ++i) uninstall();
+    for (int i = 0; i < kInstalled; ++i) install(control);
+    EXPECT_EQ(GetModuleUsage(module()), base + kInstalled);
+    EXPECT_EQ(hooks(), kInstalled);
+    for (int i = 0; i < kInstalled; ++i) uninstall();
     EXPECT_EQ(GetModuleUsage(module()), base);
     EXPECT_EQ(hooks(), 0);
     lib.reset();
@@ -190,7 +211,7 @@ TEST_F(Install, LoadedAgainWhileMappedNoInstallationOfBeforeIsLeft) {
 
 TEST_F(Install, HookKeepsTheModuleLoadedAfterTheHostLetsGo) {
     install(control);
-    set_vars(0, 1, 0);
+    hv.SetHookVariables(0, 1, 0);
     const HINSTANCE held = module();
     lib.reset();
     EXPECT_EQ(GetModuleUsage(held), 1);
@@ -198,7 +219,7 @@ TEST_F(Install, HookKeepsTheModuleLoadedAfterTheHostLetsGo) {
     move({100, 100});
     move({103, 104});
     EXPECT_EQ(steps(), std::vector<LPARAM>{5});
-    uninstall_proc();
+    hv.UninstallMouseHook();
     outstanding = 0;
     host::pump();
     EXPECT_EQ(GetModuleHandle("HOLMVERA"), 0);
@@ -231,9 +252,9 @@ TEST_F(Install, HostLettingGoInsideAStepReportLeavesTheHookToReturn) {
     const HWND letting_go = host::window_with_proc("LettingGo", letting_go_proc, 500, 300, 100, 50);
     ASSERT_NE(letting_go, 0);
     install(letting_go);
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     move({100, 100});
-    let_go = {uninstall_proc, module(), true};
+    let_go = {hv.UninstallMouseHook, module(), true};
     move({103, 104});
     EXPECT_FALSE(let_go.armed);
     // The host's reference went in the handler; the module goes once the
@@ -246,7 +267,7 @@ TEST_F(Install, HostLettingGoInsideAStepReportLeavesTheHookToReturn) {
 }
 
 TEST_F(Install, SettingsBeforeInstallationDoNotLast) {
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     install(control);
     move({100, 100});
     move({103, 104});
@@ -259,14 +280,14 @@ TEST_F(Install, ModeValuesOtherThanTheDefinedOnesAreOff) {
     install(control);
     for (int16_t measure : {0, 2, -1, 0x100 | 1}) {
         host::clear_received();
-        set_vars(0, measure, 0);
+        hv.SetHookVariables(0, measure, 0);
         move({100, 100});
         move({103, 104});
         EXPECT_TRUE(steps().empty()) << "measuring mode " << measure;
     }
     for (int16_t right : {0, 5, -1, 0x100 | 1}) {
         host::clear_received();
-        set_vars(right, 0, 0);
+        hv.SetHookVariables(right, 0, 0);
         click(WSIM_RIGHT, kInClient);
         EXPECT_TRUE(picks().empty()) << "right-click mode " << right;
     }
@@ -276,7 +297,7 @@ TEST_F(Install, DistanceArgumentChangesNothing) {
     for (LONG distance : {0, 1, -1, 100000}) {
         host::clear_received();
         install(control);
-        set_vars(2, 1, distance);
+        hv.SetHookVariables(2, 1, distance);
         move({100, 100});
         move({103, 104});
         click(WSIM_RIGHT, {103, 104}, {VK_SHIFT});
@@ -289,7 +310,7 @@ TEST_F(Install, DistanceArgumentChangesNothing) {
 
 TEST_F(Install, ReinstallationResetsSettingsAndKeepsTheLastLength) {
     install(control);
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     move({100, 100});
     move({103, 104});
     click(WSIM_RIGHT, {103, 104});
@@ -305,7 +326,7 @@ TEST_F(Install, ReinstallationResetsSettingsAndKeepsTheLastLength) {
     EXPECT_TRUE(steps(other).empty());
     EXPECT_TRUE(picks(other).empty());
 
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     // The last length survives: button messages repeat it, and so does the
     // first move, which only takes a sample.
     click(WSIM_LEFT, kInClient);
@@ -324,7 +345,7 @@ TEST_F(Install, ReinstallationResetsSettingsAndKeepsTheLastLength) {
 
 TEST_F(Install, RemovalStopsTheReports) {
     install(control);
-    set_vars(1, 1, 0);
+    hv.SetHookVariables(1, 1, 0);
     move({100, 100});
     move({103, 104});
     uninstall();

@@ -26,28 +26,29 @@ TEST_F(BadInput, AFreedRecordFailsEveryRecordExportAndTheLiveSetStays) {
     const HGLOBAL a = child(1, 1, 1, 10, 10, 16, 16);
     const HGLOBAL b = child(1, 1, 2, 40, 10, 16, 16);
     const HGLOBAL par = set_of({a, b});
-    const HGLOBAL dead_par = qz.new_par();
-    const HGLOBAL dead_child = qz.new_child();
-    ASSERT_EQ(qz.delete_par(dead_par), 1);
-    ASSERT_EQ(qz.delete_child(dead_child), 1);
+    const HGLOBAL dead_par = qz.QZNEWPAR();
+    const HGLOBAL dead_child = qz.QZNEWCHILD();
+    ASSERT_EQ(qz.QZDELETEPAR(dead_par), 1);
+    ASSERT_EQ(qz.QZDELETECHILD(dead_child), 1);
     const int blocks = wsim_counters().global_blocks;
     host::pump();
 
     for (HGLOBAL bad : {dead_par, dead_child}) {
         SCOPED_TRACE("freed handle " + std::to_string(bad));
-        EXPECT_EQ(qz.init_par(bad, 1, 2, 3, a), 0);
-        EXPECT_EQ(qz.init_child(bad, 1, 1, 9, up, down, 0, 0, 5, 5, a), 0);
-        EXPECT_EQ(qz.add_child(bad, a), 0);
-        EXPECT_EQ(qz.add_child(par, bad), 0);
-        EXPECT_EQ(qz.find_child(bad, 1), 0);
-        EXPECT_EQ(qz.delete_par(bad), 0);
-        EXPECT_EQ(qz.delete_child(bad), 0);
-        qz.set_enable(bad, 1, 0);
-        qz.browse(w, bad);
+        EXPECT_EQ(qz.QZINITPAR(bad, 1, 2, 3, a), 0);
+        EXPECT_EQ(qz.QZINITCHILD(bad, 1, 1, 9, up, down, 0, 0, 5, 5, a), 0);
+        EXPECT_EQ(qz.QZADDCHILD(bad, a), 0);
+        EXPECT_EQ(qz.QZADDCHILD(par, bad), 0);
+        EXPECT_EQ(qz.QZFINDCHILD(bad, 1), 0);
+        EXPECT_EQ(qz.QZDELETEPAR(bad), 0);
+        EXPECT_EQ(qz.QZDELETECHILD(bad), 0);
+        qz.QZSETCHILDENABLEDISABLE(bad, 1, 0);
+        qz.QZBROWSEBUTTONS(w, bad);
         EXPECT_TRUE(window_is_white(w, 200, 100)) << "nothing painted";
-        EXPECT_EQ(qz.manage_message(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15), bad), 1);
+        EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15), bad),
+                  1);
         EXPECT_EQ(GetCapture(), w) << "a press takes the capture whatever it hits";
-        EXPECT_EQ(qz.manage_message(w, WM_LBUTTONUP, 0, MAKELPARAM(15, 15), bad), 1);
+        EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(w, WM_LBUTTONUP, 0, MAKELPARAM(15, 15), bad), 1);
         EXPECT_EQ(GetCapture(), 0);
     }
     host::pump();
@@ -56,7 +57,7 @@ TEST_F(BadInput, AFreedRecordFailsEveryRecordExportAndTheLiveSetStays) {
     EXPECT_EQ(first_child(par), a);
     EXPECT_EQ(read_child(a).hNext, b);
     EXPECT_EQ(read_child(a).iEnable, 1);
-    EXPECT_EQ(qz.find_child(par, 2), b);
+    EXPECT_EQ(qz.QZFINDCHILD(par, 2), b);
 }
 
 // A ParRecord (8 bytes) where a ChildRecord (54) is expected: linked into a
@@ -65,21 +66,21 @@ TEST_F(BadInput, AFreedRecordFailsEveryRecordExportAndTheLiveSetStays) {
 TEST_F(BadInput, ASetRecordWhereAButtonIsExpectedIsNotReadAsOne) {
     const HWND w = button_window(100, 100, 200, 100);
     host::pump();
-    const HGLOBAL stray = qz.new_par();
+    const HGLOBAL stray = qz.QZNEWPAR();
     const HGLOBAL b = child(1, 1, 2, 40, 10, 16, 16);
-    ASSERT_EQ(qz.init_par(stray, 0, 0, 0, b), 1);
+    ASSERT_EQ(qz.QZINITPAR(stray, 0, 0, 0, b), 1);
     const HGLOBAL a = child(1, 1, 1, 10, 10, 16, 16, stray); // a -> stray -> (b)
     forward_par = set_of({});
-    ASSERT_EQ(qz.init_par(forward_par, 0, 0, 0, a), 1);
+    ASSERT_EQ(qz.QZINITPAR(forward_par, 0, 0, 0, a), 1);
 
-    EXPECT_EQ(qz.init_child(stray, 1, 1, 9, up, down, 0, 0, 5, 5, 0), 0);
-    EXPECT_EQ(qz.add_child(forward_par, stray), 0);
-    EXPECT_EQ(qz.find_child(forward_par, 1), a);
-    EXPECT_EQ(qz.find_child(forward_par, 2), 0) << "the walk ends at the stray record";
-    EXPECT_EQ(qz.add_child(forward_par, qz.new_child()), 0) << "nor can anything be linked";
-    qz.set_enable(forward_par, 2, 0);
+    EXPECT_EQ(qz.QZINITCHILD(stray, 1, 1, 9, up, down, 0, 0, 5, 5, 0), 0);
+    EXPECT_EQ(qz.QZADDCHILD(forward_par, stray), 0);
+    EXPECT_EQ(qz.QZFINDCHILD(forward_par, 1), a);
+    EXPECT_EQ(qz.QZFINDCHILD(forward_par, 2), 0) << "the walk ends at the stray record";
+    EXPECT_EQ(qz.QZADDCHILD(forward_par, qz.QZNEWCHILD()), 0) << "nor can anything be linked";
+    qz.QZSETCHILDENABLEDISABLE(forward_par, 2, 0);
     EXPECT_EQ(read_child(b).iEnable, 1);
-    qz.browse(w, forward_par);
+    qz.QZBROWSEBUTTONS(w, forward_par);
     EXPECT_EQ(wsim_client_pixel(w, 12, 12), kRed);
     EXPECT_EQ(wsim_client_pixel(w, 42, 12), kWhite);
     left(true, 100 + 45, 100 + 15); // over b, behind the stray record: nothing hit
@@ -103,7 +104,7 @@ TEST_F(BadInput, NarrowButtonsPaintExactlyTheirPixelsAtEveryOffset) {
         for (int16_t x = 1; x <= 4; ++x) {
             SCOPED_TRACE("width " + std::to_string(width) + " at x " + std::to_string(x));
             const HGLOBAL par = set_of({child(4, 1, 1, x, 2, width, 3)});
-            qz.browse(w, par);
+            qz.QZBROWSEBUTTONS(w, par);
             for (int16_t px = 0; px < 12; ++px)
                 EXPECT_EQ(wsim_client_pixel(w, px, 3), px >= x && px < x + width ? kRed : kWhite)
                     << px;
@@ -123,19 +124,22 @@ TEST_F(BadInput, AHandleThatNamesNoWindowPaintsNothingAndPostsNothing) {
     ASSERT_TRUE(DestroyWindow(gone));
     const HGLOBAL a = child(2, 1, 5, 10, 10, 16, 16); // fires on the press
     forward_par = set_of({a});
-    const HGLOBAL record = qz.new_par();
+    const HGLOBAL record = qz.QZNEWPAR();
     host::pump();
     const uint32_t desktop_before = wsim_screen_pixel(5, 5);
 
     for (HWND bad : {gone, HWND{kNeverIssued}, HWND{up}, HWND{record}}) {
         SCOPED_TRACE("window handle " + std::to_string(bad));
-        qz.browse(bad, forward_par);
-        EXPECT_EQ(
-            qz.manage_message(bad, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15), forward_par), 1);
-        EXPECT_EQ(GetCapture(), 0) << "no capture for a window that does not exist";
-        EXPECT_EQ(qz.manage_message(bad, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 90), forward_par),
+        qz.QZBROWSEBUTTONS(bad, forward_par);
+        EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(bad, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15),
+                                           forward_par),
                   1);
-        EXPECT_EQ(qz.manage_message(bad, WM_LBUTTONUP, 0, MAKELPARAM(15, 15), forward_par), 1);
+        EXPECT_EQ(GetCapture(), 0) << "no capture for a window that does not exist";
+        EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(bad, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 90),
+                                           forward_par),
+                  1);
+        EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(bad, WM_LBUTTONUP, 0, MAKELPARAM(15, 15), forward_par),
+                  1);
         EXPECT_EQ(wsim_counters().display_dcs, 0);
         EXPECT_EQ(wsim_counters().memory_dcs, 0);
     }
@@ -143,7 +147,7 @@ TEST_F(BadInput, AHandleThatNamesNoWindowPaintsNothingAndPostsNothing) {
     EXPECT_TRUE(window_is_white(w, 200, 100));
     EXPECT_EQ(wsim_screen_pixel(5, 5), desktop_before);
     EXPECT_TRUE(sent(0, WM_COMMAND).empty());
-    EXPECT_EQ(qz.find_child(forward_par, 5), a);
+    EXPECT_EQ(qz.QZFINDCHILD(forward_par, 5), a);
     EXPECT_EQ(IsWindow(w), TRUE);
 }
 
@@ -158,10 +162,10 @@ TEST_F(BadInput, AControlWindowThatNamesNoWindowLosesTheReportsOnly) {
     for (HWND bad : {HWND{0}, gone, HWND{kNeverIssued}, HWND{up}}) {
         SCOPED_TRACE("control window " + std::to_string(bad));
         host::clear_received();
-        hook.install(bad);
+        hook.InstallMouseHook(bad);
         ChainCounter counter; // newer than the library's hook, so it sees every message
         EXPECT_EQ(GetModuleUsage(holmvera->handle()), usage + 1);
-        hook.set_variables(1, 1, 0);
+        hook.SetHookVariables(1, 1, 0);
         move(100, 100);
         move(103, 104);
         wsim_mouse_button_at(WSIM_RIGHT, TRUE, 120, 120);
@@ -172,11 +176,11 @@ TEST_F(BadInput, AControlWindowThatNamesNoWindowLosesTheReportsOnly) {
         EXPECT_EQ(sent(target, WM_RBUTTONUP).size(), 1u);
         EXPECT_TRUE(sent(0, WM_HOLMVERA_STEP).empty());
         EXPECT_TRUE(sent(0, WM_HOLMVERA_PICK).empty());
-        hook.uninstall();
+        hook.UninstallMouseHook();
         EXPECT_EQ(GetModuleUsage(holmvera->handle()), usage);
     }
-    EXPECT_EQ(hook.fetch_top_parent(gone), gone) << "no parent: the window itself";
-    EXPECT_EQ(hook.fetch_top_parent(kNeverIssued), kNeverIssued);
+    EXPECT_EQ(hook.FetchTopParent(gone), gone) << "no parent: the window itself";
+    EXPECT_EQ(hook.FetchTopParent(kNeverIssued), kNeverIssued);
 }
 
 // Installed twice, the library has two hooks with one procedure and keeps
@@ -197,11 +201,11 @@ TEST_F(BadInput, InstalledTwiceTheHookPassesANegativeCodeOnOnce) {
     ASSERT_NE(behind, 0u);
     const HWND control = host::recorder_window("control", WS_VISIBLE, 500, 400, 100, 60);
     host::recorder_window("target", WS_VISIBLE, 50, 50, 200, 200);
-    for (int i = 0; i < 2; ++i, ++installs) hook.install(control);
-    hook.set_variables(0, 1, 0);
+    for (int i = 0; i < 2; ++i, ++installs) hook.InstallMouseHook(control);
+    hook.SetHookVariables(0, 1, 0);
 
     MOUSEHOOKSTRUCT mhs{{100, 100}, control, HTCLIENT, 0};
-    EXPECT_EQ(hook.mouse_hook(-1, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs)), 42);
+    EXPECT_EQ(hook.MouseHook(-1, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs)), 42);
     EXPECT_EQ(negative_calls, 1);
     move(100, 100);
     move(103, 104);
@@ -217,11 +221,11 @@ TEST_F(BadInput, AChainThatLoopsEndsThePaintingAndTheHitTest) {
     const HWND w = button_window(100, 100, 200, 100);
     const HGLOBAL b = child(1, 1, 2, 40, 10, 16, 16);
     const HGLOBAL a = child(1, 1, 1, 10, 10, 16, 16, b);
-    ASSERT_EQ(qz.init_child(b, 1, 1, 2, up, down, 40, 10, 16, 16, a), 1); // b leads back to a
+    ASSERT_EQ(qz.QZINITCHILD(b, 1, 1, 2, up, down, 40, 10, 16, 16, a), 1); // b leads back to a
     forward_par = set_of({});
-    ASSERT_EQ(qz.init_par(forward_par, 0, 0, 0, a), 1);
+    ASSERT_EQ(qz.QZINITPAR(forward_par, 0, 0, 0, a), 1);
 
-    qz.browse(w, forward_par);
+    qz.QZBROWSEBUTTONS(w, forward_par);
     EXPECT_EQ(wsim_client_pixel(w, 12, 12), kRed);
     EXPECT_EQ(wsim_client_pixel(w, 42, 12), kRed);
 
@@ -249,7 +253,7 @@ TEST_F(BadInput, AButtonWindowDestroyedDuringADragStopsTheGroup) {
     const HWND other = host::recorder_window("other", WS_POPUP | WS_VISIBLE, 400, 100, 100, 100);
     forward_par = set_of({child(6, 1, 7, 10, 10, 30, 30)});
     HWND list[QZ_GROUP_SIZE] = {w, other};
-    qz.multiple_window(list);
+    qz.QZBUTTONMULTIPLEWINDOW(list);
 
     left(true, 100 + 20, 100 + 20);
     move(100 + 30, 100 + 25);
@@ -267,7 +271,7 @@ TEST_F(BadInput, AButtonWindowDestroyedDuringADragStopsTheGroup) {
     forward_par = fresh;
     move(100 + 50, 300 + 50);
     EXPECT_NE(rect_of(other).left, 410) << "the drag that never ended goes on";
-    qz.init_variables();
+    qz.QZBUTTONINITVARIABELS();
     const RECT stopped = rect_of(other);
     move(100 + 60, 300 + 60);
     EXPECT_EQ(rect_of(other).left, stopped.left);
@@ -290,7 +294,7 @@ TEST_F(BadInput, AGroupListNamingDestroyedWindowsMovesTheLiveOnes) {
     ASSERT_TRUE(DestroyWindow(gone));
     forward_par = set_of({child(6, 1, 7, 10, 10, 30, 30)});
     HWND list[QZ_GROUP_SIZE] = {gone, w, a, dead, c};
-    qz.multiple_window(list);
+    qz.QZBUTTONMULTIPLEWINDOW(list);
 
     left(true, 100 + 20, 100 + 20);
     for (int step = 1; step <= 5; ++step) move(static_cast<int16_t>(120 + 2 * step), 120);

@@ -21,11 +21,14 @@ class ButtonEdges : public Reliability {
 TEST_F(ButtonEdges, APressOnASetThatCannotBeLockedLeavesNothingToFollow) {
     const HWND w = button_window(100, 100, 200, 100);
     forward_par = set_of({child(1, 1, 7, 10, 10, 30, 30)});
-    ASSERT_EQ(qz.delete_par(forward_par), 1);
-    EXPECT_EQ(qz.manage_message(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20), forward_par), 1);
-    EXPECT_EQ(qz.manage_message(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 90), forward_par), 0)
+    ASSERT_EQ(qz.QZDELETEPAR(forward_par), 1);
+    EXPECT_EQ(
+        qz.QZBUTTONMANAGEMESSAGE(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20), forward_par),
+        1);
+    EXPECT_EQ(
+        qz.QZBUTTONMANAGEMESSAGE(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 90), forward_par), 0)
         << "no button is held";
-    EXPECT_EQ(qz.manage_message(w, WM_LBUTTONUP, 0, MAKELPARAM(20, 20), forward_par), 1);
+    EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(w, WM_LBUTTONUP, 0, MAKELPARAM(20, 20), forward_par), 1);
 }
 
 TEST_F(ButtonEdges, AReleaseForgetsTheHeldIdForTheNextRepaint) {
@@ -36,7 +39,7 @@ TEST_F(ButtonEdges, AReleaseForgetsTheHeldIdForTheNextRepaint) {
     left(false, 100 + 15, 100 + 15);
     ASSERT_EQ(sent(w, WM_COMMAND).size(), 1u);
     whiten(w);
-    qz.browse(w, forward_par);
+    qz.QZBROWSEBUTTONS(w, forward_par);
     EXPECT_EQ(wsim_client_pixel(w, 12, 12), kRed) << "id 1 is not held any more";
 }
 
@@ -46,7 +49,7 @@ TEST_F(ButtonEdges, AGroupListStartingWithZeroMovesNoWindow) {
     const HWND other = host::recorder_window("other", WS_POPUP | WS_VISIBLE, 400, 50, 60, 60);
     forward_par = set_of({child(6, 1, 7, 10, 10, 30, 30)});
     HWND list[QZ_GROUP_SIZE] = {0, other, w};
-    qz.multiple_window(list);
+    qz.QZBUTTONMULTIPLEWINDOW(list);
     left(true, 100 + 20, 100 + 20);
     move(100 + 30, 100 + 30);
     left(false, 100 + 30, 100 + 30);
@@ -63,17 +66,17 @@ TEST_F(ButtonEdges, TheEndOfADragClearsEveryAnchor) {
     const HWND other = host::recorder_window("other", WS_POPUP | WS_VISIBLE, 400, 50, 60, 60);
     forward_par = set_of({child(6, 1, 7, 10, 10, 30, 30)});
     HWND list[QZ_GROUP_SIZE] = {w};
-    qz.multiple_window(list);
+    qz.QZBUTTONMULTIPLEWINDOW(list);
     left(true, 100 + 20, 100 + 20);
     move(100 + 30, 100 + 30);
     left(false, 100 + 30, 100 + 30); // w is now at (110, 110)
     ASSERT_EQ(sent(w, QZM_GROUPMOVEEND).size(), 1u);
 
     HWND none[QZ_GROUP_SIZE] = {};
-    qz.multiple_window(none);
+    qz.QZBUTTONMULTIPLEWINDOW(none);
     left(true, 110 + 20, 110 + 20); // anchors nothing
     HWND late[QZ_GROUP_SIZE] = {other};
-    qz.multiple_window(late);
+    qz.QZBUTTONMULTIPLEWINDOW(late);
     move(110 + 30, 110 + 25);
     // (400 + 30) - 0 + 400 and (50 + 25) - 0 + 50: the point taken in other's
     // client coordinates, less a zero anchor, added to its left and top.
@@ -90,25 +93,25 @@ TEST_F(ButtonEdges, LoadedAgainWhileStillMappedTheLibraryStartsAfresh) {
     const HWND other = host::recorder_window("other", WS_POPUP | WS_VISIBLE, 400, 50, 60, 60);
     host::pump();
     Dl_info info{};
-    ASSERT_TRUE(dladdr(reinterpret_cast<void*>(qz.new_par), &info));
+    ASSERT_TRUE(dladdr(reinterpret_cast<void*>(qz.QZNEWPAR), &info));
     void* pinned = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(pinned, nullptr);
 
     forward_par = set_of({child(1, 1, 5, 10, 10, 16, 16), child(6, 1, 6, 60, 10, 30, 30)});
     HWND list[QZ_GROUP_SIZE] = {other};
-    qz.multiple_window(list);
+    qz.QZBUTTONMULTIPLEWINDOW(list);
     left(true, 100 + 15, 100 + 15); // button 5 held
     krovetal.reset();               // usage 0: the exit entry runs, the object stays
     krovetal = std::make_unique<host::Library>(KROVETAL_FILE_NAME);
     ASSERT_NE(krovetal->handle(), 0);
-    EXPECT_EQ(reinterpret_cast<void*>(krovetal->proc<decltype(&QZNEWPAR)>("QZNEWPAR")),
-              reinterpret_cast<void*>(qz.new_par))
-        << "the same object, not a fresh copy";
+    KrovetalImports again{};
+    ASSERT_EQ(KrovetalImport(krovetal->handle(), &again), nullptr);
+    EXPECT_EQ(again.QZNEWPAR, qz.QZNEWPAR) << "the same object, not a fresh copy";
 
     left(false, 100 + 15, 100 + 15);
     EXPECT_TRUE(sent(w, WM_COMMAND).empty()) << "no button was held after the load";
     whiten(w);
-    qz.browse(w, forward_par);
+    qz.QZBROWSEBUTTONS(w, forward_par);
     EXPECT_EQ(wsim_client_pixel(w, 12, 12), kRed) << "no id is held";
     left(true, 100 + 70, 100 + 20); // the drag handle
     move(100 + 80, 100 + 30);

@@ -37,15 +37,15 @@ TEST_F(Faults, MemoryExhaustedWhileBuildingASetLosesNothingBuilt) {
         host::pump();
         forward_par = set_of({child(1, 1, 1, 10, 10, 16, 16), child(1, 1, 2, 40, 10, 16, 16)});
         const HGLOBAL third = child(1, 1, 3, 70, 10, 16, 16);
-        ASSERT_EQ(qz.add_child(forward_par, third), 1);
+        ASSERT_EQ(qz.QZADDCHILD(forward_par, third), 1);
         const WsimCounters before = wsim_counters();
 
         e.exhaust();
-        EXPECT_EQ(qz.new_child(), 0);
-        EXPECT_EQ(qz.new_par(), 0);
+        EXPECT_EQ(qz.QZNEWCHILD(), 0);
+        EXPECT_EQ(qz.QZNEWPAR(), 0);
         EXPECT_EQ(wsim_counters().global_blocks, before.global_blocks);
-        for (WORD id = 1; id <= 3; ++id) EXPECT_NE(qz.find_child(forward_par, id), 0) << id;
-        qz.browse(w, forward_par);
+        for (WORD id = 1; id <= 3; ++id) EXPECT_NE(qz.QZFINDCHILD(forward_par, id), 0) << id;
+        qz.QZBROWSEBUTTONS(w, forward_par);
         EXPECT_EQ(wsim_client_pixel(w, 72, 12), kRed);
         left(true, 100 + 75, 100 + 15);
         left(false, 100 + 75, 100 + 15);
@@ -54,10 +54,10 @@ TEST_F(Faults, MemoryExhaustedWhileBuildingASetLosesNothingBuilt) {
         EXPECT_EQ(commands[0].wParam, 3);
 
         e.restore();
-        const HGLOBAL fourth = qz.new_child();
+        const HGLOBAL fourth = qz.QZNEWCHILD();
         ASSERT_NE(fourth, 0);
-        EXPECT_EQ(qz.init_child(fourth, 1, 1, 4, up, down, 100, 10, 16, 16, 0), 1);
-        EXPECT_EQ(qz.add_child(forward_par, fourth), 1);
+        EXPECT_EQ(qz.QZINITCHILD(fourth, 1, 1, 4, up, down, 100, 10, 16, 16, 0), 1);
+        EXPECT_EQ(qz.QZADDCHILD(forward_par, fourth), 1);
         EXPECT_EQ(read_child(third).hNext, fourth) << "appended behind what was there";
         DestroyWindow(w);
         host::clear_received();
@@ -82,14 +82,16 @@ TEST_F(Faults, AFullQueueRefusesTheNotificationAndCountsIt) {
     const int posted = fill_queue(w);
     ASSERT_GT(posted, 0);
     const int dropped = wsim_counters().dropped_posts;
-    EXPECT_EQ(qz.manage_message(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15), forward_par), 1);
+    EXPECT_EQ(
+        qz.QZBUTTONMANAGEMESSAGE(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(15, 15), forward_par),
+        1);
     EXPECT_EQ(wsim_counters().dropped_posts, dropped + 1) << "the refused post is counted";
     EXPECT_EQ(wsim_client_pixel(w, 12, 12), kBlue) << "the press went ahead";
     EXPECT_EQ(GetCapture(), w);
     host::pump();
     EXPECT_EQ(sent(w, WM_USER + 50).size(), static_cast<size_t>(posted));
     EXPECT_TRUE(sent(w, WM_COMMAND).empty());
-    EXPECT_EQ(qz.manage_message(w, WM_LBUTTONUP, 0, MAKELPARAM(15, 15), forward_par), 1);
+    EXPECT_EQ(qz.QZBUTTONMANAGEMESSAGE(w, WM_LBUTTONUP, 0, MAKELPARAM(15, 15), forward_par), 1);
     EXPECT_EQ(GetCapture(), 0);
     wsim_set_queue_limit(4096);
     left(true, 100 + 15, 100 + 15);
@@ -103,17 +105,17 @@ TEST_F(Faults, AFullQueueRefusesTheNotificationAndCountsIt) {
 TEST_F(Faults, AFullQueueRefusesThePickReportAndKeepsPickingSuppressed) {
     const HWND control = host::recorder_window("control", WS_VISIBLE, 500, 400, 100, 60);
     const HWND target = host::recorder_window("target", WS_VISIBLE, 50, 50, 200, 200);
-    hook.install(control);
+    hook.InstallMouseHook(control);
     ++installs;
-    hook.set_variables(1, 1, 0);
+    hook.SetHookVariables(1, 1, 0);
     host::pump();
     fill_queue(control);
     const int dropped = wsim_counters().dropped_posts;
     MOUSEHOOKSTRUCT mhs{{100, 100}, target, HTCLIENT, 0};
-    hook.mouse_hook(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs));
+    hook.MouseHook(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs));
     mhs.pt = {103, 104};
-    hook.mouse_hook(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs));
-    hook.mouse_hook(HC_ACTION, WM_RBUTTONUP, reinterpret_cast<LPARAM>(&mhs));
+    hook.MouseHook(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs));
+    hook.MouseHook(HC_ACTION, WM_RBUTTONUP, reinterpret_cast<LPARAM>(&mhs));
     EXPECT_EQ(wsim_counters().dropped_posts, dropped + 1);
     const auto steps = sent(control, WM_HOLMVERA_STEP);
     ASSERT_EQ(steps.size(), 2u) << "the step and its repeat on the release";
@@ -126,7 +128,7 @@ TEST_F(Faults, AFullQueueRefusesThePickReportAndKeepsPickingSuppressed) {
     wsim_mouse_button_at(WSIM_RIGHT, FALSE, 120, 120);
     host::pump();
     EXPECT_TRUE(sent(control, WM_HOLMVERA_PICK).empty()) << "still suppressed";
-    hook.set_choose(0);
+    hook.SetChoose(0);
     wsim_mouse_button_at(WSIM_RIGHT, TRUE, 120, 120);
     wsim_mouse_button_at(WSIM_RIGHT, FALSE, 120, 120);
     host::pump();
@@ -142,9 +144,9 @@ TEST_F(Faults, AFullQueueRefusesThePickReportAndKeepsPickingSuppressed) {
 TEST_F(Faults, AControlWindowDestroyedBeforeAReport) {
     const HWND control = host::recorder_window("control", WS_VISIBLE, 500, 400, 100, 60);
     const HWND target = host::recorder_window("target", WS_VISIBLE, 50, 50, 200, 200);
-    hook.install(control);
+    hook.InstallMouseHook(control);
     ++installs;
-    hook.set_variables(1, 1, 0);
+    hook.SetHookVariables(1, 1, 0);
     ChainCounter counter;
     ASSERT_TRUE(DestroyWindow(control));
     host::clear_received();
@@ -160,9 +162,9 @@ TEST_F(Faults, AControlWindowDestroyedBeforeAReport) {
     EXPECT_TRUE(sent(0, WM_HOLMVERA_PICK).empty());
 
     const HWND second = host::recorder_window("second", WS_VISIBLE, 500, 300, 100, 60);
-    hook.uninstall();
-    hook.install(second);
-    hook.set_variables(1, 1, 0);
+    hook.UninstallMouseHook();
+    hook.InstallMouseHook(second);
+    hook.SetHookVariables(1, 1, 0);
     ChainCounter newest; // the reinstalled hook is newer than `counter`
     move(110, 110);
     move(113, 114);
@@ -182,14 +184,14 @@ TEST_F(Faults, AControlWindowDestroyedBeforeAReport) {
 TEST_F(Faults, FreeingThePointerHookLibraryUnderItsHookTakesTheHookWithIt) {
     const HWND control = host::recorder_window("control", WS_VISIBLE, 500, 400, 100, 60);
     const HWND target = host::recorder_window("target", WS_VISIBLE, 50, 50, 200, 200);
-    hook.install(control);
-    hook.set_variables(1, 1, 0);
+    hook.InstallMouseHook(control);
+    hook.SetHookVariables(1, 1, 0);
     const HINSTANCE module = holmvera->handle();
     const int hooks = wsim_counters().hooks;
     holmvera.reset(); // the host lets go: the hook's own reference keeps it loaded
     ASSERT_EQ(GetModuleUsage(module), 1);
     FreeLibrary(module); // one more than the host took
-    hook = Hook{};
+    hook = HolmveraImports{};
     EXPECT_EQ(GetModuleUsage(module), 0);
     EXPECT_EQ(GetModuleHandle("HOLMVERA.DLL"), 0);
     EXPECT_EQ(wsim_counters().hooks, hooks - 1) << "the hook went with its module";
@@ -209,13 +211,10 @@ TEST_F(Faults, FreeingThePointerHookLibraryUnderItsHookTakesTheHookWithIt) {
     holmvera = std::make_unique<host::Library>("HOLMVERA.DLL");
     ASSERT_NE(holmvera->handle(), 0);
     EXPECT_EQ(GetModuleUsage(holmvera->handle()), 1);
-    hook.install = holmvera->proc<HOLMVERA_INSTALLMOUSEHOOK_PROC>("InstallMouseHook");
-    hook.uninstall = holmvera->proc<HOLMVERA_UNINSTALLMOUSEHOOK_PROC>("UninstallMouseHook");
-    hook.set_variables = holmvera->proc<HOLMVERA_SETHOOKVARIABLES_PROC>("SetHookVariables");
-    ASSERT_TRUE(hook.install && hook.uninstall && hook.set_variables);
-    hook.install(control);
+    ASSERT_EQ(HolmveraImport(holmvera->handle(), &hook), nullptr);
+    hook.InstallMouseHook(control);
     ++installs;
-    hook.set_variables(0, 1, 0);
+    hook.SetHookVariables(0, 1, 0);
     host::clear_received();
     move(200, 200); // a first sample: the state is that of a fresh load
     move(203, 204);
@@ -232,11 +231,11 @@ TEST_F(Faults, LoadedAgainWhileStillMappedThePointerHookLibraryStartsAfresh) {
     const HWND control = host::recorder_window("control", WS_VISIBLE, 500, 400, 100, 60);
     host::recorder_window("target", WS_VISIBLE, 50, 50, 200, 200);
     Dl_info info{};
-    ASSERT_TRUE(dladdr(reinterpret_cast<void*>(hook.install), &info));
+    ASSERT_TRUE(dladdr(reinterpret_cast<void*>(hook.InstallMouseHook), &info));
     void* pinned = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(pinned, nullptr);
-    hook.install(control);
-    hook.set_variables(1, 1, 0);
+    hook.InstallMouseHook(control);
+    hook.SetHookVariables(1, 1, 0);
     move(100, 100);
     move(103, 104);
     ASSERT_EQ(sent(control, WM_HOLMVERA_STEP).size(), 1u);
@@ -247,20 +246,21 @@ TEST_F(Faults, LoadedAgainWhileStillMappedThePointerHookLibraryStartsAfresh) {
 
     holmvera = std::make_unique<host::Library>("HOLMVERA.DLL");
     ASSERT_NE(holmvera->handle(), 0);
-    EXPECT_EQ(holmvera->proc<HOLMVERA_INSTALLMOUSEHOOK_PROC>("InstallMouseHook"), hook.install)
-        << "the same object, not a fresh copy";
+    HolmveraImports again{};
+    ASSERT_EQ(HolmveraImport(holmvera->handle(), &again), nullptr);
+    EXPECT_EQ(again.InstallMouseHook, hook.InstallMouseHook) << "the same object, not a fresh copy";
     const int16_t usage = GetModuleUsage(holmvera->handle());
-    hook.uninstall(); // nothing of before is left to undo
+    hook.UninstallMouseHook(); // nothing of before is left to undo
     EXPECT_EQ(GetModuleUsage(holmvera->handle()), usage);
-    hook.install(control);
+    hook.InstallMouseHook(control);
     ++installs;
-    hook.set_variables(1, 1, 0);
+    hook.SetHookVariables(1, 1, 0);
     host::clear_received();
     wsim_mouse_button(WSIM_LEFT, TRUE); // not a move: it would repeat a length kept
     wsim_mouse_button(WSIM_LEFT, FALSE);
     host::pump();
     EXPECT_TRUE(sent(control, WM_HOLMVERA_STEP).empty()) << "no length from before the load";
-    hook.uninstall();
+    hook.UninstallMouseHook();
     --installs;
     holmvera.reset();
     dlclose(pinned);

@@ -12,11 +12,6 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-template <class F> void find(const host::Library& lib, const char* name, F& out) {
-    out = lib.proc<F>(name);
-    ASSERT_NE(out, nullptr) << name;
-}
-
 } // namespace
 
 bool Reliability::forwarding() const {
@@ -24,7 +19,7 @@ bool Reliability::forwarding() const {
 }
 
 void Reliability::forward(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    qz.manage_message(hwnd, message, wParam, lParam, forward_par);
+    qz.QZBUTTONMANAGEMESSAGE(hwnd, message, wParam, lParam, forward_par);
 }
 
 void Reliability::SetUp() {
@@ -38,28 +33,11 @@ void Reliability::SetUp() {
     ASSERT_TRUE(RegisterClass(&wc));
 
     krovetal = std::make_unique<host::Library>(KROVETAL_FILE_NAME);
-    holmvera = std::make_unique<host::Library>("HOLMVERA.DLL");
+    holmvera = std::make_unique<host::Library>(HOLMVERA_FILE_NAME);
     ASSERT_NE(krovetal->handle(), 0);
     ASSERT_NE(holmvera->handle(), 0);
-    find(*krovetal, "QZBUTTONINITVARIABELS", qz.init_variables);
-    find(*krovetal, "QZBUTTONMANAGEMESSAGE", qz.manage_message);
-    find(*krovetal, "QZNEWPAR", qz.new_par);
-    find(*krovetal, "QZINITPAR", qz.init_par);
-    find(*krovetal, "QZDELETEPAR", qz.delete_par);
-    find(*krovetal, "QZNEWCHILD", qz.new_child);
-    find(*krovetal, "QZINITCHILD", qz.init_child);
-    find(*krovetal, "QZDELETECHILD", qz.delete_child);
-    find(*krovetal, "QZFINDCHILD", qz.find_child);
-    find(*krovetal, "QZADDCHILD", qz.add_child);
-    find(*krovetal, "QZBROWSEBUTTONS", qz.browse);
-    find(*krovetal, "QZSETCHILDENABLEDISABLE", qz.set_enable);
-    find(*krovetal, "QZBUTTONMULTIPLEWINDOW", qz.multiple_window);
-    find(*holmvera, "MouseHook", hook.mouse_hook);
-    find(*holmvera, "InstallMouseHook", hook.install);
-    find(*holmvera, "UninstallMouseHook", hook.uninstall);
-    find(*holmvera, "SetHookVariables", hook.set_variables);
-    find(*holmvera, "SetChoose", hook.set_choose);
-    find(*holmvera, "FetchTopParent", hook.fetch_top_parent);
+    ASSERT_EQ(KrovetalImport(krovetal->handle(), &qz), nullptr);
+    ASSERT_EQ(HolmveraImport(holmvera->handle(), &hook), nullptr);
 
     std::vector<uint32_t> pixels(16 * 16, kRed);
     up = CreateBitmap(16, 16, 1, 32, pixels.data());
@@ -73,7 +51,7 @@ void Reliability::TearDown() {
     EXPECT_EQ(c.global_locks, 0) << "a record is left locked";
     EXPECT_EQ(c.display_dcs, 0) << "a display context is left out";
     EXPECT_EQ(c.memory_dcs, 0) << "a memory context is left out";
-    for (; installs > 0 && holmvera; --installs) hook.uninstall();
+    for (; installs > 0 && holmvera; --installs) hook.UninstallMouseHook();
     // The desktop goes first, so that no window forwards to a library that is gone.
     wsim_reset(640, 480);
     current = nullptr;
@@ -89,35 +67,19 @@ HWND Reliability::button_window(int16_t x, int16_t y, int16_t width, int16_t hei
 
 HGLOBAL Reliability::child(WORD type, WORD enable, WORD id, int16_t x, int16_t y, int16_t width,
                            int16_t height, HGLOBAL next) {
-    const HGLOBAL c = qz.new_child();
-    EXPECT_NE(c, 0);
-    EXPECT_EQ(qz.init_child(c, type, enable, id, up, down, x, y, width, height, next), 1);
-    return c;
+    return buttonset::child(qz, type, enable, id, up, down, x, y, width, height, next);
 }
 
 HGLOBAL Reliability::set_of(std::initializer_list<HGLOBAL> children) {
-    const HGLOBAL par = qz.new_par();
-    EXPECT_NE(par, 0);
-    for (HGLOBAL c : children) EXPECT_EQ(qz.add_child(par, c), 1);
-    return par;
+    return buttonset::set_of(qz, children);
 }
 
 ChildRecord Reliability::read_child(HGLOBAL h) const {
-    ChildRecord out{};
-    if (auto* c = static_cast<const ChildRecord*>(GlobalLock(h))) {
-        out = *c;
-        GlobalUnlock(h);
-    }
-    return out;
+    return buttonset::read<ChildRecord>(h);
 }
 
 HGLOBAL Reliability::first_child(HGLOBAL par) const {
-    HGLOBAL out = 0;
-    if (auto* p = static_cast<const ParRecord*>(GlobalLock(par))) {
-        out = p->hFirstChild;
-        GlobalUnlock(par);
-    }
-    return out;
+    return buttonset::read<ParRecord>(par).hFirstChild;
 }
 
 void Reliability::move(int16_t x, int16_t y) {

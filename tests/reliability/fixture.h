@@ -3,6 +3,7 @@
 // and ends by checking that nothing is left locked and no context left out.
 #pragma once
 
+#include "../buttons/button_set.h"
 #include "host.h"
 
 #include <holmvera.h>
@@ -12,31 +13,6 @@
 #include <vector>
 
 namespace rel {
-
-struct Buttons {
-    decltype(&QZBUTTONINITVARIABELS) init_variables;
-    decltype(&QZBUTTONMANAGEMESSAGE) manage_message;
-    decltype(&QZNEWPAR) new_par;
-    decltype(&QZINITPAR) init_par;
-    decltype(&QZDELETEPAR) delete_par;
-    decltype(&QZNEWCHILD) new_child;
-    decltype(&QZINITCHILD) init_child;
-    decltype(&QZDELETECHILD) delete_child;
-    decltype(&QZFINDCHILD) find_child;
-    decltype(&QZADDCHILD) add_child;
-    decltype(&QZBROWSEBUTTONS) browse;
-    decltype(&QZSETCHILDENABLEDISABLE) set_enable;
-    decltype(&QZBUTTONMULTIPLEWINDOW) multiple_window;
-};
-
-struct Hook {
-    HOLMVERA_MOUSEHOOK_PROC mouse_hook;
-    HOLMVERA_INSTALLMOUSEHOOK_PROC install;
-    HOLMVERA_UNINSTALLMOUSEHOOK_PROC uninstall;
-    HOLMVERA_SETHOOKVARIABLES_PROC set_variables;
-    HOLMVERA_SETCHOOSE_PROC set_choose;
-    HOLMVERA_FETCHTOPPARENT_PROC fetch_top_parent;
-};
 
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kBlue = 0x0000FF;
@@ -71,8 +47,8 @@ class Reliability : public host::Desktop {
 
     std::unique_ptr<host::Library> krovetal;
     std::unique_ptr<host::Library> holmvera;
-    Buttons qz{};
-    Hook hook{};
+    KrovetalImports qz{};
+    HolmveraImports hook{};
     HBITMAP up = 0;   // red
     HBITMAP down = 0; // blue
     HGLOBAL forward_par = 0;

@@ -14,7 +14,7 @@ class Reports : public Reliability {
         Reliability::SetUp();
         control = host::recorder_window("control", WS_VISIBLE, 500, 400, 100, 60);
         target = host::recorder_window("target", WS_VISIBLE, 50, 50, 200, 200);
-        hook.install(control);
+        hook.InstallMouseHook(control);
         ++installs;
     }
     static void right_click(int16_t x, int16_t y, std::initializer_list<int16_t> keys = {}) {
@@ -30,7 +30,7 @@ class Reports : public Reliability {
 };
 
 TEST_F(Reports, EachReportCarriesZeroInTheWordItDoesNotUse) {
-    hook.set_variables(1, 1, 0);
+    hook.SetHookVariables(1, 1, 0);
     move(100, 100);
     move(103, 104);
     right_click(103, 104);
@@ -53,7 +53,7 @@ TEST_F(Reports, ModesOutsideOneToFourNeverPick) {
         {}, {VK_SHIFT}, {VK_CONTROL}, {VK_MENU}, {VK_SHIFT, VK_CONTROL, VK_MENU}};
     for (int16_t mode :
          {int16_t{0}, int16_t{5}, int16_t{6}, int16_t{-1}, int16_t{0x7FFF}, int16_t{-0x8000}}) {
-        hook.set_variables(mode, 0, 0);
+        hook.SetHookVariables(mode, 0, 0);
         for (const auto& keys : key_sets) {
             SCOPED_TRACE("mode " + std::to_string(mode) + ", keys held " +
                          std::to_string(keys.size()));
@@ -61,7 +61,7 @@ TEST_F(Reports, ModesOutsideOneToFourNeverPick) {
             EXPECT_TRUE(sent(control, WM_HOLMVERA_PICK).empty());
         }
     }
-    hook.set_variables(1, 0, 0);
+    hook.SetHookVariables(1, 0, 0);
     right_click(120, 120);
     EXPECT_EQ(sent(control, WM_HOLMVERA_PICK).size(), 1u) << "picking stayed armed";
 }

@@ -52,7 +52,11 @@ int pump() {
 }
 
 void Desktop::SetUp() {
-    wsim_reset(640, 480);
+    fresh_desktop(640, 480);
+}
+
+void fresh_desktop(int16_t width, int16_t height) {
+    wsim_reset(width, height);
     clear_received();
     WNDCLASS wc{};
     wc.style = CS_DBLCLKS;

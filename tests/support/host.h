@@ -51,14 +51,13 @@ class Library {
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
     HINSTANCE handle() const { return module_; }
-    template <class F> F proc(const char* name) const {
-        // Through void (*)(), which casts to any function type without a warning.
-        return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
-    }
 
   private:
     HINSTANCE module_;
 };
+
+// A fresh desktop of that size with the recorder class registered.
+void fresh_desktop(int16_t width, int16_t height);
 
 // A fresh 640x480 desktop before every test, with the recorder class registered.
 class Desktop : public ::testing::Test {

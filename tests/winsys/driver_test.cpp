@@ -110,7 +110,7 @@ TEST_F(OnProbe, AFreshDesktopIsPresentedWhole) {
     EXPECT_EQ(text(presented()), ""); // nothing changed since: nothing presented
 }
 
-TEST_F(OnProbe, PaintingOneWindowPresentsItsClientAreaOnly) {
+TEST_F(OnProbe, PaintingPresentsWhatWasDrawnOnly) {
     HWND a = host::recorder_window("a", WS_CAPTION | WS_VISIBLE, 20, 20, 100, 80);
     host::recorder_window("b", WS_CAPTION | WS_VISIBLE, 300, 200, 100, 80);
     presented();
@@ -118,10 +118,16 @@ TEST_F(OnProbe, PaintingOneWindowPresentsItsClientAreaOnly) {
     RECT r{5, 5, 30, 20};
     FillRect(dc, &r, GetStockObject(BLACK_BRUSH));
     ReleaseDC(a, dc);
-    RECT client{21, 39, 119, 99}; // inside the frame and under the caption
+    RECT drawn{26, 44, 51, 59}; // the client area starts at (21, 39), under the caption
     std::vector<RECT> rects = presented();
     ASSERT_EQ(rects.size(), 1u) << text(rects);
-    EXPECT_TRUE(same(rects[0], client)) << text(rects);
+    EXPECT_TRUE(same(rects[0], drawn)) << text(rects);
+    // Painting on request presents the area asked for.
+    RECT part{50, 10, 70, 30};
+    InvalidateRect(a, &part, TRUE);
+    rects = presented();
+    ASSERT_EQ(rects.size(), 1u) << text(rects);
+    EXPECT_TRUE(same(rects[0], RECT{71, 49, 91, 69})) << text(rects);
     expect_presented_as_screen();
 }
 
@@ -198,6 +204,39 @@ TEST_F(OnProbe, DriverInputTakesTheInjectionPath) {
     ASSERT_EQ(real.size(), 5u);
     EXPECT_EQ(real[3].message, WM_LBUTTONDBLCLK); // timed on the real clock
     EXPECT_EQ(real, injected);
+}
+
+// A pointer event that tells the modifiers changes the key state as of it, and
+// makes no key message.
+TEST_F(OnProbe, ModifiersToldWithThePointerMakeNoKeyMessage) {
+    HWND w = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    SetFocus(w);
+    presented();
+    WsDriverInput shifted{WSDRV_INPUT_MOVE,
+                          WSDRV_INPUT_HAS_MODIFIERS,
+                          130,
+                          140,
+                          0,
+                          0,
+                          0,
+                          WSDRV_MOD_SHIFT | WSDRV_MOD_ALT};
+    WsDriverInput plain{
+        WSDRV_INPUT_BUTTON, WSDRV_INPUT_HAS_MODIFIERS, 130, 140, WSIM_LEFT, 1, 0, 0};
+    probe_driver().script = {shifted, plain};
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_MOUSEMOVE);
+    EXPECT_EQ(msg.wParam, MK_SHIFT);
+    EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
+    EXPECT_NE(GetKeyState(VK_MENU) & 0x8000, 0);
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_LBUTTONDOWN);
+    EXPECT_EQ(msg.wParam, MK_LBUTTON);
+    EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_MENU), 0);
+    host::pump();
+    EXPECT_TRUE(host::received(w, WM_KEYDOWN).empty());
+    EXPECT_TRUE(host::received(w, WM_KEYUP).empty());
 }
 
 TEST_F(OnProbe, GetMessageWaitsUntilTheDisplayIsClosed) {

@@ -2,6 +2,8 @@
 // removal while the chain runs.
 #include "host.h"
 
+#include <algorithm>
+
 namespace {
 
 using host::Received;
@@ -233,6 +235,46 @@ TEST_F(Hooks, AHookMayDestroyTheWindowOfItsMessage) {
     EXPECT_EQ(calls[2].hwnd, GetDesktopWindow());
     EXPECT_EQ(calls[3].hwnd, GetDesktopWindow());
     EXPECT_EQ(wsim_counters().windows, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A host that runs a message loop of its own inside a handler the hook calls:
+// each message reaches the hook once and its window once.
+HWND step_window = 0;
+
+LRESULT nested_loop_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_USER + 3) return DefWindowProc(hwnd, message, wParam, lParam);
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+    return 0;
+}
+
+TEST_F(Hooks, ANestedLoopInsideTheHookGetsTheNextMessageNotTheOneInDelivery) {
+    const HWND target = host::recorder_window("w", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    step_window = host::window_with_proc("NestedLoop", nested_loop_proc, 300, 300, 50, 50);
+    ASSERT_NE(step_window, 0u);
+    host::pump();
+    install(1);
+    behaviour[0] = [](int hook, int16_t code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (calls.size() < 40) SendMessage(step_window, WM_USER + 3, 0, 0); // ends a runaway
+        return pass_on(hook, code, wParam, lParam);
+    };
+    for (int16_t i = 1; i <= 9; ++i) wsim_mouse_move(static_cast<int16_t>(10 * i), 20);
+    host::clear_received();
+    host::pump();
+
+    std::vector<int16_t> hooked, delivered;
+    for (const Call& c : calls) hooked.push_back(c.pt.x);
+    for (const Received& r : host::received(target, WM_MOUSEMOVE))
+        delivered.push_back(GET_X_LPARAM(r.lParam));
+    std::sort(delivered.begin(), delivered.end());
+    const std::vector<int16_t> each{10, 20, 30, 40, 50, 60, 70, 80, 90};
+    EXPECT_EQ(hooked, each); // the hook meets them in order, each once
+    EXPECT_EQ(delivered, each);
+    EXPECT_EQ(wsim_pending_input(), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The composed screen: desktop, frames, captions, client pixels, z-order,
-// clipping of children, window captures and screenshots.
+// clipping of children, window captures (with the pointer, or shrunk) and
+// screenshots.
 #include "gdi_pictures.h"
 #include "host.h"
 
@@ -9,6 +10,10 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -362,6 +367,177 @@ TEST_F(Screen, ScreenshotsReadBackEqual) {
     ShowWindow(w, SW_HIDE);
     EXPECT_FALSE(wsim_save_screenshot(window_path.c_str(), w)) << "nothing to show";
     EXPECT_FALSE(wsim_save_screenshot("/nonexistent-dir/s.png", 0));
+}
+
+// Captures with options: the pointer drawn on top, and the screen shrunk to a
+// picture of its own size.
+void move_pointer(int16_t x, int16_t y) {
+    wsim_mouse_move(x, y);
+    wsim_run_until_idle();
+}
+
+TEST_F(Screen, ThePointerIsAnOutlinedArrowWithItsTipOnThePointer) {
+    move_pointer(300, 200);
+    Image plain(wsim_capture(0, 0)), shown(wsim_capture(0, WSIM_CAPTURE_POINTER));
+    ASSERT_EQ(shown.image.width, 640);
+    struct Case {
+        const char* what;
+        int x, y;
+        uint32_t rgb;
+    } cases[] = {
+        {"tip", 300, 200, WSIM_POINTER_INK_RGB},
+        {"left edge", 300, 210, WSIM_POINTER_INK_RGB},
+        {"inside", 302, 206, WSIM_POINTER_FILL_RGB},
+        {"above the tip", 300, 199, desktop_rgb()},
+        {"left of the tip", 299, 200, desktop_rgb()},
+        {"right of the head", 312, 205, desktop_rgb()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown.at(c.x, c.y), c.rgb) << c.what;
+    EXPECT_EQ(plain.at(300, 200), desktop_rgb());
+    // Only the arrow's box differs.
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (x < 300 || x >= 320 || y < 200 || y >= 220) {
+                ASSERT_EQ(shown.at(x, y), plain.at(x, y)) << x << "," << y;
+            }
+}
+
+TEST_F(Screen, AWindowCaptureDrawsThePointerWhereItIsOverThatWindow) {
+    HWND w = host::recorder_window("W", WS_CAPTION | WS_VISIBLE, 100, 50, 200, 150);
+    move_pointer(150, 120);
+    Image shot(wsim_capture(w, WSIM_CAPTURE_POINTER));
+    ASSERT_EQ(shot.image.width, 200);
+    EXPECT_EQ(shot.at(50, 70), WSIM_POINTER_INK_RGB);
+    EXPECT_EQ(shot.at(52, 76), WSIM_POINTER_FILL_RGB);
+    Image plain(wsim_capture(w, 0));
+    EXPECT_NE(plain.at(50, 70), WSIM_POINTER_INK_RGB);
+}
+
+TEST_F(Screen, TheShrunkScreenSamplesTheCentreOfEachCell) {
+    HWND w = host::recorder_window("W", WS_POPUP | WS_VISIBLE, 100, 40, 200, 160);
+    HDC dc = GetDC(w);
+    HBRUSH brush = CreateSolidBrush(RGB(200, 10, 10));
+    RECT all{0, 0, 200, 160};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(w, dc);
+    Image small(wsim_capture_scaled(64, 48, 0));
+    ASSERT_EQ(small.image.width, 64);
+    ASSERT_EQ(small.image.height, 48);
+    // Cell (x, y) covers screen pixels 10x..10x+9: its centre is at 10x+5.
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int sx = 10 * x + 5, sy = 10 * y + 5;
+            const bool inside = sx >= 100 && sx < 300 && sy >= 40 && sy < 200;
+            ASSERT_EQ(small.at(x, y), inside ? 0xC80A0Au : desktop_rgb()) << x << "," << y;
+        }
+    move_pointer(320, 240);
+    Image pointed(wsim_capture_scaled(64, 48, WSIM_CAPTURE_POINTER));
+    EXPECT_EQ(pointed.at(32, 24), WSIM_POINTER_INK_RGB);
+    EXPECT_EQ(pointed.at(33, 30), WSIM_POINTER_FILL_RGB);
+}
+
+TEST_F(Screen, ASizeLargerThanTheScreenOrEmptyGivesNoImage) {
+    for (auto [w, h] :
+         std::vector<std::pair<int16_t, int16_t>>{{641, 10}, {10, 481}, {0, 5}, {5, -1}})
+        EXPECT_EQ(Image(wsim_capture_scaled(w, h, 0)).image.pixels, nullptr) << w << "x" << h;
+}
+
+} // namespace
+
+namespace {
+
+// Resident memory of this process, in KiB.
+long resident_kib() {
+    long size = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST_F(Screen, TheLargestDesktopCostsNothingByItself) {
+    const long before = resident_kib();
+    host::fresh_desktop(32767, 32767);
+    int16_t width = 0, height = 0;
+    wsim_screen_size(&width, &height);
+    EXPECT_EQ(width, 32767);
+    EXPECT_EQ(height, 32767);
+
+    const HWND near = host::recorder_window("near", WS_VISIBLE | WS_CAPTION, 100, 100, 200, 150);
+    const HWND far = host::recorder_window("far", WS_POPUP | WS_VISIBLE, 32500, 32600, 200, 150);
+    ASSERT_NE(near, 0u);
+    ASSERT_NE(far, 0u);
+    host::pump();
+    host::clear_received();
+    wsim_mouse_button_at(WSIM_LEFT, TRUE, 32600, 32700);
+    wsim_mouse_button(WSIM_LEFT, FALSE);
+    wsim_mouse_move(150, 150);
+    wsim_mouse_move(32766, 32766);
+    host::pump();
+    const auto presses = host::received(far, WM_LBUTTONDOWN);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].lParam, MAKELPARAM(100, 100));
+    EXPECT_EQ(host::received(near, WM_MOUSEMOVE).size(), 1u);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 32766);
+
+    EXPECT_EQ(WindowFromPoint(POINT{32600, 32700}), far);
+    EXPECT_EQ(WindowFromPoint(POINT{150, 150}), near);
+    EXPECT_EQ(WindowFromPoint(POINT{20000, 20000}), GetDesktopWindow());
+    EXPECT_EQ(wsim_screen_pixel(20000, 20000), 0x008080u);
+    EXPECT_EQ(wsim_screen_pixel(32766, 32766), 0x008080u);
+    EXPECT_EQ(wsim_screen_pixel(32600, 32700), 0xFFFFFFu);
+    EXPECT_EQ(wsim_screen_pixel(100, 100), WSIM_FRAME_RGB);
+    EXPECT_EQ(wsim_client_pixel(GetDesktopWindow(), 32766, 32766), 0x008080u);
+    EXPECT_EQ(wsim_screen_pixel(32767, 0), 0xFFFFFFFFu); // outside
+
+    EXPECT_LT(resident_kib() - before, 8 * 1024) << "KiB resident grew by";
+}
+
+} // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressLimitWorks = false; // the sanitizer's shadow needs terabytes of addresses
+#else
+constexpr bool kAddressLimitWorks = true;
+#endif
+
+// In a child with 256 MiB of address space: every call that needs more fails
+// with its failure value, and nothing throws out of winsys.
+TEST(OutOfMemory, CallsFailWithTheirFailureValue) {
+    if (!kAddressLimitWorks) GTEST_SKIP() << "an address-space limit stops a sanitized process";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{256u << 20, 256u << 20};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+        wsim_reset(32767, 32767);
+        HDC dc = GetDC(0);
+        HBRUSH brush = CreateSolidBrush(0x0000FF);
+        RECT all{0, 0, 32767, 32767};
+        FillRect(dc, &all, brush); // the desktop's pixels cannot be made: nothing drawn
+        if (wsim_screen_pixel(30000, 30000) != 0x008080u) _exit(11);
+        ReleaseDC(0, dc);
+        WsimImage image = wsim_capture_screen();
+        if (image.pixels || image.width || image.height) _exit(12);
+        if (CreateBitmap(16384, 16384, 1, 32, nullptr) != 0) _exit(13);
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "Big";
+        if (!RegisterClass(&wc)) _exit(14);
+        if (CreateWindow("Big", "big", WS_VISIBLE, 0, 0, 16384, 16384, 0, 0, 0, nullptr)) _exit(15);
+        if (!CreateWindow("Big", "small", WS_VISIBLE, 0, 0, 20, 20, 0, 0, 0, nullptr)) _exit(16);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed, counted from 10";
 }
 
 } // namespace

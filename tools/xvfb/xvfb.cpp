@@ -60,8 +60,10 @@ bool Server::start(std::string* why, int width, int height, int timeout_ms) {
         dup2(null, 0);
         dup2(null, 1);
         dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0",
-               screen.c_str(), static_cast<char*>(nullptr));
+        // Only the abstract socket: a server that loses the race for a display
+        // number can remove the socket file of the one that won.
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-nolisten",
+               "unix", "-screen", "0", screen.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

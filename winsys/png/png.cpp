@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -21,15 +22,21 @@ void on_error(png_structp png, png_const_charp) {
 void on_warning(png_structp, png_const_charp) {}
 
 struct Writer {
-    std::FILE* file = nullptr;
+    WsimFile* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_bytep row = nullptr;
 };
 
+void write_bytes(png_structp png, png_bytep data, size_t size) {
+    if (!wsim_file_write(static_cast<WsimFile*>(png_get_io_ptr(png)), data, size))
+        png_error(png, "write failed");
+}
+void flush_nothing(png_structp) {} // the file is flushed once, when committed
+
 bool write_png(Writer* w, const WsimImage* image) {
     if (setjmp(png_jmpbuf(w->png))) return false;
-    png_init_io(w->png, w->file);
+    png_set_write_fn(w->png, w->file, write_bytes, flush_nothing);
     png_set_IHDR(w->png, w->info, static_cast<png_uint_32>(image->width),
                  static_cast<png_uint_32>(image->height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -96,19 +103,25 @@ bool read_png(Reader* r) {
 } // namespace
 
 BOOL wsim_save_image(const char* path, const WsimImage* image) {
-    if (!path || !image || !image->pixels || image->width <= 0 || image->height <= 0) return FALSE;
+    if (!path || !image || !image->pixels || image->width <= 0 || image->height <= 0) {
+        errno = EINVAL;
+        return FALSE;
+    }
     Writer w;
-    w.file = std::fopen(path, "wb");
+    w.file = wsim_file_open(path);
     if (!w.file) return FALSE;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
     if (w.png) w.info = png_create_info_struct(w.png);
     w.row = static_cast<png_bytep>(std::malloc(static_cast<size_t>(image->width) * 3));
+    errno = ENOMEM; // what a failure before any write means
     bool ok = w.png && w.info && w.row && write_png(&w, image);
     png_destroy_write_struct(w.png ? &w.png : nullptr, w.info ? &w.info : nullptr);
     std::free(w.row);
-    ok = std::fclose(w.file) == 0 && ok;
-    if (!ok) std::remove(path); // no half-written file left behind
-    return ok ? TRUE : FALSE;
+    if (!ok) {
+        wsim_file_discard(w.file); // the target stays as it was
+        return FALSE;
+    }
+    return wsim_file_commit(w.file);
 }
 
 BOOL wsim_save_screenshot(const char* path, HWND hwnd) {

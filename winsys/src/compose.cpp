@@ -6,11 +6,16 @@
 // |                                           | screen is composed from them when asked  |
 // | 3D frames, system menus, caption buttons  | a 1-pixel frame and a plain caption bar  |
 // | active and inactive captions              | one caption color                        |
+// | video memory holds every screen pixel     | pixels where windows are and where the   |
+// |                                           | desktop was drawn on; a capture or a     |
+// |                                           | pixel composes only its own area         |
 #include "gdi_internal.h"
 #include "seam.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
+#include <vector>
 
 namespace ws {
 namespace {
@@ -25,9 +30,7 @@ struct Canvas {
     Pixmap pixmap;
     int left = 0;
     int top = 0;
-    Box to_local(Box b) const {
-        return Box{b.left - left, b.top - top, b.right - left, b.bottom - top};
-    }
+    Box to_local(const Box& b) const { return b.moved(-left, -top); }
 };
 
 bool is_within(const Window* w, const Window* ancestor) {
@@ -39,9 +42,9 @@ bool is_within(const Window* w, const Window* ancestor) {
 // A child shows only inside its parent's client area, and that parent only
 // inside its own parent's; top-level windows are cut by the canvas alone.
 Box visible_box(const Window* w) {
-    Box clip = box_of(window_screen_rect(w));
+    Box clip = window_box(w);
     for (const Window* p = w->tree_parent; p && p != desktop(); p = p->tree_parent)
-        clip = intersect(clip, box_of(client_screen_rect(p)));
+        clip = intersect(clip, client_box(p));
     return clip;
 }
 
@@ -49,7 +52,7 @@ void paint_window(const Canvas& canvas, Window* w) {
     const Pixmap& dst = canvas.pixmap;
     const Box clip = intersect(canvas.to_local(visible_box(w)), dst.bounds());
     if (clip.empty()) return;
-    const Box outer = canvas.to_local(box_of(window_screen_rect(w)));
+    const Box outer = canvas.to_local(window_box(w));
     const int frame = frame_width(w->style);
     const int caption = caption_height(w->style);
 
@@ -74,9 +77,13 @@ void paint_window(const Canvas& canvas, Window* w) {
                  kCaptionTextRgb, nullptr, bar);
     }
 
+    const Box client = canvas.to_local(client_box(w));
+    if (w->client.deferred()) {
+        fill_box(dst, intersect(clip, client), w->client.blank);
+        return;
+    }
     const Pixmap src = pixmap_of(w->client);
     if (!src.pixels) return;
-    const Box client = canvas.to_local(box_of(client_screen_rect(w)));
     const Box area =
         intersect(intersect(clip, client),
                   Box{client.left, client.top, client.left + src.width, client.top + src.height});
@@ -120,17 +127,54 @@ Pixmap packed(const WsimImage& image) {
 
 Box screen_box() {
     const Window* d = desktop();
-    return d ? box_of(window_screen_rect(d)) : Box{};
+    return d ? window_box(d) : Box{};
+}
+
+// The pointer: ink outline, white inside, tip at the top-left corner.
+// clang-format off
+constexpr const char* kArrow[] = {
+    "X",
+    "XX",
+    "X.X",
+    "X..X",
+    "X...X",
+    "X....X",
+    "X.....X",
+    "X......X",
+    "X.......X",
+    "X........X",
+    "X.....XXXX",
+    "X..X..X",
+    "X.X X..X",
+    "XX  X..X",
+    "X    X..X",
+    "     X..X",
+    "      XX",
+};
+// clang-format on
+
+// Draws the arrow with its tip at (x, y) of dst.
+void draw_pointer(const Pixmap& dst, int x, int y) {
+    for (int r = 0; r < static_cast<int>(std::size(kArrow)); ++r)
+        for (int c = 0; kArrow[r][c]; ++c) {
+            const char m = kArrow[r][c];
+            if (m == ' ') continue;
+            fill_box(dst, Box{x + c, y + r, x + c + 1, y + r + 1},
+                     m == 'X' ? WSIM_POINTER_INK_RGB : WSIM_POINTER_FILL_RGB);
+        }
+}
+
+POINT pointer() {
+    POINT p{};
+    GetCursorPos(&p);
+    return p;
 }
 
 } // namespace
 
-void compose_area(uint32_t* pixels, int stride, const RECT& rect) {
-    const Box box = box_of(rect);
+void compose_area(uint32_t* pixels, int stride, const Box& box) {
     uint32_t* corner = pixels + static_cast<size_t>(box.top) * stride + box.left;
-    compose(Canvas{Pixmap{corner, box.right - box.left, box.bottom - box.top, stride}, box.left,
-                   box.top},
-            nullptr);
+    compose(Canvas{Pixmap{corner, box.width(), box.height(), stride}, box.left, box.top}, nullptr);
 }
 
 } // namespace ws
@@ -148,7 +192,7 @@ WsimImage wsim_capture_screen(void) {
 WsimImage wsim_capture_window(HWND hwnd) {
     const Window* w = window_get(hwnd);
     if (!w) return WsimImage{};
-    const Box box = box_of(window_screen_rect(w));
+    const Box box = window_box(w);
     WsimImage image = new_image(box.right - box.left, box.bottom - box.top);
     if (!image.pixels) return image;
     if (!compose(Canvas{packed(image), box.left, box.top}, w))
@@ -165,6 +209,8 @@ void wsim_free_image(WsimImage* image) {
 uint32_t wsim_client_pixel(HWND hwnd, int16_t x, int16_t y) {
     Window* w = window_get(hwnd);
     if (!w) return 0xFFFFFFFF;
+    const Surface& s = w->client;
+    if (s.deferred() && x >= 0 && y >= 0 && x < s.width && y < s.height) return s.blank;
     const Pixmap p = pixmap_of(w->client);
     if (!p.pixels || x < 0 || y < 0 || x >= p.width || y >= p.height) return 0xFFFFFFFF;
     return p.row(y)[x];
@@ -177,4 +223,43 @@ uint32_t wsim_screen_pixel(int16_t x, int16_t y) {
     uint32_t pixel = 0;
     compose(Canvas{Pixmap{&pixel, 1, 1, 1}, x, y}, nullptr);
     return pixel;
+}
+
+WsimImage wsim_capture(HWND hwnd, unsigned options) {
+    WsimImage image = hwnd ? wsim_capture_window(hwnd) : wsim_capture_screen();
+    if (!image.pixels || !(options & WSIM_CAPTURE_POINTER)) return image;
+    RECT origin{};
+    if (hwnd) GetWindowRect(hwnd, &origin);
+    const POINT p = pointer();
+    draw_pointer(packed(image), p.x - origin.left, p.y - origin.top);
+    return image;
+}
+
+WsimImage wsim_capture_scaled(int16_t width, int16_t height, unsigned options) {
+    const Box screen = screen_box();
+    const int sw = screen.right - screen.left, sh = screen.bottom - screen.top;
+    if (width <= 0 || height <= 0 || width > sw || height > sh) return WsimImage{};
+    WsimImage image = new_image(width, height);
+    if (!image.pixels) return image;
+    std::vector<uint32_t> row;
+    try {
+        row.resize(static_cast<size_t>(sw));
+    } catch (const std::bad_alloc&) {
+        wsim_free_image(&image);
+        return image;
+    }
+    // Centres of the cells: an exact divisor samples every (sw / width)th pixel.
+    for (int y = 0; y < height; ++y) {
+        const int sy = static_cast<int>((2 * static_cast<int64_t>(y) + 1) * sh / (2 * height));
+        compose(Canvas{Pixmap{row.data(), sw, 1, sw}, screen.left, screen.top + sy}, nullptr);
+        uint32_t* out = image.pixels + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            out[x] = row[static_cast<size_t>((2 * static_cast<int64_t>(x) + 1) * sw / (2 * width))];
+    }
+    if (options & WSIM_CAPTURE_POINTER) {
+        const POINT p = pointer();
+        draw_pointer(packed(image), static_cast<int>(int64_t{p.x - screen.left} * width / sw),
+                     static_cast<int>(int64_t{p.y - screen.top} * height / sh));
+    }
+    return image;
 }

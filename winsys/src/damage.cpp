@@ -13,7 +13,6 @@
 // Nothing here runs under the headless driver: its screen is composed only when
 // a capture asks.  A desktop where nothing changes presents nothing.
 #include "foreign.h"
-#include "gdi_internal.h"
 #include "seam.h"
 #include "wm.h"
 
@@ -42,28 +41,23 @@ struct DamageState {
     DWORD last_present = 0;
 };
 
+Immortal<DamageState> state;
 DamageState& st() {
-    static DamageState& s = *new DamageState;
-    return s;
+    return state.value;
 }
 
-Box unite(Box a, Box b) {
-    return Box{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-               std::max(a.bottom, b.bottom)};
+long area(const Box& b) {
+    return b.empty() ? 0 : static_cast<long>(b.width()) * b.height();
 }
 
-long area(Box b) {
-    return b.empty() ? 0 : static_cast<long>(b.right - b.left) * (b.bottom - b.top);
-}
-
-bool overlap(Box a, Box b) {
-    return !intersect(a, b).empty();
+Box screen() {
+    return desktop()->rect;
 }
 
 void add(std::vector<Box>& boxes, Box box) {
     // Joining overlapping boxes keeps them disjoint; the union may then meet others.
     for (size_t i = 0; i < boxes.size();) {
-        if (overlap(boxes[i], box)) {
+        if (overlaps(boxes[i], box)) {
             box = unite(box, boxes[i]);
             boxes.erase(boxes.begin() + static_cast<long>(i));
             i = 0;
@@ -97,7 +91,7 @@ void diff_windows() {
     DamageState& s = st();
     s.now.clear();
     for_each_visible_window([&](Window* w) {
-        Shown shown{w->serial, box_of(window_screen_rect(w)), {}};
+        Shown shown{w->serial, window_box(w), {}};
         if (caption_height(w->style) > 0) shown.title = w->title;
         s.now.push_back(std::move(shown));
     });
@@ -135,28 +129,27 @@ void diff_windows() {
 }
 
 void damage_box(Box box) {
-    box = intersect(box, Box{0, 0, screen_size.x, screen_size.y});
+    box = intersect(box, screen());
     if (!box.empty()) add(st().boxes, box);
 }
 
 } // namespace
 
-void damage_add(const RECT& rect) {
-    damage_box(box_of(rect));
+void damage_add(const Box& box) {
+    damage_box(box);
 }
 
-void damage_window(const Window* w) {
-    if (w == desktop())
-        damage_box(Box{0, 0, screen_size.x, screen_size.y});
-    else if (window_shown(w))
-        damage_box(box_of(client_screen_rect(w)));
+void damage_client(const Window* w, const Box& part) {
+    if (!window_shown(w)) return;
+    const Box client = client_box(w);
+    damage_box(intersect(part.moved(client.left, client.top), client));
 }
 
 void damage_reset() {
     DamageState& s = st();
     s.boxes.clear();
     s.shown.clear();
-    damage_box(Box{0, 0, screen_size.x, screen_size.y});
+    damage_box(screen());
 }
 
 void damage_present(bool due) {
@@ -166,17 +159,16 @@ void damage_present(bool due) {
     diff_windows();
     desktop_sync();
     if (s.boxes.empty()) return;
-    if (s.width != screen_size.x || s.height != screen_size.y) {
-        s.width = screen_size.x;
-        s.height = screen_size.y;
+    if (s.width != screen().width() || s.height != screen().height()) {
+        s.width = screen().width();
+        s.height = screen().height();
         s.frame.assign(static_cast<size_t>(s.width) * s.height, 0);
     }
     std::vector<RECT> rects;
     rects.reserve(s.boxes.size());
     for (const Box& b : s.boxes) {
-        rects.push_back(RECT{static_cast<int16_t>(b.left), static_cast<int16_t>(b.top),
-                             static_cast<int16_t>(b.right), static_cast<int16_t>(b.bottom)});
-        compose_area(s.frame.data(), s.width, rects.back());
+        compose_area(s.frame.data(), s.width, b);
+        rects.push_back(rect_of(b));
     }
     s.boxes.clear();
     driver_present(WsDriverFrame{s.frame.data(), s.width, static_cast<int16_t>(s.width),

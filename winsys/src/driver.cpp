@@ -40,6 +40,7 @@ struct DriverState {
     const WsDriverBootstrap* boot = nullptr;
     void* self = nullptr;
     WsDriverScreen screen{};
+    int16_t desktop_width = kDefaultWidth, desktop_height = kDefaultHeight; // as last started
     std::chrono::steady_clock::time_point origin;
     std::map<std::string, const WsDriverBootstrap*> loaded; // libraries stay mapped
     // Events handed over by a driver's own threads.
@@ -61,7 +62,8 @@ const WsDriverOps& ops() {
 
 void core_input(const WsDriverInput* e) {
     if (!e || !driver_live) return;
-    if (e->flags & WSDRV_INPUT_HAS_MODIFIERS) input_modifiers(e->modifiers);
+    if ((e->flags & WSDRV_INPUT_HAS_MODIFIERS) && e->kind != WSDRV_INPUT_KEY)
+        input_next_modifiers(e->modifiers);
     switch (e->kind) {
     case WSDRV_INPUT_MOVE:
         wsim_mouse_move(e->x, e->y);
@@ -73,14 +75,6 @@ void core_input(const WsDriverInput* e) {
         wsim_key(e->key, e->down ? TRUE : FALSE);
         break;
     }
-}
-
-void core_input_over(const WsDriverInput* e, HWND over) {
-    Window* top = over ? any_window(over) : desktop();
-    if (top && top->tree_parent != desktop() && top != desktop()) top = nullptr;
-    input_force_top(top);
-    core_input(e);
-    input_force_top(nullptr);
 }
 
 void core_post_input(const WsDriverInput* e) {
@@ -103,11 +97,21 @@ void core_close_window(HWND hwnd) {
 }
 
 void core_damage(const RECT* rect) {
-    if (rect) damage_add(*rect);
+    if (rect) damage_add(box_of(*rect));
 }
 
 DWORD core_time() {
     return now();
+}
+
+// A pointer event over a top-level window the driver knows better than the
+// rectangles do: hit-tested within it.
+void core_input_over(const WsDriverInput* e, HWND over) {
+    Window* top = over ? any_window(over) : desktop();
+    if (top && top != desktop() && top->tree_parent != desktop()) top = nullptr;
+    input_force_top(top);
+    core_input(e);
+    input_force_top(nullptr);
 }
 
 constexpr WsDriverCore kCore = {
@@ -260,6 +264,8 @@ void driver_fit_screen(int16_t& width, int16_t& height) {
         width = s.screen.width;
         height = s.screen.height;
     }
+    s.desktop_width = width;
+    s.desktop_height = height;
 }
 
 DWORD driver_clock() {
@@ -304,9 +310,8 @@ using namespace ws;
 
 BOOL winsys_use_driver(LPCSTR name) {
     if (!name || !*name) name = std::getenv("WINSYS_DRIVER");
-    // The desktop keeps its size; one not started yet gets the usual one.
-    int16_t width = screen_size.x > 0 ? screen_size.x : kDefaultWidth;
-    int16_t height = screen_size.y > 0 ? screen_size.y : kDefaultHeight;
+    // The desktop keeps its size.
+    int16_t width = st().desktop_width, height = st().desktop_height;
     bool opened = open_driver(name, width, height);
     wsim_reset(width, height);
     return opened ? TRUE : FALSE;

@@ -20,6 +20,13 @@
 #include "seam.h"
 #include "wm.h"
 
+namespace ws {
+// The window epochs' owners define these (window.cpp); mirrored windows are
+// windows too, and move them the same way.
+void window_freed();
+void geometry_changed();
+} // namespace ws
+
 #include <winsys/display.h>
 
 #include <algorithm>
@@ -49,11 +56,12 @@ ForeignState& st() {
     return state.value;
 }
 
-RECT normalized(const RECT& r) {
-    RECT n = r;
-    if (n.right < n.left) n.right = n.left;
-    if (n.bottom < n.top) n.bottom = n.top;
-    return n;
+// A rectangle from a driver, never inside out.
+Box normalized(const RECT& r) {
+    Box b = box_of(r);
+    b.right = std::max(b.right, b.left);
+    b.bottom = std::max(b.bottom, b.top);
+    return b;
 }
 
 // Puts w directly above `below` among its siblings (null: at the bottom).
@@ -63,7 +71,7 @@ void restack_above(Window* w, Window* below) {
     auto at = below ? std::find(siblings.begin(), siblings.end(), below) : siblings.begin();
     if (below && at != siblings.end()) ++at;
     siblings.insert(at, w);
-    ++geometry_epoch;
+    geometry_changed();
 }
 
 // A top-level window of the desktop by handle, the host's or mirrored.
@@ -100,8 +108,8 @@ BOOL foreign_move(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height
     if (!ops->move_foreign(self, w->foreign_id, &rect)) return FALSE;
     // Where it was asked to go, at once: a drag reads it back before the
     // server's answer comes, and that answer only confirms it.
-    w->rect = rect;
-    ++geometry_epoch;
+    w->rect = box_of(rect);
+    geometry_changed();
     return TRUE;
 }
 
@@ -122,8 +130,8 @@ void desktop_sync() {
     HWND below = 0;
     for (Window* w : desktop()->children) {
         if (!w->foreign)
-            s.now.push_back(
-                Told{w->handle, w->serial, w->rect, w->visible, below, w->title, w->style});
+            s.now.push_back(Told{w->handle, w->serial, rect_of(w->rect), w->visible, below,
+                                 w->title, w->style});
         below = w->handle;
     }
     for (const Told& t : s.told) {
@@ -155,9 +163,9 @@ void desktop_sync_reset() {
 void core_window_placed(HWND hwnd, const RECT* rect) {
     Window* w = window_get(hwnd);
     if (!w || !rect || w->tree_parent != desktop()) return;
-    RECT r = normalized(*rect);
-    MoveWindow(hwnd, r.left, r.top, static_cast<int16_t>(r.right - r.left),
-               static_cast<int16_t>(r.bottom - r.top), TRUE);
+    Box r = normalized(*rect);
+    MoveWindow(hwnd, clamp16(r.left), clamp16(r.top), clamp16(r.width()), clamp16(r.height()),
+               TRUE);
 }
 
 HWND core_foreign_created(const WsForeignWindow* fw) {
@@ -182,7 +190,7 @@ HWND core_foreign_created(const WsForeignWindow* fw) {
     Window* below = fw->above ? top_level(fw->above) : nullptr;
     d->children.push_back(w);
     if (fw->above == 0 || below) restack_above(w, below);
-    ++geometry_epoch;
+    geometry_changed();
     return w->handle;
 }
 
@@ -192,8 +200,8 @@ void core_foreign_destroyed(HWND hwnd) {
     auto& siblings = w->tree_parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
     handle_delete(w->handle);
-    ++window_epoch;
-    ++geometry_epoch;
+    window_freed();
+    geometry_changed();
     delete w;
 }
 
@@ -201,7 +209,7 @@ void core_foreign_moved(HWND hwnd, const RECT* rect) {
     Window* w = foreign_get(hwnd);
     if (!w || !rect) return;
     w->rect = normalized(*rect);
-    ++geometry_epoch;
+    geometry_changed();
 }
 
 void core_foreign_renamed(HWND hwnd, const char* title) {
@@ -213,7 +221,7 @@ void core_foreign_shown(HWND hwnd, BOOL visible) {
     if (!w) return;
     w->visible = visible != FALSE;
     w->style = w->visible ? WS_VISIBLE : 0;
-    ++geometry_epoch;
+    geometry_changed();
 }
 
 void core_foreign_restacked(HWND hwnd, HWND above) {
@@ -241,17 +249,11 @@ int16_t GetClassName(HWND hwnd, LPSTR buffer, int16_t size) {
 HWND ChildWindowFromPoint(HWND parent, POINT point) {
     Window* p = any_window(parent);
     if (!p) return 0;
-    RECT client = client_screen_rect(p);
-    POINT origin = client_origin(p);
-    int x = point.x, y = point.y;
-    if (x < 0 || y < 0 || x >= client.right - client.left || y >= client.bottom - client.top)
-        return 0;
-    for (size_t i = p->children.size(); i-- > 0;) {
-        const RECT r = window_screen_rect(p->children[i]);
-        int sx = origin.x + x, sy = origin.y + y;
-        if (sx >= r.left && sx < r.right && sy >= r.top && sy < r.bottom)
-            return p->children[i]->handle;
-    }
+    const Box client = client_box(p);
+    const POINT at{clamp16(client.left + point.x), clamp16(client.top + point.y)};
+    if (!client.contains(at)) return 0;
+    for (size_t i = p->children.size(); i-- > 0;)
+        if (window_box(p->children[i]).contains(at)) return p->children[i]->handle;
     return p->handle;
 }
 
@@ -260,7 +262,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int16_t x, int16_t y, int16_t wi
                   UINT flags) {
     Window* w = any_window(hwnd);
     if (!w || w == desktop()) return FALSE;
-    const RECT r = w->rect; // in the parent's client coordinates, as MoveWindow takes them
+    const RECT r = rect_of(w->rect); // in the parent's client coordinates, as MoveWindow takes them
     if (flags & SWP_NOMOVE) {
         x = r.left;
         y = r.top;

@@ -26,20 +26,19 @@ struct Contexts {
     int limit = kDefaultDcLimit;
 };
 
+Immortal<Contexts> state;
 Contexts& contexts() {
-    static Contexts& c = *new Contexts;
-    return c;
+    return state.value;
 }
 
 HDC new_dc(std::unique_ptr<DeviceContext> dc) {
-    HDC handle = handle_new(Kind::DC, dc.get());
-    if (!handle) return 0;
-    dc->handle = handle;
-    dc->brush = GetStockObject(WHITE_BRUSH);
-    if (Brush* brush = brush_get(dc->brush)) ++brush->selections;
+    DeviceContext* raw = dc.get();
+    raw->brush = GetStockObject(WHITE_BRUSH);
     Contexts& c = contexts();
-    ++(dc->memory ? c.memory : c.display);
-    c.all.emplace(handle, std::move(dc));
+    HDC handle = file_new(c.all, Kind::DC, dc);
+    if (!handle) return 0;
+    if (Brush* brush = brush_get(raw->brush)) ++brush->selections;
+    ++(raw->memory ? c.memory : c.display);
     return handle;
 }
 
@@ -72,6 +71,13 @@ Pixmap pixmap_of(Surface& s) {
     return Pixmap{s.pixels.data(), s.width, s.height, s.stride};
 }
 
+void dc_drew(HDC handle, const Box& part) {
+    if (!driver_live || part.empty()) return;
+    DeviceContext* dc = dc_get(handle);
+    if (!dc || dc->memory) return;
+    dc->drawn = dc->drawn.empty() ? part : unite(dc->drawn, part);
+}
+
 Pixmap dc_pixmap(HDC handle, bool write) {
     const DeviceContext* dc = dc_get(handle);
     if (!dc) return Pixmap{};
@@ -82,6 +88,7 @@ Pixmap dc_pixmap(HDC handle, bool write) {
     }
     Window* window = dc->window ? window_get(dc->window) : desktop();
     if (!window || window != dc->owner) return Pixmap{};
+    if (!surface_realize(window->client)) return Pixmap{}; // out of memory: draws nothing
     return pixmap_of(window->client);
 }
 
@@ -94,6 +101,9 @@ void dc_reset() {
     c.memory = 0;
     c.limit = kDefaultDcLimit;
 }
+namespace {
+const ResetStep registered{Part::Contexts, dc_reset};
+} // namespace
 
 void dc_counters(WsimCounters& out) {
     out.display_dcs = contexts().display;
@@ -113,16 +123,19 @@ HDC GetDC(HWND hwnd) {
     if (!window) return 0;
     if (fault_hit(WSIM_FAULT_GET_DC)) return 0;
     if (contexts().display >= contexts().limit) return 0;
-    auto dc = std::make_unique<DeviceContext>();
-    dc->window = hwnd;
-    dc->owner = window;
-    return new_dc(std::move(dc));
+    return failing_with<HDC>(0, [&] {
+        auto dc = std::make_unique<DeviceContext>();
+        dc->window = hwnd;
+        dc->owner = window;
+        return new_dc(std::move(dc));
+    });
 }
 
 int16_t ReleaseDC(HWND hwnd, HDC handle) {
     DeviceContext* dc = dc_get(handle);
     if (!dc || dc->memory || dc->window != hwnd) return 0;
-    if (driver_live && window_of(hwnd) == dc->owner) damage_window(dc->owner);
+    if (driver_live && !dc->drawn.empty() && window_of(hwnd) == dc->owner)
+        damage_client(dc->owner, dc->drawn);
     drop_dc(*dc);
     return 1;
 }
@@ -132,10 +145,12 @@ HDC CreateCompatibleDC(HDC like) {
     if (fault_hit(WSIM_FAULT_CREATE_DC)) return 0;
     HBITMAP bitmap = stock_bitmap();
     if (!bitmap) return 0;
-    auto dc = std::make_unique<DeviceContext>();
-    dc->memory = true;
-    dc->bitmap = bitmap;
-    return new_dc(std::move(dc));
+    return failing_with<HDC>(0, [&] {
+        auto dc = std::make_unique<DeviceContext>();
+        dc->memory = true;
+        dc->bitmap = bitmap;
+        return new_dc(std::move(dc));
+    });
 }
 
 BOOL DeleteDC(HDC handle) {

@@ -36,6 +36,7 @@ struct DeviceContext {
     uint32_t text_rgb = 0x000000;
     uint32_t back_rgb = 0xFFFFFF;
     int16_t back_mode = OPAQUE;
+    Box drawn{}; // display contexts under a real driver: the client area drawn on
 };
 
 DeviceContext* dc_get(HDC dc);
@@ -43,7 +44,6 @@ DeviceContext* dc_get(HDC dc);
 Brush* brush_get(HBRUSH brush);
 Bitmap* bitmap_get(HBITMAP bitmap);
 HBITMAP stock_bitmap();
-void dc_reset();
 void dc_counters(WsimCounters& out);
 
 inline uint32_t colorref_to_rgb(COLORREF c) {
@@ -51,22 +51,6 @@ inline uint32_t colorref_to_rgb(COLORREF c) {
 }
 inline COLORREF rgb_to_colorref(uint32_t rgb) {
     return colorref_to_rgb(rgb);
-}
-
-// A rectangle of pixel coordinates, half open; no 16-bit overflow inside.
-struct Box {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    bool empty() const { return left >= right || top >= bottom; }
-};
-inline Box intersect(Box a, Box b) {
-    return Box{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-               a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
-}
-inline Box box_of(const RECT& r) {
-    return Box{r.left, r.top, r.right, r.bottom};
 }
 
 // Pixels to draw on: rows top down, `stride` pixels apart.

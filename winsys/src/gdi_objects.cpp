@@ -30,9 +30,9 @@ struct Objects {
     HBITMAP stock_bitmap = 0;
 };
 
+Immortal<Objects> state;
 Objects& objects() {
-    static Objects& o = *new Objects;
-    return o;
+    return state.value;
 }
 
 // Visits the first n bytes of the bitmap as callers lay it out, rows packed
@@ -52,12 +52,13 @@ size_t bitmap_bytes(const Bitmap& b) {
 }
 
 HBITMAP new_bitmap(int width, int height, const void* bits, bool stock) {
-    auto bitmap = std::make_unique<Bitmap>();
-    try {
-        bitmap->storage.resize(static_cast<size_t>(row_stride(width)) * height);
-    } catch (const std::exception&) {
+    std::unique_ptr<Bitmap> bitmap;
+    if (!failing_with(false, [&] {
+            bitmap = std::make_unique<Bitmap>();
+            bitmap->storage.resize(static_cast<size_t>(row_stride(width)) * height);
+            return true;
+        }))
         return 0;
-    }
     bitmap->pixels = bitmap->storage.data();
     bitmap->width = static_cast<int16_t>(width);
     bitmap->height = static_cast<int16_t>(height);
@@ -67,22 +68,16 @@ HBITMAP new_bitmap(int width, int height, const void* bits, bool stock) {
             std::memcpy(row, static_cast<const char*>(bits) + at, k);
         });
     bitmap->stock = stock;
-    HBITMAP handle = handle_new(Kind::Bitmap, bitmap.get());
-    if (!handle) return 0;
-    bitmap->handle = handle;
-    objects().bitmaps.emplace(handle, std::move(bitmap));
-    return handle;
+    return file_new(objects().bitmaps, Kind::Bitmap, bitmap);
 }
 
 HBRUSH new_brush(uint32_t rgb, bool stock) {
-    auto brush = std::make_unique<Brush>();
-    brush->rgb = rgb;
-    brush->stock = stock;
-    HBRUSH handle = handle_new(Kind::Brush, brush.get());
-    if (!handle) return 0;
-    brush->handle = handle;
-    objects().brushes.emplace(handle, std::move(brush));
-    return handle;
+    return failing_with<HBRUSH>(0, [&] {
+        auto brush = std::make_unique<Brush>();
+        brush->rgb = rgb;
+        brush->stock = stock;
+        return file_new(objects().brushes, Kind::Brush, brush);
+    });
 }
 
 template <class Map> void drop_all(Map& map, Kind kind) {
@@ -114,13 +109,15 @@ bool brush_color(HBRUSH handle, uint32_t* rgb) {
 }
 
 void gdi_reset() {
-    dc_reset(); // contexts refer to the objects
     Objects& o = objects();
     drop_all(o.bitmaps, Kind::Bitmap);
     drop_all(o.brushes, Kind::Brush);
     o.stock_brushes = {};
     o.stock_bitmap = 0;
 }
+namespace {
+const ResetStep registered{Part::Objects, gdi_reset};
+} // namespace
 
 void gdi_counters(WsimCounters& out) {
     dc_counters(out);

@@ -5,6 +5,8 @@
 // | separate selector tables per kind            | one table, each entry tagged       |
 // | handle values with meaning in their low bits | opaque values 1..65535             |
 // | freed values reused                          | reused as late as possible, FIFO   |
+// | a fresh system starts numbering again        | a fresh desktop goes on counting,  |
+// |                                              | unless a numbered reset asks not to |
 #include "internal.h"
 
 #include <array>
@@ -26,11 +28,9 @@ struct Table {
     std::deque<uint16_t> freed; // oldest first
 };
 
-// Never destroyed: libraries unregister from their destructors at exit, after
-// this file's statics would otherwise be gone.
+Immortal<Table> state;
 Table& table() {
-    static Table& t = *new Table;
-    return t;
+    return state.value;
 }
 
 } // namespace
@@ -69,13 +69,25 @@ void handle_delete(uint16_t handle) {
 }
 
 void handle_reset() {
-    // Module handles survive a fresh desktop; everything else starts over, so
-    // the same script gets the same handle values on every run.
+    // Module handles survive a fresh desktop.  The others are freed, and fresh
+    // values go on from where they were, so a handle kept from before names
+    // nothing new for as long as can be; a numbered reset starts over instead,
+    // so the same script gets the same values on every run.
     Table& t = table();
-    for (uint32_t v = 1; v < kSpace; ++v)
-        if (t.entries[v].kind != Kind::Module) t.entries[v] = Entry{};
-    t.freed.clear();
-    t.next_fresh = 1;
+    const bool renumber = reset_renumbers();
+    for (uint32_t v = 1; v < kSpace; ++v) {
+        Entry& e = t.entries[v];
+        if (e.kind == Kind::None || e.kind == Kind::Module) continue;
+        e = Entry{};
+        if (!renumber) t.freed.push_back(static_cast<uint16_t>(v));
+    }
+    if (renumber) {
+        t.freed.clear();
+        t.next_fresh = 1;
+    }
 }
+namespace {
+const ResetStep registered{Part::Handles, handle_reset};
+} // namespace
 
 } // namespace ws

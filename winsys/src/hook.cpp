@@ -4,7 +4,8 @@
 // |----------------------------------------------|---------------------------------------------|
 // | many hook kinds, per task or system-wide     | WH_MOUSE only; every hook sees every task   |
 // | the chain runs as mouse messages are taken   | the same, newest hook first                 |
-// | hook handles are opaque 32-bit values        | a counter, never 0, restarted by a reset   |
+// | hook handles are opaque 32-bit values        | a generation in the high half, which a      |
+// |                                              | fresh desktop advances, and a counter       |
 // | a library's hooks go when it is freed        | hooks_remove_module, called by the loader   |
 //
 // A hook removed while the chain runs stays in place, dead, until the chain
@@ -16,7 +17,12 @@
 namespace ws {
 namespace {
 
-constexpr HHOOK kFirstHook = 0x00010001;
+constexpr HHOOK kFirstHook = 0x00010001; // generation 1, hook 1
+
+HHOOK next_generation(HHOOK id) {
+    const HHOOK next = (id & 0xFFFF0000u) + 0x00010001u;
+    return next < kFirstHook ? kFirstHook : next; // past the last generation
+}
 
 struct Hook {
     HHOOK id = 0;
@@ -36,15 +42,23 @@ HookState& st() {
     return state.value;
 }
 
+} // namespace
+
+void hooks_changed(int live) {
+    epochs.hooks_ = live;
+}
+
+namespace {
+
 void compact() {
     HookState& s = st();
-    if (!s.running.empty() || static_cast<int>(s.chain.size()) == live_hooks) return;
+    if (!s.running.empty() || static_cast<int>(s.chain.size()) == epochs.hooks()) return;
     std::erase_if(s.chain, [](const Hook& h) { return !h.live; });
 }
 
 void unhook(Hook& h) {
     h.live = false;
-    --live_hooks;
+    hooks_changed(epochs.hooks() - 1);
 }
 
 // Calls the newest live hook at or below index `from`.
@@ -67,13 +81,17 @@ LRESULT call_from(size_t from, int16_t code, WPARAM wParam, LPARAM lParam) {
 void hooks_reset() {
     HookState& s = st();
     for (Hook& h : s.chain) h.live = false;
-    live_hooks = 0;
-    s.next_id = kFirstHook;
+    hooks_changed(0);
+    // A handle kept from before names nothing: the next generation starts.
+    s.next_id = reset_renumbers() ? kFirstHook : next_generation(s.next_id);
     compact();
 }
+namespace {
+const ResetStep registered{Part::Hooks, hooks_reset};
+} // namespace
 
 int hooks_count() {
-    return live_hooks;
+    return epochs.hooks();
 }
 
 LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info) {
@@ -98,10 +116,14 @@ using namespace ws;
 HHOOK SetWindowsHookEx(int16_t id, HOOKPROC proc, HINSTANCE module, HANDLE /*task*/) {
     if (id != WH_MOUSE || !proc) return 0;
     HookState& s = st();
-    HHOOK hook = s.next_id++;
-    if (s.next_id == 0) s.next_id = kFirstHook;
-    s.chain.push_back(Hook{hook, proc, module, true});
-    ++live_hooks;
+    HHOOK hook = s.next_id;
+    if (!failing_with(false, [&] {
+            s.chain.push_back(Hook{hook, proc, module, true});
+            return true;
+        }))
+        return 0;
+    if (++s.next_id == 0) s.next_id = kFirstHook;
+    hooks_changed(epochs.hooks() + 1);
     return hook;
 }
 

@@ -15,10 +15,13 @@
 // retrieval, the event is hit-tested again where the windows then stand.  A
 // capture taken before retrieval wins over the hit test, so events queued
 // ahead still follow a capture taken on the press that precedes them.
-// Input is delivered in order: a filter that excludes the oldest event leaves
+// Retrieval goes in stages: the oldest event, if the filter admits the
+// message it makes; that message, formed once; the key state as of it; the
+// hooks; the double click.  A filter that excludes the oldest event leaves
 // every event queued.  A message the hooks discard does not count towards a
 // double click.  GetCursorPos tells where the pointer is now, after every
 // injected event, retrieved or not.
+#include "foreign.h"
 #include "ring.h"
 #include "seam.h"
 #include "wm.h"
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 namespace ws {
 namespace {
@@ -37,20 +41,22 @@ constexpr uint8_t kToggled = 0x01;
 
 enum class EventKind : uint8_t { Move, Button, Key };
 
+// One injected event and where it was hit-tested when injected.
 struct Event {
-    // The message as hit-tested at injection, with the key state after the event:
-    // what retrieval hands out unless a capture, a freed window or a possible
-    // double click asks for it to be formed again.  time and pt serve every kind.
-    MSG msg{};
+    POINT pt{};
+    DWORD time = 0;
     Window* window = nullptr; // hit at injection, good while epoch holds
-    uint32_t epoch = 0;
+    HWND hwnd = 0;            // the same window, found again by handle once epoch moved
     uint32_t serial = 0;
+    uint32_t epoch = 0;
     uint32_t seq = 0;
+    POINT client{}; // pt in the window's client coordinates
     int16_t hit = HTNOWHERE;
     EventKind kind = EventKind::Move;
     uint8_t code = 0; // the button, or the virtual key
     bool down = false;
-    bool silent = false; // a key: changes the key state only, makes no message
+    bool has_modifiers = false; // a driver's pointer event telling Shift, Ctrl and Alt
+    uint16_t modifiers = 0;     // WSDRV_MOD_*
 };
 
 struct Click {
@@ -71,6 +77,7 @@ struct InputState {
     HWND capture = 0;
     HWND focus = 0;
     Click click;
+    int next_modifiers = -1;      // for the next pointer event queued, if not -1
     Window* forced_top = nullptr; // input_force_top
 };
 
@@ -94,138 +101,195 @@ uint8_t event_key(const Event& e) {
 }
 
 POINT clamp_to_screen(int16_t x, int16_t y) {
-    desktop(); // starts the window manager, and with it the screen, if need be
-    return POINT{std::clamp<int16_t>(x, 0, static_cast<int16_t>(screen_size.x - 1)),
-                 std::clamp<int16_t>(y, 0, static_cast<int16_t>(screen_size.y - 1))};
+    const Window* d = desktop(); // starts the window manager, if need be
+    return POINT{std::clamp<int16_t>(x, 0, static_cast<int16_t>(d->rect.right - 1)),
+                 std::clamp<int16_t>(y, 0, static_cast<int16_t>(d->rect.bottom - 1))};
 }
 
-POINT relative(POINT p, const Window* w) {
-    POINT o = client_origin(w);
-    return POINT{static_cast<int16_t>(p.x - o.x), static_cast<int16_t>(p.y - o.y)};
+POINT relative(POINT p, POINT origin) {
+    return POINT{static_cast<int16_t>(p.x - origin.x), static_cast<int16_t>(p.y - origin.y)};
 }
 
-WPARAM key_flags(const std::array<uint8_t, 256>& k) {
+WPARAM key_flag(uint8_t key) {
+    switch (key) {
+    case VK_LBUTTON:
+        return MK_LBUTTON;
+    case VK_RBUTTON:
+        return MK_RBUTTON;
+    case VK_SHIFT:
+        return MK_SHIFT;
+    case VK_CONTROL:
+        return MK_CONTROL;
+    default:
+        return 0;
+    }
+}
+
+// Shift, Ctrl and Alt held as a driver's pointer event says, without key messages.
+void set_modifiers(std::array<uint8_t, 256>& keys, uint16_t modifiers) {
+    static constexpr std::pair<uint8_t, uint16_t> kModifiers[] = {
+        {VK_SHIFT, WSDRV_MOD_SHIFT}, {VK_CONTROL, WSDRV_MOD_CONTROL}, {VK_MENU, WSDRV_MOD_ALT}};
+    for (auto [key, bit] : kModifiers) {
+        const bool down = (modifiers & bit) != 0;
+        if (((keys[key] & kHeld) != 0) != down) press(keys, key, down);
+    }
+}
+
+// The MK_ flags as they stand once e has happened.
+WPARAM flags_after(const Event& e) {
+    const std::array<uint8_t, 256>* keys = &st().sync;
+    std::array<uint8_t, 256> told;
+    if (e.has_modifiers) { // copied only then: this runs for every mouse message
+        told = *keys;
+        set_modifiers(told, e.modifiers);
+        keys = &told;
+    }
     WPARAM f = 0;
-    if (k[VK_LBUTTON] & kHeld) f |= MK_LBUTTON;
-    if (k[VK_RBUTTON] & kHeld) f |= MK_RBUTTON;
-    if (k[VK_SHIFT] & kHeld) f |= MK_SHIFT;
-    if (k[VK_CONTROL] & kHeld) f |= MK_CONTROL;
-    return f;
+    for (uint8_t key : {VK_LBUTTON, VK_RBUTTON, VK_SHIFT, VK_CONTROL})
+        if ((*keys)[key] & kHeld) f |= key_flag(key);
+    if (e.kind == EventKind::Move) return f;
+    const WPARAM bit = key_flag(event_key(e));
+    return e.down ? (f | bit) : (f & ~bit);
 }
 
-// The mouse message of event e for a window hit with that code; client is the
-// point in its client coordinates.
-void compose(const Event& e, const Window* w, int16_t hit, POINT client, bool double_click,
-             const std::array<uint8_t, 256>& keys, MSG& msg) {
-    bool in_client = hit == HTCLIENT;
-    UINT message = in_client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE;
-    if (e.kind == EventKind::Button) {
-        if (in_client)
-            message = e.code == WSIM_LEFT ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
-        else
-            message = e.code == WSIM_LEFT ? WM_NCLBUTTONDOWN : WM_NCRBUTTONDOWN;
-        if (double_click)
-            message += 2;
-        else if (!e.down)
-            message += 1;
-    }
-    msg.hwnd = w->handle;
-    msg.message = message;
-    if (in_client) {
-        msg.wParam = key_flags(keys);
-        msg.lParam = MAKELPARAM(client.x, client.y);
-    } else {
-        msg.wParam = static_cast<WPARAM>(hit);
-        msg.lParam = MAKELPARAM(e.msg.pt.x, e.msg.pt.y);
-    }
-}
-
+// One path for every input source: the event is hit-tested where the windows
+// stand now and queued.  Out of memory, it is lost and nothing changes.
 void queue_event(EventKind kind, uint8_t code, bool down, POINT pt) {
     InputState& s = st();
-    uint8_t key = kind == EventKind::Button ? button_key(code) : code;
-    if (kind != EventKind::Move) press(s.async, key, down);
     // Filled in place: the queue is the hot path.
-    Event& e = s.queue.push();
+    Event* slot = failing_with<Event*>(nullptr, [&] { return &s.queue.push(); });
+    if (!slot) return;
+    if (kind != EventKind::Move)
+        press(s.async, kind == EventKind::Button ? button_key(code) : code, down);
+    Event& e = *slot;
     e.seq = s.next_seq++;
     e.kind = kind;
     e.code = code;
     e.down = down;
-    e.silent = false; // slots are reused
-    e.msg.pt = pt;
-    e.msg.time = now();
+    e.pt = pt;
+    e.time = now();
+    e.has_modifiers = kind != EventKind::Key && s.next_modifiers >= 0;
+    if (e.has_modifiers) {
+        e.modifiers = static_cast<uint16_t>(s.next_modifiers);
+        set_modifiers(s.async, e.modifiers);
+        s.next_modifiers = -1;
+    }
     if (kind == EventKind::Key) {
         e.window = nullptr;
         return;
     }
     Located at = s.forced_top ? locate_within(s.forced_top, pt) : locate(pt);
     e.window = at.window;
-    e.epoch = window_epoch;
+    e.hwnd = at.window->handle;
+    e.epoch = epochs.windows();
     e.serial = at.window->serial;
     e.hit = at.code;
-    POINT client{static_cast<int16_t>(pt.x - at.origin.x),
-                 static_cast<int16_t>(pt.y - at.origin.y)};
-    compose(e, at.window, at.code, client, false, s.async, e.msg);
+    e.client = relative(pt, at.origin);
 }
-
-struct Formed {
-    Window* window = nullptr;
-    int16_t hit = HTNOWHERE;
-    bool double_click = false;
-};
 
 Window* live(HWND hwnd) {
     Window* w = window_get(hwnd);
     return (w && !w->destroying) ? w : nullptr;
 }
 
-// The message a mouse event makes now, written into msg; keys holds the state
-// after the event.
-Formed form_mouse(const Event& e, const std::array<uint8_t, 256>& keys, MSG& msg) {
+// ---- Retrieval, stage by stage.
+
+// A message on its way out, with what the later stages need of its window, by
+// value: a hook may destroy the window.
+struct Formed {
+    MSG msg{};
+    HWND target = 0;
+    uint32_t serial = 0;
+    int16_t hit = HTNOWHERE;
+    bool double_click = false;
+};
+
+// Whether a press on that window with that hit code makes a double click.
+bool double_click(const Event& e, const Window* w, int16_t hit) {
+    if (e.kind != EventKind::Button || !e.down) return false;
+    const Click& c = st().click;
+    return c.armed && c.button == e.code && c.hwnd == w->handle && c.serial == w->serial &&
+           e.time - c.time <= kDoubleClickTime &&
+           std::abs(e.pt.x - c.pt.x) <= kDoubleClickDistance &&
+           std::abs(e.pt.y - c.pt.y) <= kDoubleClickDistance &&
+           (hit != HTCLIENT || (w->class_style & CS_DBLCLKS));
+}
+
+// The mouse message of event e, the one place one is formed: to the capture if
+// there is one, else to the window hit at injection, else, if that is gone, to
+// the window hit where the windows now stand.
+Formed form_mouse(const Event& e) {
     InputState& s = st();
-    Formed f;
+    Window* w = s.capture ? live(s.capture) : nullptr;
+    int16_t hit = HTCLIENT;
     POINT client{};
-    Window* cap = s.capture ? live(s.capture) : nullptr;
-    Window* hit_then = e.epoch == window_epoch ? e.window : window_live(e.msg.hwnd, e.serial);
-    if (cap) {
-        f.window = cap;
-        f.hit = HTCLIENT;
-        client = relative(e.msg.pt, cap);
-    } else if (hit_then) {
-        f.window = hit_then;
-        f.hit = e.hit;
-        if (e.hit == HTCLIENT)
-            client = POINT{GET_X_LPARAM(e.msg.lParam), GET_Y_LPARAM(e.msg.lParam)};
+    if (w) {
+        client = relative(e.pt, client_origin(w));
+    } else if ((w = e.epoch == epochs.windows() ? e.window : window_live(e.hwnd, e.serial))) {
+        hit = e.hit;
+        client = e.client;
     } else {
-        Located at = locate(e.msg.pt);
-        f.window = at.window;
-        f.hit = at.code;
-        client = POINT{static_cast<int16_t>(e.msg.pt.x - at.origin.x),
-                       static_cast<int16_t>(e.msg.pt.y - at.origin.y)};
+        Located at = locate(e.pt);
+        w = at.window;
+        hit = at.code;
+        client = relative(e.pt, at.origin);
     }
-    if (e.kind == EventKind::Button && e.down) {
-        const Click& c = s.click;
-        const POINT& p = e.msg.pt;
-        f.double_click = c.armed && c.button == e.code && c.hwnd == f.window->handle &&
-                         c.serial == f.window->serial && e.msg.time - c.time <= kDoubleClickTime &&
-                         std::abs(p.x - c.pt.x) <= kDoubleClickDistance &&
-                         std::abs(p.y - c.pt.y) <= kDoubleClickDistance &&
-                         (f.hit != HTCLIENT || (f.window->class_style & CS_DBLCLKS));
+    Formed f;
+    f.target = w->handle;
+    f.serial = w->serial;
+    f.hit = hit;
+    f.double_click = double_click(e, w, hit);
+    const bool in_client = hit == HTCLIENT;
+    UINT message = in_client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE;
+    if (e.kind == EventKind::Button) {
+        if (in_client)
+            message = e.code == WSIM_LEFT ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+        else
+            message = e.code == WSIM_LEFT ? WM_NCLBUTTONDOWN : WM_NCRBUTTONDOWN;
+        if (f.double_click)
+            message += 2;
+        else if (!e.down)
+            message += 1;
     }
-    msg.time = e.msg.time;
-    msg.pt = e.msg.pt;
-    compose(e, f.window, f.hit, client, f.double_click, keys, msg);
+    f.msg.hwnd = w->handle;
+    f.msg.message = message;
+    f.msg.wParam = in_client ? flags_after(e) : static_cast<WPARAM>(hit);
+    f.msg.lParam = in_client ? MAKELPARAM(client.x, client.y) : MAKELPARAM(e.pt.x, e.pt.y);
+    f.msg.time = e.time;
+    f.msg.pt = e.pt;
     return f;
 }
 
-// Takes the window by handle: a hook may have destroyed it meanwhile.
-void remember_click(const Event& e, HWND hwnd, uint32_t serial, bool double_click) {
+// A key message goes to the focus; without one there is nobody to tell.
+bool form_key(const Event& e, MSG& msg) {
+    Window* focus = live(st().focus);
+    if (!focus) return false;
+    msg = MSG{focus->handle, static_cast<UINT>(e.down ? WM_KEYDOWN : WM_KEYUP),
+              event_key(e),  static_cast<LPARAM>(e.down ? 0x00000001u : 0xC0000001u),
+              e.time,        e.pt};
+    return true;
+}
+
+// The key state as of the event: GetKeyState answers so from now on.
+void commit_keys(const Event& e) {
+    if (e.has_modifiers) set_modifiers(st().sync, e.modifiers);
+    if (e.kind != EventKind::Move) press(st().sync, event_key(e), e.down);
+}
+
+// True when the hooks discard the message.
+bool run_hooks(const Event& e, const Formed& f, bool remove) {
+    MOUSEHOOKSTRUCT info{e.pt, f.target, static_cast<UINT>(f.hit), 0};
+    return hooks_mouse(remove ? HC_ACTION : HC_NOREMOVE, f.msg.message, &info) != 0;
+}
+
+void account_click(const Event& e, const Formed& f) {
     if (e.kind != EventKind::Button || !e.down) return;
     Click& c = st().click;
-    if (double_click) {
+    if (f.double_click) {
         c.armed = false; // a third press starts over
         return;
     }
-    c = Click{hwnd, serial, e.code, e.msg.time, e.msg.pt, true};
+    c = Click{f.target, f.serial, e.code, e.time, e.pt, true};
 }
 
 bool still_front(uint32_t seq) {
@@ -242,10 +306,15 @@ void input_reset() {
     s.pointer = POINT{};
     s.async.fill(0);
     s.sync.fill(0);
+    if (driver_live && s.capture) driver_release();
     s.capture = 0;
     s.focus = 0;
     s.click = Click{};
+    s.next_modifiers = -1;
 }
+namespace {
+const ResetStep registered{Part::Input, input_reset};
+} // namespace
 
 void input_forget(Window* w) {
     InputState& s = st();
@@ -260,100 +329,70 @@ POINT cursor() {
     return st().pointer;
 }
 
+void input_next_modifiers(uint16_t modifiers) {
+    st().next_modifiers = modifiers & (WSDRV_MOD_SHIFT | WSDRV_MOD_CONTROL | WSDRV_MOD_ALT);
+}
+
 size_t input_pending() {
     return st().queue.size();
 }
 
-bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool remove) {
+// Events leave the queue in order: one the filter refuses keeps every event
+// behind it queued.  A message being removed leaves the queue before the hooks
+// see it, so a loop run inside a hook or a handler it calls gets the next one.
+bool input_retrieve(MSG* out, const Filter& filter, bool remove) {
     InputState& s = st();
     while (!s.queue.empty()) {
-        const Event& e = s.queue.front(); // holds still until the hooks run
-        // The key state as of this event, taken back if the filter refuses it.
-        uint8_t key = 0, before = 0;
-        if (e.kind != EventKind::Move) {
-            key = event_key(e);
-            before = s.sync[key];
-            press(s.sync, key, e.down);
-        }
-
-        if (e.kind == EventKind::Key) {
-            Window* focus = live(s.focus);
-            if (!focus || e.silent) { // nobody to tell: only the key state changes
+        const Event& front = s.queue.front();
+        if (front.kind == EventKind::Key) {
+            MSG m;
+            if (!form_key(front, m)) { // only the key state changes
+                commit_keys(front);
                 s.queue.pop_front();
                 continue;
             }
-            MSG m{focus->handle, static_cast<UINT>(e.down ? WM_KEYDOWN : WM_KEYUP),
-                  key,           static_cast<LPARAM>(e.down ? 0x00000001u : 0xC0000001u),
-                  e.msg.time,    e.msg.pt};
-            if ((hwnd && m.hwnd != hwnd) || !in_filter(m.message, filter_min, filter_max)) {
-                s.sync[key] = before;
-                return false;
-            }
+            if (!filter.admits(m.hwnd, m.message)) return false;
+            commit_keys(front);
             if (remove) s.queue.pop_front();
             *out = m;
             return true;
         }
-
-        // Without hooks the message goes straight into out, which means nothing
-        // on a refusal; hooks get a record of their own, which they cannot touch.
-        bool hooked = hooks_installed();
-        MSG local;
-        MSG& m = hooked ? local : *out;
-        Formed f;
-        UINT message = 0;
-        if (s.capture == 0 && e.epoch == window_epoch && !(e.kind == EventKind::Button && e.down)) {
-            // Filtered on the event itself: reading back the copy just made stalls.
-            message = e.msg.message;
-            if ((hwnd && e.msg.hwnd != hwnd) || !in_filter(message, filter_min, filter_max)) {
-                s.sync[key] = before;
-                return false;
-            }
-            m = e.msg;
-            f.window = e.window;
-            f.hit = e.hit;
-        } else {
-            f = form_mouse(e, s.sync, m);
-            message = m.message;
-            if ((hwnd && m.hwnd != hwnd) || !in_filter(message, filter_min, filter_max)) {
-                s.sync[key] = before;
-                return false;
-            }
-        }
-        // Another application's window gets its input from its own system.
-        const bool mirrored = f.window->foreign;
-        if (hooked) {
-            // A hook may queue events, moving the queue, and destroy windows:
-            // keep what is needed by value.
-            uint32_t seq = e.seq;
-            HWND target = f.window->handle;
-            uint32_t serial = f.window->serial;
-            MOUSEHOOKSTRUCT info{e.msg.pt, target, static_cast<UINT>(f.hit), 0};
-            LRESULT discard = hooks_mouse(remove ? HC_ACTION : HC_NOREMOVE, message, &info);
-            if (!still_front(seq)) continue; // a hook retrieved it itself
-            if (discard || mirrored) {
+        Formed f = form_mouse(front);
+        if (!filter.admits(f.msg.hwnd, f.msg.message)) return false;
+        commit_keys(front);
+        // Another application's window gets its input from its own system:
+        // its messages pass the hooks and are then dropped.
+        const bool mirrored = driver_live && foreign_get(f.target);
+        if (!epochs.hooks_installed()) {
+            if (mirrored) {
                 s.queue.pop_front();
                 continue;
             }
             if (remove) {
-                const Event& again = s.queue.front();
-                remember_click(again, target, serial, f.double_click);
+                account_click(front, f);
                 s.queue.pop_front();
             }
-            *out = m;
+            *out = f.msg;
             return true;
         }
-        if (mirrored) {
-            s.queue.pop_front();
-            continue;
+        // Hooks may queue events, moving the queue: keep the event by value.
+        const Event e = front;
+        if (remove) s.queue.pop_front();
+        const bool discard = run_hooks(e, f, remove);
+        if (!remove) {
+            if (!still_front(e.seq)) continue; // a hook removed it itself
+            if (discard || mirrored) s.queue.pop_front();
         }
-        if (remove) {
-            if (e.kind == EventKind::Button)
-                remember_click(e, f.window->handle, f.window->serial, f.double_click);
-            s.queue.pop_front();
-        }
+        if (discard || mirrored) continue;
+        if (remove) account_click(e, f);
+        *out = f.msg;
         return true;
     }
     return false;
+}
+
+void input_force_top(Window* top) {
+    st().forced_top = top;
 }
 
 } // namespace ws
@@ -440,31 +479,6 @@ void wsim_key(int16_t virtual_key, BOOL down) {
     desktop();
     queue_event(EventKind::Key, static_cast<uint8_t>(virtual_key), down != FALSE, st().pointer);
 }
-
-namespace ws {
-// The Shift, Ctrl and Alt state a driver read off a pointer event: each key
-// that differs from the state now changes it, as of this point in the input,
-// and tells no window.
-void input_force_top(Window* top) {
-    st().forced_top = top;
-}
-
-void input_modifiers(uint16_t modifiers) {
-    static constexpr struct {
-        uint16_t bit;
-        uint8_t key;
-    } kKeys[] = {
-        {WSDRV_MOD_SHIFT, VK_SHIFT}, {WSDRV_MOD_CONTROL, VK_CONTROL}, {WSDRV_MOD_ALT, VK_MENU}};
-    InputState& s = st();
-    desktop();
-    for (const auto& k : kKeys) {
-        bool down = (modifiers & k.bit) != 0;
-        if (((s.async[k.key] & kHeld) != 0) == down) continue;
-        queue_event(EventKind::Key, k.key, down, s.pointer);
-        s.queue[s.queue.size() - 1].silent = true;
-    }
-}
-} // namespace ws
 
 int wsim_pending_input(void) {
     return static_cast<int>(st().queue.size());

@@ -6,12 +6,16 @@
 // and the composed screen; sim.cpp the clock, faults, counters and reset.
 #pragma once
 
+#include "rect.h"
+#include "state.h"
+
 #include <winsys/module.h>
 #include <winsys/sim.h>
 #include <winsys/winsys.h>
 
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,9 +31,32 @@ uint16_t handle_new(Kind kind, void* object); // 0 when the space is full
 void* handle_object(Kind kind, uint16_t handle);
 Kind handle_kind(uint16_t handle);
 void handle_delete(uint16_t handle);
-void handle_reset(); // forgets every handle but those of modules
 template <class T> T* lookup(Kind kind, uint16_t handle) {
     return static_cast<T*>(handle_object(kind, handle));
+}
+
+// Runs body; a failed allocation inside becomes `failure`, so that running out
+// of memory never throws out of an export.
+template <class R, class F> R failing_with(R failure, F&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return failure;
+    }
+}
+
+// Files an object under a new handle of its kind in a map keyed by handle and
+// gives it its handle; 0, with nothing filed, when handles or memory run out.
+template <class Map, class T> uint16_t file_new(Map& map, Kind kind, std::unique_ptr<T>& object) {
+    T* raw = object.get();
+    const uint16_t handle = handle_new(kind, raw);
+    if (!handle) return 0;
+    if (!failing_with(false, [&] { return map.emplace(handle, std::move(object)).second; })) {
+        handle_delete(handle);
+        return 0;
+    }
+    raw->handle = handle;
+    return handle;
 }
 
 // ---- sim.cpp
@@ -37,9 +64,10 @@ DWORD now();                  // virtual milliseconds
 bool fault_hit(WsimFault op); // consumes one scheduled fault of that kind
 extern bool faults_scheduled; // false until wsim_fail: hot paths skip fault_hit
 void faults_reset();
+// True while a reset runs that numbers handles from the start again.
+bool reset_renumbers();
 
 // ---- memory.cpp
-void memory_reset();
 void memory_counters(WsimCounters& out);
 
 // ---- module.cpp
@@ -59,6 +87,10 @@ struct Surface {
     int16_t height = 0;
     int stride = 0;               // row_stride(width)
     std::vector<uint32_t> pixels; // 0x00RRGGBB, rows top down, `stride` apart
+    // Until something draws on a deferred surface it holds no pixels and every
+    // pixel is `blank`: the desktop's, so that its size costs nothing by itself.
+    uint32_t blank = 0;
+    bool deferred() const { return pixels.empty() && width > 0 && height > 0; }
     uint32_t* row(int y) { return pixels.data() + static_cast<size_t>(y) * stride; }
     const uint32_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * stride; }
 };
@@ -82,35 +114,38 @@ struct Window {
     Window* tree_parent = nullptr; // the parent child window, or the desktop for a top-level one
     Window* owner = nullptr;       // top-level windows only
     std::vector<Window*> children; // z-order, bottom first
-    RECT rect{};                   // whole window, relative to tree_parent's client origin
+    Box rect{};                    // whole window, relative to tree_parent's client origin
     Surface client;                // client-area pixels
     bool visible = false;
     bool has_update = false;
     bool erase = false;
-    RECT update{};          // client coordinates
+    Box update{};           // client coordinates
     uint8_t destroying = 0; // 1 while being destroyed, 2 once told with WM_DESTROY
     bool foreign = false;   // another application's, named by the driver's foreign_id
     uint64_t foreign_id = 0;
 };
 
+// Gives a deferred surface its pixels, all blank; false when out of memory.
+bool surface_realize(Surface& surface);
 Window* window_get(HWND hwnd);
 Window* desktop();
+// hittest.cpp: where windows lie.
 int16_t frame_width(DWORD style);
 int16_t caption_height(DWORD style);
-RECT window_screen_rect(const Window* w);
-RECT client_screen_rect(const Window* w);
+Box window_box(const Window* w); // on the screen
+Box client_box(const Window* w); // on the screen; empty when the frame leaves none
 // Visits the desktop, then each visible top-level window bottom to top, each
 // followed by its visible children, recursively: the order in which to paint.
-void for_each_visible_window(const std::function<void(Window*)>& visit);
-struct Hit {
-    Window* window = nullptr;
-    int16_t code = HTNOWHERE;
-};
-Hit hit_test(POINT screen);
+template <class F> void visit_shown(Window* w, F& visit) {
+    if (!w->visible) return;
+    visit(w);
+    for (size_t i = 0; i < w->children.size(); ++i) visit_shown(w->children[i], visit);
+}
+template <class F> void for_each_visible_window(F&& visit) {
+    visit_shown(desktop(), visit);
+}
 void hooks_remove_module(HMODULE module); // hook.cpp: a module's hooks go when it unloads
 bool hooks_running();                     // hook.cpp: a hook procedure is on the stack
-// Drops every window, class, hook, queued message and the input state.
-void user_reset();
 // Creates the desktop of that size.  Until the first wsim_reset the window
 // manager starts itself lazily with a 1024x768 desktop.
 void user_start(int16_t width, int16_t height);
@@ -118,7 +153,6 @@ void user_counters(WsimCounters& out);
 
 // ---- gdi: what the window manager needs of the graphics side.
 bool brush_color(HBRUSH brush, uint32_t* rgb); // stock brushes included
-void gdi_reset();
 void gdi_counters(WsimCounters& out);
 // Draws text in the built-in 8x8 font onto any surface, clipped.
 void draw_text(Surface& surface, int x, int y, const char* text, size_t count, uint32_t rgb);

@@ -51,11 +51,9 @@ struct Memory {
     bool relocating = false;
 };
 
-// Constant-initialized and trivially destructible: no guard on the lock path, and
-// it outlives the libraries that unregister at exit.
-constinit Memory g_memory{};
+constinit Immortal<Memory> state; // no guard on the lock path
 inline Memory& mem() {
-    return g_memory;
+    return state.value;
 }
 
 void release(Memory& m, HGLOBAL handle) {
@@ -88,6 +86,9 @@ void memory_reset() {
     m.budget = kDefaultBudget;
     m.relocating = false;
 }
+namespace {
+const ResetStep registered{Part::Memory, memory_reset};
+} // namespace
 
 void memory_counters(WsimCounters& out) {
     const Memory& m = mem();

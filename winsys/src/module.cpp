@@ -48,12 +48,13 @@ struct Closing {
 struct Modules {
     std::vector<std::unique_ptr<Module>> registered;
     std::vector<Closing> closing; // references to drop at the next safe point
+    std::string directory;        // where libwinsys.so lies, once looked up
+    bool directory_known = false;
 };
 
-// Never destroyed: libraries unregister from their destructors at exit.
+constinit Immortal<Modules> state;
 Modules& mods() {
-    static Modules& m = *new Modules;
-    return m;
+    return state.value;
 }
 
 bool same_name(const char* a, const char* b) {
@@ -101,15 +102,17 @@ std::string shared_object_name(const char* file_name) {
 } // namespace
 
 const std::string& winsys_directory() {
-    static const char anchor = 0;
-    static const std::string& dir = *new std::string([] {
+    Modules& m = mods();
+    if (!m.directory_known) {
+        m.directory_known = true;
         Dl_info info{};
-        if (!dladdr(&anchor, &info) || !info.dli_fname) return std::string();
-        std::string path = info.dli_fname;
-        size_t slash = path.rfind('/');
-        return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    }());
-    return dir;
+        if (dladdr(reinterpret_cast<const void*>(&winsys_directory), &info) && info.dli_fname) {
+            std::string path = info.dli_fname;
+            size_t slash = path.rfind('/');
+            if (slash != std::string::npos) m.directory = path.substr(0, slash + 1);
+        }
+    }
+    return m.directory;
 }
 
 namespace {
@@ -214,6 +217,9 @@ void modules_collect() {
     if (mods().closing.empty()) return;
     collect(nullptr);
 }
+namespace {
+const ResetStep registered{Part::Modules, modules_collect};
+} // namespace
 
 void module_counters(WsimCounters& out) {
     int n = 0;
@@ -229,7 +235,11 @@ using namespace ws;
 void WsRegisterModule(const WsModuleDescriptor* descriptor) {
     if (!descriptor || !descriptor->module_name || !descriptor->file_name) return;
     if (by_descriptor(descriptor) || by_file_name(descriptor->file_name)) return;
-    mods().registered.push_back(std::make_unique<Module>());
+    if (!failing_with(false, [] {
+            mods().registered.push_back(std::make_unique<Module>());
+            return true;
+        }))
+        return; // unregistered: LoadLibrary fails for it
     Module& m = *mods().registered.back();
     m.descriptor = descriptor;
     if (!start(m)) WsUnregisterModule(descriptor);

@@ -28,16 +28,26 @@ void driver_present(const WsDriverFrame& frame);
 const WsDriverOps* driver_ops(void** self);
 const std::string& winsys_directory(); // module.cpp: where libwinsys.so lies, with a slash
 
+// ---- input.cpp
+// The Shift, Ctrl and Alt state (WSDRV_MOD_*) as of the next pointer event
+// queued: the key state changes with it and no key message is made.
+void input_next_modifiers(uint16_t modifiers);
+
 // ---- damage.cpp
-void damage_add(const RECT& rect);   // a screen area whose pixels changed
-void damage_window(const Window* w); // its visible client area changed
-void damage_reset();                 // a fresh desktop: everything changed
+void damage_add(const Box& box); // a screen area whose pixels changed
+// Part of a window's client area (client coordinates) changed.
+void damage_client(const Window* w, const Box& part);
+void damage_reset(); // a fresh desktop: everything changed
 // Presents what changed, if anything: `due` only when 16 ms went by since the
 // last present (uninterrupted input), otherwise now (the queue ran dry).
 void damage_present(bool due);
 
+// ---- gdi_dc.cpp
+// A display context drew on `part` of its client area: damage once it is given back.
+void dc_drew(HDC dc, const Box& part);
+
 // ---- compose.cpp
-// Composes the screen's area `rect` into pixels of the desktop's size.
-void compose_area(uint32_t* pixels, int stride, const RECT& rect);
+// Composes the screen's area `box` into pixels of the desktop's size.
+void compose_area(uint32_t* pixels, int stride, const Box& box);
 
 } // namespace ws

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 namespace ws {
 namespace {
@@ -15,15 +17,39 @@ struct FaultPlan {
 
 struct SimState {
     DWORD clock = 0;
+    bool renumbering = false; // a numbered reset is running
     std::array<FaultPlan, WSIM_FAULT_COUNT> faults{};
 };
 
+constinit Immortal<SimState> state;
 SimState& sim() {
-    static SimState& s = *new SimState;
-    return s;
+    return state.value;
 }
 
+// Indexed by part; constant-initialized, so registering needs nothing built first.
+constinit std::array<void (*)(), static_cast<size_t>(Part::Count)> resets{};
+
+void sim_reset() {
+    faults_reset();
+    sim().clock = 0;
+}
+const ResetStep registered{Part::Sim, sim_reset};
+
 } // namespace
+
+ResetStep::ResetStep(Part part, void (*reset)()) {
+    resets[static_cast<size_t>(part)] = reset;
+}
+
+void reset_parts() {
+    for (size_t i = 0; i < resets.size(); ++i) {
+        if (!resets[i]) {
+            std::fprintf(stderr, "winsys: part %zu registered no reset\n", i);
+            std::abort();
+        }
+        resets[i]();
+    }
+}
 
 constinit bool faults_scheduled = false;
 
@@ -48,21 +74,31 @@ void faults_reset() {
     faults_scheduled = false;
 }
 
+bool reset_renumbers() {
+    return sim().renumbering;
+}
+
 } // namespace ws
 
 using namespace ws;
 
-void wsim_reset(int16_t width, int16_t height) {
-    width = std::clamp<int16_t>(width, 1, 16384);
-    height = std::clamp<int16_t>(height, 1, 16384);
-    user_reset();
-    gdi_reset();
-    memory_reset();
-    faults_reset();
-    sim().clock = 0;
-    handle_reset();
-    modules_collect();
+namespace {
+void fresh_desktop(int16_t width, int16_t height, bool renumber) {
+    width = std::max<int16_t>(width, 1);
+    height = std::max<int16_t>(height, 1);
+    sim().renumbering = renumber;
+    reset_parts();
+    sim().renumbering = false;
     user_start(width, height);
+}
+} // namespace
+
+void wsim_reset(int16_t width, int16_t height) {
+    fresh_desktop(width, height, false);
+}
+
+void wsim_reset_numbered(int16_t width, int16_t height) {
+    fresh_desktop(width, height, true);
 }
 
 DWORD wsim_time(void) {

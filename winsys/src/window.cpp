@@ -1,8 +1,7 @@
-// Windows: classes, the window tree, geometry, z-order, visibility and text.
+// Windows: the window tree, z-order, visibility, sizes and text.
 //
 // | real system                                   | here                                      |
 // |-----------------------------------------------|-------------------------------------------|
-// | classes per instance, case-insensitive names  | one global list, case-insensitive names   |
 // | WM_NCCREATE, WM_CREATE, WM_NCDESTROY          | WM_CREATE only (-1 refuses), WM_DESTROY   |
 // | owned windows kept above their owner          | no: z-order changes only on request       |
 // | a click activates and raises a window         | no: z-order is deterministic              |
@@ -10,6 +9,8 @@
 // |                                               | move exposes nothing; a resize with       |
 // |                                               | repaint invalidates what it uncovered     |
 // | SetWindowText sends WM_SETTEXT                | sets the text directly                    |
+// | the desktop window paints the whole screen    | its pixels are made only once something   |
+// |                                               | draws on it: until then all its colour    |
 //
 // Destruction order: owned windows first, then WM_DESTROY to the window and
 // then to its children (parent before child), then everything is freed.
@@ -20,7 +21,6 @@
 #include "wm.h"
 
 #include <algorithm>
-#include <cctype>
 #include <new>
 
 namespace ws {
@@ -30,18 +30,18 @@ constexpr uint32_t kDesktopColor = 0x008080;
 constexpr uint32_t kNoBrushColor = 0xFFFFFF; // what a window without a brush starts with
 constexpr int kMaxSize = 16384;
 
-struct Class {
-    std::string name;
-    UINT style = 0;
-    WNDPROC proc = nullptr;
-    HBRUSH background = 0;
-    HINSTANCE instance = 0;
+// The last two windows looked up (a message loop and a hook's report window
+// take turns): good while no window has been freed since.
+struct LookupCache {
+    uint32_t epoch = 0;
+    HWND hwnd[2] = {0, 0};
+    Window* window[2] = {nullptr, nullptr};
 };
 
 struct WindowState {
+    LookupCache last_lookup;
     bool started = false;
     Window* desktop = nullptr;
-    std::vector<Class> classes;
     uint32_t next_serial = 1;
     int windows = 0;
 };
@@ -51,75 +51,24 @@ WindowState& st() {
     return state.value;
 }
 
+void ensure_started();
+
+} // namespace
+
+void window_freed() {
+    ++epochs.windows_;
+}
+uint32_t window_serial_new() {
+    return st().next_serial++;
+}
+void geometry_changed() {
+    ++epochs.geometry_;
+}
+
+namespace {
+
 void ensure_started() {
     if (!st().started) user_start(1024, 768);
-}
-
-// Whole-int rectangles for arithmetic that must not wrap.
-struct Box {
-    int left, top, right, bottom;
-    bool contains(POINT p) const {
-        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
-    }
-};
-
-int16_t clamp16(int v) {
-    return static_cast<int16_t>(std::clamp(v, -32768, 32767));
-}
-RECT to_rect(const Box& b) {
-    return RECT{clamp16(b.left), clamp16(b.top), clamp16(b.right), clamp16(b.bottom)};
-}
-
-Box box_in(const Window* w, int ox, int oy) {
-    return Box{ox + w->rect.left, oy + w->rect.top, ox + w->rect.right, oy + w->rect.bottom};
-}
-
-Box window_box(const Window* w) {
-    if (!w->tree_parent) return box_in(w, 0, 0);
-    POINT o = client_origin(w->tree_parent);
-    return box_in(w, o.x, o.y);
-}
-
-Box client_in(const Window* w, const Box& b) {
-    int f = frame_width(w->style);
-    Box c{b.left + f, b.top + f + caption_height(w->style), b.right - f, b.bottom - f};
-    c.right = std::max(c.right, c.left);
-    c.bottom = std::max(c.bottom, c.top);
-    return c;
-}
-
-int16_t code_in(const Window* w, const Box& b, const Box& c, POINT p) {
-    if (!b.contains(p)) return HTNOWHERE;
-    if (c.contains(p)) return HTCLIENT;
-    if (caption_height(w->style) && p.y >= b.top + frame_width(w->style) && p.y < c.top &&
-        p.x >= c.left && p.x < c.right)
-        return HTCAPTION;
-    return HTBORDER;
-}
-
-Box client_box(const Window* w) {
-    return client_in(w, window_box(w));
-}
-
-bool same_name(const std::string& a, const char* b) {
-    size_t n = a.size();
-    for (size_t i = 0; i < n; ++i)
-        if (b[i] == 0 || std::tolower(static_cast<unsigned char>(a[i])) !=
-                             std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return b[n] == 0;
-}
-
-// A class name may be an integer atom in the old system; we know none.
-bool usable_name(const char* name) {
-    return name != nullptr && reinterpret_cast<uintptr_t>(name) > 0xFFFF && name[0] != 0;
-}
-
-Class* find_class(const char* name) {
-    if (!usable_name(name)) return nullptr;
-    for (Class& c : st().classes)
-        if (same_name(c.name, name)) return &c;
-    return nullptr;
 }
 
 Window* top_level_of(Window* w) {
@@ -170,17 +119,16 @@ bool resize_surface(Window* w, int width, int height) {
 
 // Keeps right = left + width representable in 16 bits.
 void place(Window* w, int x, int y, int width, int height) {
-    ++geometry_epoch;
+    geometry_changed();
     width = std::clamp(width, 0, kMaxSize);
     height = std::clamp(height, 0, kMaxSize);
     x = std::clamp(x, -32768, 32767 - width);
     y = std::clamp(y, -32768, 32767 - height);
-    w->rect = RECT{static_cast<int16_t>(x), static_cast<int16_t>(y),
-                   static_cast<int16_t>(x + width), static_cast<int16_t>(y + height)};
+    w->rect = Box{x, y, x + width, y + height};
 }
 
 void set_visible(Window* w, bool on) {
-    ++geometry_epoch;
+    geometry_changed();
     w->visible = on;
     if (on)
         w->style |= WS_VISIBLE;
@@ -189,7 +137,7 @@ void set_visible(Window* w, bool on) {
 }
 
 void unlink(Window* w) {
-    ++geometry_epoch;
+    geometry_changed();
     if (!w->tree_parent) return;
     auto& siblings = w->tree_parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
@@ -197,7 +145,7 @@ void unlink(Window* w) {
 }
 
 void free_window(Window* w) {
-    ++window_epoch;
+    window_freed();
     unlink(w);
     handle_delete(w->handle);
     --st().windows;
@@ -275,24 +223,13 @@ LRESULT desktop_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-namespace {
-// The last two windows looked up (a message loop and a hook's report window
-// take turns): good while no window has been freed since.
-struct LookupCache {
-    uint32_t epoch = 0;
-    HWND hwnd[2] = {0, 0};
-    Window* window[2] = {nullptr, nullptr};
-};
-constinit LookupCache last_lookup{};
-} // namespace
-
 Window* window_get(HWND hwnd) {
-    LookupCache& c = last_lookup;
-    if (c.epoch == window_epoch && hwnd != 0) {
+    LookupCache& c = st().last_lookup;
+    if (c.epoch == epochs.windows() && hwnd != 0) {
         if (hwnd == c.hwnd[0]) return c.window[0];
         if (hwnd == c.hwnd[1]) return c.window[1];
-    } else if (c.epoch != window_epoch) {
-        c = LookupCache{window_epoch, {0, 0}, {nullptr, nullptr}};
+    } else if (c.epoch != epochs.windows()) {
+        c = LookupCache{epochs.windows(), {0, 0}, {nullptr, nullptr}};
     }
     Window* w = lookup<Window>(Kind::Window, hwnd);
     if (w) {
@@ -314,38 +251,10 @@ Window* desktop() {
     return st().desktop;
 }
 
-uint32_t window_serial_new() {
-    return st().next_serial++;
-}
-
-int16_t frame_width(DWORD style) {
-    return (style & WS_CAPTION) ? kFrameWidth : 0;
-}
-int16_t caption_height(DWORD style) {
-    return (style & WS_CAPTION) == WS_CAPTION ? kCaptionHeight : 0;
-}
-
-RECT window_screen_rect(const Window* w) {
-    return to_rect(window_box(w));
-}
-RECT client_screen_rect(const Window* w) {
-    return to_rect(client_box(w));
-}
-
-POINT client_origin(const Window* w) {
-    Box c = client_box(w);
-    return POINT{clamp16(c.left), clamp16(c.top)};
-}
-
 bool window_shown(const Window* w) {
     for (; w; w = w->tree_parent)
         if (!w->visible) return false;
     return true;
-}
-
-int16_t window_hit_code(const Window* w, POINT p) {
-    Box b = window_box(w);
-    return code_in(w, b, client_in(w, b), p);
 }
 
 bool window_background(const Window* w, uint32_t* rgb) {
@@ -356,121 +265,39 @@ bool window_background(const Window* w, uint32_t* rgb) {
     return w->background != 0 && brush_color(w->background, rgb);
 }
 
-void fill_client(Window* w, const RECT& r) {
+void fill_client(Window* w, const Box& r) {
     uint32_t rgb = 0;
-    if (window_background(w, &rgb)) fill(w->client, r.left, r.top, r.right, r.bottom, rgb);
+    if (!window_background(w, &rgb)) return;
+    Surface& s = w->client;
+    if (s.deferred() && (rgb == s.blank || !surface_realize(s))) return;
+    fill(s, r.left, r.top, r.right, r.bottom, rgb);
 }
+
+bool surface_realize(Surface& s) {
+    if (!s.deferred()) return true;
+    return failing_with(false, [&] {
+        s.pixels.assign(static_cast<size_t>(s.stride) * s.height, s.blank);
+        return true;
+    });
+}
+
+namespace {} // namespace
 
 namespace {
-void visit_shown(Window* w, const std::function<void(Window*)>& visit) {
-    if (!w->visible) return;
-    visit(w);
-    for (size_t i = 0; i < w->children.size(); ++i) visit_shown(w->children[i], visit);
-}
-
-// Walks down from a window whose box contains p, each box worked out once from
-// its parent's client origin.
-Located locate_in(Window* w, Box b, POINT p) {
-    for (;;) {
-        Box c = client_in(w, b);
-        Window* below = nullptr;
-        Box below_box{};
-        if (c.contains(p))
-            for (size_t i = w->children.size(); i-- > 0;) {
-                Window* child = w->children[i];
-                if (!child->visible) continue;
-                Box cb = box_in(child, c.left, c.top);
-                if (cb.contains(p)) {
-                    below = child;
-                    below_box = cb;
-                    break;
-                }
-            }
-        if (!below) return Located{w, code_in(w, b, c, p), POINT{clamp16(c.left), clamp16(c.top)}};
-        w = below;
-        b = below_box;
-    }
+bool any_of_class(const Window* w, const std::string& name) {
+    for (const Window* c : w->children)
+        if ((!c->foreign && c->class_name == name) || any_of_class(c, name)) return true;
+    return false;
 }
 } // namespace
 
-void for_each_visible_window(const std::function<void(Window*)>& visit) {
-    visit_shown(desktop(), visit);
-}
-
-namespace {
-
-// The last client area hit, over the part of it where nothing else can be hit:
-// no child of its own, nothing above it.  Any change to the tree, a position,
-// a size or a visibility voids it.
-struct HitCache {
-    uint32_t epoch = 0;
-    Box region{};
-    Located answer{};
-};
-constinit HitCache hit_cache{};
-
-bool overlaps(const Box& a, const Box& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-void remember_hit(const Located& at) {
-    Window* w = at.window;
-    hit_cache.epoch = geometry_epoch - 1; // void unless all goes well
-    for (Window* c : w->children)
-        if (c->visible) return;
-    Box region = client_box(w);
-    for (Window* a = w; a->tree_parent; a = a->tree_parent) {
-        Window* parent = a->tree_parent;
-        if (parent->tree_parent) { // the desktop's client area is the screen
-            Box pc = client_box(parent);
-            region = Box{std::max(region.left, pc.left), std::max(region.top, pc.top),
-                         std::min(region.right, pc.right), std::min(region.bottom, pc.bottom)};
-        }
-        auto& siblings = parent->children;
-        size_t i = std::find(siblings.begin(), siblings.end(), a) - siblings.begin();
-        for (++i; i < siblings.size(); ++i)
-            if (siblings[i]->visible && overlaps(window_box(siblings[i]), region)) return;
-    }
-    hit_cache = HitCache{geometry_epoch, region, at};
-}
-
-} // namespace
-
-Located locate(POINT p) {
-    if (hit_cache.epoch == geometry_epoch && hit_cache.region.contains(p)) return hit_cache.answer;
-    Window* d = desktop();
-    // The desktop's client area is the screen.  A child shows only inside its
-    // parent's client area, and so is hit only there.
-    for (size_t i = d->children.size(); i-- > 0;) {
-        Window* w = d->children[i];
-        if (!w->visible) continue;
-        Box b = box_in(w, 0, 0);
-        if (b.contains(p)) {
-            Located at = locate_in(w, b, p);
-            if (at.code == HTCLIENT) remember_hit(at);
-            return at;
-        }
-    }
-    return Located{d, HTCLIENT, POINT{0, 0}};
-}
-
-Located locate_within(Window* top, POINT p) {
-    if (top == desktop()) return Located{top, HTCLIENT, POINT{0, 0}};
-    Box b = box_in(top, 0, 0);
-    if (!top->visible || !b.contains(p)) return locate(p);
-    return locate_in(top, b, p);
-}
-
-Hit hit_test(POINT p) {
-    Located at = locate(p);
-    return Hit{at.window, at.code};
+bool windows_of_class(const std::string& name) {
+    const Window* d = st().desktop;
+    return d && any_of_class(d, name);
 }
 
 void user_reset() {
     WindowState& s = st();
-    messages_reset();
-    input_reset();
-    hooks_reset();
     if (s.desktop) {
         // No messages: a fresh desktop forgets everything at once.
         std::vector<Window*> all{s.desktop};
@@ -481,14 +308,16 @@ void user_reset() {
             delete w;
         }
     }
-    ++window_epoch;
-    ++geometry_epoch;
+    window_freed();
+    geometry_changed();
     s.desktop = nullptr;
-    s.classes.clear();
     s.next_serial = 1;
     s.windows = 0;
     s.started = true; // wsim_reset creates the new desktop itself
 }
+namespace {
+const ResetStep registered{Part::Windows, user_reset};
+} // namespace
 
 void user_start(int16_t width, int16_t height) {
     driver_fit_screen(width, height);
@@ -501,14 +330,13 @@ void user_start(int16_t width, int16_t height) {
     d->proc = desktop_proc;
     d->style = WS_POPUP | WS_VISIBLE;
     d->visible = true;
-    d->rect = RECT{0, 0, width, height};
+    d->rect = Box{0, 0, width, height};
     d->client.width = width;
     d->client.height = height;
     d->client.stride = row_stride(width);
-    d->client.pixels.assign(static_cast<size_t>(d->client.stride) * height, kDesktopColor);
+    d->client.blank = kDesktopColor; // deferred
     s.desktop = d;
     s.windows = 1;
-    screen_size = POINT{width, height};
     if (driver_live) {
         damage_reset();
         desktop_sync_reset();
@@ -525,34 +353,10 @@ void user_counters(WsimCounters& out) {
 
 using namespace ws;
 
-BOOL RegisterClass(const WNDCLASS* wc) {
-    if (!wc || !wc->lpfnWndProc || !usable_name(wc->lpszClassName)) return FALSE;
-    if (find_class(wc->lpszClassName)) return FALSE;
-    st().classes.push_back(
-        Class{wc->lpszClassName, wc->style, wc->lpfnWndProc, wc->hbrBackground, wc->hInstance});
-    return TRUE;
-}
-
-// Refused while a window of the class exists; the instance is not compared.
-BOOL UnregisterClass(LPCSTR class_name, HINSTANCE /*instance*/) {
-    Class* c = find_class(class_name);
-    if (!c) return FALSE;
-    if (st().desktop) {
-        std::vector<Window*> all(st().desktop->children);
-        for (size_t i = 0; i < all.size(); ++i) {
-            if (!all[i]->foreign && same_name(all[i]->class_name, class_name)) return FALSE;
-            for (Window* k : all[i]->children) all.push_back(k);
-        }
-    }
-    auto& list = st().classes;
-    list.erase(list.begin() + (c - list.data()));
-    return TRUE;
-}
-
 HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16_t y, int16_t width,
                   int16_t height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     Window* d = desktop();
-    const Class* cls = find_class(class_name);
+    const WindowClass* cls = class_find(class_name);
     if (!cls) return 0;
     Window* parent_w = nullptr;
     if (parent && ((parent_w = window_get(parent)) == nullptr || parent_w->destroying)) return 0;
@@ -566,12 +370,10 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
         return 0;
     }
     w->serial = st().next_serial++;
-    w->class_name = cls->name;
     w->proc = cls->proc;
     w->class_style = cls->style;
     w->background = cls->background;
     w->style = style & ~static_cast<DWORD>(WS_VISIBLE);
-    w->title = (title && reinterpret_cast<uintptr_t>(title) > 0xFFFF) ? title : "";
     w->id = menu;
     w->instance = instance;
     if (style & WS_CHILD) {
@@ -587,16 +389,22 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
         ih = d->client.height / 2;
     }
     place(w, ix, iy, iw, ih);
-    int cw = client_width(w->style, w->rect.right - w->rect.left);
-    int ch = client_height(w->style, w->rect.bottom - w->rect.top);
-    if (!resize_surface(w, cw, ch)) {
-        ++window_epoch;
+    int cw = client_width(w->style, w->rect.width());
+    int ch = client_height(w->style, w->rect.height());
+    const bool made = failing_with(false, [&] {
+        w->class_name = cls->name;
+        w->title = (title && reinterpret_cast<uintptr_t>(title) > 0xFFFF) ? title : "";
+        w->tree_parent->children.reserve(w->tree_parent->children.size() + 1);
+        return true;
+    });
+    if (!made || !resize_surface(w, cw, ch)) {
+        window_freed();
         handle_delete(w->handle);
         delete w;
         return 0;
     }
     w->tree_parent->children.push_back(w);
-    ++geometry_epoch;
+    geometry_changed();
     ++st().windows;
 
     HWND hwnd = w->handle;
@@ -676,7 +484,7 @@ HWND GetDesktopWindow(void) {
 void GetWindowRect(HWND hwnd, RECT* rect) {
     if (!rect) return;
     Window* w = any_window(hwnd);
-    *rect = w ? window_screen_rect(w) : RECT{};
+    *rect = w ? rect_of(window_box(w)) : RECT{};
 }
 
 void GetClientRect(HWND hwnd, RECT* rect) {
@@ -705,18 +513,13 @@ BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, 
     Window* w = window_get(hwnd);
     if (!w) return foreign_move(hwnd, x, y, width, height);
     if (w == st().desktop) return FALSE;
-    RECT before = w->rect;
+    const Box before = w->rect;
     int old_cw = w->client.width, old_ch = w->client.height;
     int cw = client_width(w->style, std::clamp<int>(width, 0, kMaxSize));
     int ch = client_height(w->style, std::clamp<int>(height, 0, kMaxSize));
     if (!resize_surface(w, cw, ch)) return FALSE;
     place(w, x, y, width, height);
-    if (w->has_update) {
-        RECT& u = w->update;
-        u.right = std::min<int16_t>(u.right, static_cast<int16_t>(cw));
-        u.bottom = std::min<int16_t>(u.bottom, static_cast<int16_t>(ch));
-        if (u.left >= u.right || u.top >= u.bottom) validate(w);
-    }
+    clip_update(w);
     if (repaint && (cw > old_cw || ch > old_ch)) {
         // The uncovered strips, as one bounding rectangle.
         RECT grown{static_cast<int16_t>(ch > old_ch ? 0 : old_cw),
@@ -746,17 +549,17 @@ BOOL BringWindowToTop(HWND hwnd) {
     auto& siblings = w->tree_parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
     siblings.push_back(w);
-    ++geometry_epoch;
+    geometry_changed();
     return TRUE;
-}
-
-HWND WindowFromPoint(POINT point) {
-    return hit_test(point).window->handle;
 }
 
 void SetWindowText(HWND hwnd, LPCSTR text) {
     Window* w = window_get(hwnd);
-    if (w) w->title = text ? text : "";
+    if (w)
+        failing_with(false, [&] { // out of memory: the text stays as it was
+            w->title = text ? text : "";
+            return true;
+        });
 }
 
 int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size) {

@@ -1,72 +1,104 @@
 // Private interface between the parts of the window manager: window.cpp,
-// message.cpp, input.cpp and hook.cpp.  The rest of winsys uses internal.h.
+// class.cpp, hittest.cpp, message.cpp, paint.cpp, input.cpp and hook.cpp.  The
+// rest of winsys uses internal.h.
 #pragma once
 
 #include "internal.h"
 
 namespace ws {
 
-// Module state that is never destroyed, since libraries call in from their own
-// destructors at exit; constant-initialized, so reaching it needs no guard.
-template <class T> union Immortal {
-    T value;
-    constexpr Immortal() : value() {}
-    ~Immortal() {}
-};
+// Counters that tell another part whether what it keeps is still good.  Every
+// part reads them; only their owners move them: window.cpp the windows and the
+// geometry, hook.cpp the hooks.
+class Epochs {
+  public:
+    // Counts windows freed: a Window* taken while it stood still is still good.
+    uint32_t windows() const { return windows_; }
+    // Counts changes to what a hit test sees: the tree, positions, sizes, visibility.
+    uint32_t geometry() const { return geometry_; }
+    int hooks() const { return hooks_; } // live hooks
+    bool hooks_installed() const { return hooks_ > 0; }
 
-// ---- window.cpp
+  private:
+    // Declared again, and defined, only in the owners' files.
+    friend void window_freed();
+    friend void geometry_changed();
+    friend void hooks_changed(int live);
+    uint32_t windows_ = 0;
+    uint32_t geometry_ = 1;
+    int hooks_ = 0;
+};
+inline constinit Epochs epochs;
+
+// ---- hittest.cpp
 struct Located {
     Window* window = nullptr;
     int16_t code = HTNOWHERE;
     POINT origin{}; // the window's client origin on the screen
 };
-Located locate(POINT screen); // hit_test, with the client origin found on the way
+Located locate(POINT screen); // the window and its hit code, with its client origin
 // The same within one top-level window known to be under the point (the
 // desktop: the desktop itself); locate() when its rectangle does not hold it.
 Located locate_within(Window* top, POINT screen);
-// Counts windows freed: a Window* taken while it stood still is still good.
-inline uint32_t window_epoch = 0;
-inline POINT screen_size{}; // the desktop's, once started
-// Counts changes to what a hit test sees: the tree, positions, sizes, visibility.
-inline uint32_t geometry_epoch = 1;
-Window* window_live(HWND hwnd, uint32_t serial);        // the window only if it is that same one
-uint32_t window_serial_new();                           // for a window about to be linked in
-bool window_shown(const Window* w);                     // it and every ancestor visible
 POINT client_origin(const Window* w);                   // screen position of the client area
 int16_t window_hit_code(const Window* w, POINT screen); // HTNOWHERE outside it
+
+// ---- class.cpp
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    HBRUSH background = 0;
+    HINSTANCE instance = 0;
+};
+const WindowClass* class_find(LPCSTR name); // case-insensitive; null for no usable name
+
+// ---- window.cpp
+bool windows_of_class(const std::string& name);  // a window of that very class exists
+Window* window_live(HWND hwnd, uint32_t serial); // the window only if it is that same one
+uint32_t window_serial_new();                    // for a window about to be linked in
+bool window_shown(const Window* w);              // it and every ancestor visible
 // The class background, the desktop's own colour included; false when none.
 bool window_background(const Window* w, uint32_t* rgb);
-void fill_client(Window* w, const RECT& rect); // background into part of the client area
+void fill_client(Window* w, const Box& box); // background into part of the client area
+
+// What a retrieval asks for: a window (0: any) and a range of message codes
+// (0 to 0: all).
+struct Filter {
+    HWND hwnd = 0;
+    UINT min = 0;
+    UINT max = 0;
+    bool admits(UINT message) const {
+        return (min == 0 && max == 0) || (message >= min && message <= max);
+    }
+    bool admits(HWND to, UINT message) const {
+        return (hwnd == 0 || to == hwnd) && admits(message);
+    }
+};
 
 // ---- message.cpp
-void messages_reset();
 void messages_forget(Window* w); // drops its posted messages and pending paint
 void messages_counters(WsimCounters& out);
-void invalidate(Window* w, const RECT* rect, bool erase);
+
+// ---- paint.cpp
+int paint_pending(); // windows with an update region
+bool take_paint(MSG* out, const Filter& filter);
+void invalidate(Window* w, const RECT* rect, bool erase); // null: the whole client area
 void validate(Window* w);
+void clip_update(Window* w);      // to the client area, after a resize
+bool erase_background(Window* w); // WM_ERASEBKGND's default: false without a background
 
 // ---- input.cpp
-void input_reset();
 void input_forget(Window* w); // capture and focus leave a window that goes
 POINT cursor();
 // The oldest input event as a message, if it passes the filter; mouse messages
 // pass the hooks first.  Events that make no message are consumed on the way.
-bool input_retrieve(MSG* out, HWND hwnd, UINT filter_min, UINT filter_max, bool remove);
+bool input_retrieve(MSG* out, const Filter& filter, bool remove);
 size_t input_pending();
-void input_modifiers(uint16_t modifiers); // WSDRV_MOD_* as of the next pointer event
 void input_force_top(Window* top); // pointer events injected now are over that top-level window
 
 // ---- hook.cpp
-inline int live_hooks = 0;
-void hooks_reset();
-inline bool hooks_installed() {
-    return live_hooks > 0;
-}
 LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info);
 int hooks_count();
-
-inline bool in_filter(UINT message, UINT filter_min, UINT filter_max) {
-    return (filter_min == 0 && filter_max == 0) || (message >= filter_min && message <= filter_max);
-}
 
 } // namespace ws

@@ -5,6 +5,7 @@
 
 #include <krovetal.h>
 
+#include <winsys/display.h>
 #include <winsys/sim.h>
 
 #include <cstdio>
@@ -46,7 +47,9 @@ struct Host {
     bool rearm = true;
     PickMode mode = PickMode::None;
     Odometer odo;
-    HWND group[QZ_GROUP_SIZE] = {};
+    HHOOK path_hook = 0;
+    POINT right_release{};          // the last right-button release, for the pick that follows
+    HWND group[QZ_GROUP_SIZE] = {}; // what the type-6 handle drags
 };
 
 Host* g_host = nullptr;
@@ -71,7 +74,7 @@ void paint_bar(HWND hwnd, HDC dc) {
         label(dc, static_cast<int16_t>(kBarX + i * kBarPitch), kBarY + 52, kCaptions[i],
               RGB(32, 32, 64));
     label(dc, kBarX, kBarY + 70, "buttons of types 1 to 6", RGB(64, 64, 64));
-    g_host->buttons.browse(hwnd, g_host->par);
+    g_host->buttons.QZBROWSEBUTTONS(hwnd, g_host->par);
 }
 
 // The window system keeps every client area's pixels, so the bar is painted
@@ -84,7 +87,7 @@ LRESULT main_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
-        h.buttons.manage_message(hwnd, message, wParam, lParam, h.par);
+        h.buttons.QZBUTTONMANAGEMESSAGE(hwnd, message, wParam, lParam, h.par);
         return 0;
     case WM_COMMAND: {
         HostEvent e{HostEvent::Command};
@@ -132,6 +135,19 @@ LRESULT panel_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+// Runs before the pointer hook (it is newer), so a pick report finds the
+// release it follows already recorded.
+LRESULT path_hook(int16_t code, WPARAM wParam, LPARAM lParam) {
+    Host& h = *g_host;
+    if (code == HC_ACTION && lParam) {
+        const POINT p = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam)->pt;
+        odometer_position(h.odo, p);
+        if (h.options.mouse) h.options.mouse(static_cast<UINT>(wParam), p, h.options.context);
+        if (wParam == WM_RBUTTONUP || wParam == WM_NCRBUTTONUP) h.right_release = p;
+    }
+    return CallNextHookEx(h.path_hook, code, wParam, lParam);
+}
+
 LRESULT control_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Host& h = *g_host;
     switch (message) {
@@ -145,17 +161,24 @@ LRESULT control_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case kPickReport: {
-        char title[64] = {};
+        PickRecord pick;
+        pick.time = GetMessageTime();
+        pick.window = wParam;
         if (wParam == GetDesktopWindow())
-            std::snprintf(title, sizeof title, "(desktop)");
+            std::snprintf(pick.title, sizeof pick.title, "(desktop)");
         else
-            GetWindowText(wParam, title, sizeof title);
-        odometer_pick(h.odo, wParam, title);
+            GetWindowText(wParam, pick.title, sizeof pick.title);
+        GetClassName(wParam, pick.class_name, sizeof pick.class_name);
+        GetWindowRect(wParam, &pick.rect);
+        pick.x_window = winsys_foreign_id(wParam);
+        pick.point = h.right_release;
+        odometer_pick(h.odo, wParam, pick.title);
         HostEvent e{HostEvent::Pick};
         e.window = wParam;
-        e.title = title;
+        e.title = pick.title;
+        e.pick = &pick;
         emit(e);
-        if (h.rearm) h.hook.set_choose(0);
+        if (h.rearm) h.hook.SetChoose(0);
         if (h.options.live_panel) InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     }
@@ -198,19 +221,19 @@ HWND make_panel(const char* title, DWORD style, int16_t x, int16_t y, int16_t wi
 
 bool make_buttons(Host& h) {
     Krovetal& k = h.buttons;
-    h.par = k.new_par();
-    if (!h.par || !k.init_par(h.par, 0, 0, 0, 0)) return false;
+    h.par = k.QZNEWPAR();
+    if (!h.par || !k.QZINITPAR(h.par, 0, 0, 0, 0)) return false;
     for (int i = 0; i < kButtonCount; ++i) {
         int type = i + 1;
         h.up[i] = make_button_bitmap(type, false);
         h.down[i] = make_button_bitmap(type, true);
-        h.child[i] = k.new_child();
+        h.child[i] = k.QZNEWCHILD();
         if (!h.up[i] || !h.down[i] || !h.child[i]) return false;
-        if (!k.init_child(h.child[i], static_cast<WORD>(type), QZ_ENABLED,
-                          static_cast<WORD>(kFirstButtonId + i), h.up[i], h.down[i],
-                          static_cast<int16_t>(kBarX + i * kBarPitch), kBarY, kButtonSize,
-                          kButtonSize, 0) ||
-            !k.add_child(h.par, h.child[i]))
+        if (!k.QZINITCHILD(h.child[i], static_cast<WORD>(type), QZ_ENABLED,
+                           static_cast<WORD>(kFirstButtonId + i), h.up[i], h.down[i],
+                           static_cast<int16_t>(kBarX + i * kBarPitch), kBarY, kButtonSize,
+                           kButtonSize, 0) ||
+            !k.QZADDCHILD(h.par, h.child[i]))
             return false;
     }
     return true;
@@ -249,6 +272,7 @@ bool host_start(const HostOptions& options) {
     g_host = new Host;
     Host& h = *g_host;
     h.options = options;
+    h.odo.dpi = options.dpi > 0 ? options.dpi : display_dpi();
     if (!load_krovetal(h.buttons) || !load_holmvera(h.hook)) {
         host_stop();
         return false;
@@ -290,10 +314,16 @@ bool host_start(const HostOptions& options) {
     h.group[0] = w.main;
     h.group[1] = w.satellite[0];
     h.group[2] = w.satellite[1];
-    h.buttons.multiple_window(h.group);
+    h.buttons.QZBUTTONMULTIPLEWINDOW(h.group);
 
-    h.hook.install(w.control);
-    h.hook.set_variables(static_cast<int16_t>(PickMode::None), 1, 0);
+    h.hook.InstallMouseHook(w.control);
+    h.hook.SetHookVariables(static_cast<int16_t>(PickMode::None), 1, 0);
+    h.path_hook = SetWindowsHookEx(WH_MOUSE, path_hook, 0, 0);
+    if (!h.path_hook) {
+        std::fprintf(stderr, "demo_host: cannot install the path hook\n");
+        host_stop();
+        return false;
+    }
     wsim_run_until_idle();
     return true;
 }
@@ -301,15 +331,16 @@ bool host_start(const HostOptions& options) {
 void host_stop() {
     if (!g_host) return;
     Host& h = *g_host;
+    if (h.path_hook) UnhookWindowsHookEx(h.path_hook);
     if (h.hook.module) {
-        h.hook.uninstall();
+        h.hook.UninstallMouseHook();
         unload(h.hook);
     }
     if (h.buttons.module) {
-        h.buttons.init_variables();
+        h.buttons.QZBUTTONINITVARIABELS();
         for (HGLOBAL c : h.child)
-            if (c) h.buttons.delete_child(c);
-        if (h.par) h.buttons.delete_par(h.par);
+            if (c) h.buttons.QZDELETECHILD(c);
+        if (h.par) h.buttons.QZDELETEPAR(h.par);
         unload(h.buttons);
     }
     HWND tops[] = {h.w.main,    h.w.satellite[0], h.w.satellite[1],
@@ -336,18 +367,18 @@ const Odometer& host_odometer() {
 
 void host_set_pick_mode(PickMode mode) {
     g_host->mode = mode;
-    g_host->hook.set_variables(static_cast<int16_t>(mode), 1, 0);
+    g_host->hook.SetHookVariables(static_cast<int16_t>(mode), 1, 0);
 }
 
 void host_set_rearm(bool rearm) {
     g_host->rearm = rearm;
 }
 void host_rearm_now() {
-    g_host->hook.set_choose(0);
+    g_host->hook.SetChoose(0);
 }
 
 void host_enable_button(WORD id, WORD enable) {
-    g_host->buttons.set_enable(g_host->par, id, enable);
+    g_host->buttons.QZSETCHILDENABLEDISABLE(g_host->par, id, enable);
     g_host->bar_painted = false;
     InvalidateRect(g_host->w.main, nullptr, FALSE);
 }
@@ -358,7 +389,7 @@ bool host_join_group(HWND hwnd) {
         if (slot == hwnd) return false;
         if (slot == 0) {
             slot = hwnd;
-            h.buttons.multiple_window(h.group);
+            h.buttons.QZBUTTONMULTIPLEWINDOW(h.group);
             return true;
         }
     }

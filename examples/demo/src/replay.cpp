@@ -2,6 +2,8 @@
 
 #include <demo/trace.h>
 
+#include "plot.h"
+
 #include <winsys/png.h>
 #include <winsys/sim.h>
 #include <winsys/winsys.h>
@@ -10,36 +12,59 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace demo {
+
+namespace {
+// A string in JSON: quotes, backslashes and control characters escaped.
+void json_string(FILE* out, const char* text) {
+    std::fputc('"', out);
+    for (const char* c = text; *c; ++c) {
+        const auto u = static_cast<unsigned char>(*c);
+        if (u == '"' || u == '\\')
+            std::fprintf(out, "\\%c", u);
+        else if (u < 0x20)
+            std::fprintf(out, "\\u%04x", u);
+        else
+            std::fputc(u, out);
+    }
+    std::fputc('"', out);
+}
+} // namespace
+
+void print_pick(FILE* out, size_t n, const PickRecord& p) {
+    char x_window[32] = "";
+    if (p.x_window)
+        std::snprintf(x_window, sizeof x_window, " (X window 0x%llx)",
+                      static_cast<unsigned long long>(p.x_window));
+    std::fprintf(out,
+                 "pick %zu at %lu ms: window 0x%04X%s \"%s\" of class %s, (%d, %d)-(%d, %d), "
+                 "clicked at (%d, %d)\n",
+                 n, static_cast<unsigned long>(p.time), p.window, x_window, p.title, p.class_name,
+                 p.rect.left, p.rect.top, p.rect.right, p.rect.bottom, p.point.x, p.point.y);
+}
+
+void json_pick(FILE* out, const PickRecord& p) {
+    std::fprintf(out, "{\"time\":%lu,\"hwnd\":%u,", static_cast<unsigned long>(p.time), p.window);
+    if (p.x_window)
+        std::fprintf(out, "\"x_window\":%llu,", static_cast<unsigned long long>(p.x_window));
+    std::fprintf(out, "\"title\":");
+    json_string(out, p.title);
+    std::fprintf(out, ",\"class\":");
+    json_string(out, p.class_name);
+    std::fprintf(out, ",\"rect\":[%d,%d,%d,%d],\"point\":[%d,%d]}", p.rect.left, p.rect.top,
+                 p.rect.right, p.rect.bottom, p.point.x, p.point.y);
+}
+
 namespace {
 
 // Input is handed over in batches; a button event ends one so that the host
 // has re-armed picking before the next right-button release arrives.
 constexpr int kBatch = 256;
 constexpr uint64_t kProgressMinBytes = 4u << 20;
-
-bool replayable(RowKind k) {
-    return k == RowKind::Move || k == RowKind::Press || k == RowKind::Release;
-}
-
-// First pass: the desktop must hold every position of the trace.
-bool measure_desktop(const char* path, int16_t* width, int16_t* height) {
-    TraceReader reader;
-    if (!reader.open(path)) return false;
-    int max_x = kLayoutWidth - 1, max_y = kLayoutHeight - 1;
-    TraceRow row;
-    while (reader.next(row)) {
-        if (!replayable(row.kind) && row.kind != RowKind::Wheel) continue;
-        max_x = std::max<int>(max_x, row.x);
-        max_y = std::max<int>(max_y, row.y);
-    }
-    *width = static_cast<int16_t>(std::min(max_x + 1, 16384));
-    *height = static_cast<int16_t>(std::min(max_y + 1, 16384));
-    return true;
-}
 
 class Progress {
   public:
@@ -69,82 +94,30 @@ class Progress {
     int shown_ = -1;
 };
 
-// The pointer path and the presses, drawn over the desktop at the end.  One
-// byte a desktop pixel, so it does not grow with the trace.
-class Plot {
-  public:
-    enum : uint8_t { Empty, Path, LeftPress, RightPress };
-    void start(int16_t width, int16_t height) {
-        w_ = width;
-        h_ = height;
-        mask_.assign(static_cast<size_t>(width) * height, Empty);
-    }
-    void line_to(int16_t x, int16_t y) {
-        if (!has_last_) {
-            has_last_ = true;
-        } else {
-            // Bresenham from the last point.
-            int x0 = lx_, y0 = ly_, dx = std::abs(x - x0), dy = -std::abs(y - y0);
-            int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1, err = dx + dy;
-            for (;;) {
-                set(x0, y0, Path);
-                if (x0 == x && y0 == y) break;
-                int e2 = 2 * err;
-                if (e2 >= dy) err += dy, x0 += sx;
-                if (e2 <= dx) err += dx, y0 += sy;
-            }
-        }
-        lx_ = x;
-        ly_ = y;
-    }
-    void press(int16_t x, int16_t y, bool right) {
-        for (int dy = -4; dy <= 4; ++dy)
-            for (int dx = -4; dx <= 4; ++dx) {
-                int d2 = dx * dx + dy * dy;
-                if (d2 >= 9 && d2 <= 20) set(x + dx, y + dy, right ? RightPress : LeftPress, true);
-            }
-    }
-    bool save(const char* path) const {
-        WsimImage screen = wsim_capture_screen();
-        if (screen.width != w_ || screen.height != h_) {
-            wsim_free_image(&screen);
-            return false;
-        }
-        static const uint32_t kInk[] = {0, 0xD02020, 0x2040FF, 0x10A010};
-        for (size_t i = 0; i < mask_.size(); ++i)
-            if (mask_[i] != Empty) screen.pixels[i] = kInk[mask_[i]];
-        bool ok = wsim_save_image(path, &screen);
-        wsim_free_image(&screen);
-        return ok;
-    }
-
-  private:
-    void set(int x, int y, uint8_t v, bool over = false) {
-        if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
-        uint8_t& m = mask_[static_cast<size_t>(y) * w_ + x];
-        if (over || m == Empty) m = v; // the path never covers a press
-    }
-    int16_t w_ = 0, h_ = 0;
-    std::vector<uint8_t> mask_;
-    bool has_last_ = false;
-    int16_t lx_ = 0, ly_ = 0;
-};
-
 DWORD to_ms(double seconds) {
     if (!(seconds > 0)) return 0;
     double ms = std::floor(seconds * 1000.0 + 0.5);
     return ms >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<DWORD>(ms);
 }
 
-void report_skip(const ReplayOptions& o, const TraceRow& row) {
+void report_skip(const ReplayOptions& o, const TraceRow& row, const std::string& reason) {
     if (o.quiet) return;
-    if (row.kind == RowKind::Range)
-        std::fprintf(o.out,
-                     "line %" PRIu64 ": skipped: position (%" PRId64 ", %" PRId64
-                     ") outside the signed 16-bit range\n",
-                     row.line, row.raw_x, row.raw_y);
-    else
-        std::fprintf(o.out, "line %" PRIu64 ": skipped: does not parse\n", row.line);
+    std::fprintf(o.out, "line %" PRIu64 ": skipped: %s\n", row.line, reason.c_str());
+}
+
+const char* label(const char* path) {
+    return std::strcmp(path, "-") ? path : "standard input";
+}
+
+// Presses and releases the modifier keys so that those of the row are held.
+void hold_keys(uint8_t& held, uint8_t wanted) {
+    static const struct {
+        uint8_t bit;
+        int16_t vk;
+    } kKeys[] = {{kKeyShift, VK_SHIFT}, {kKeyCtrl, VK_CONTROL}, {kKeyAlt, VK_MENU}};
+    for (auto k : kKeys)
+        if ((held ^ wanted) & k.bit) wsim_key(k.vk, (wanted & k.bit) ? TRUE : FALSE);
+    held = wanted;
 }
 
 void print_summary(const ReplayOptions& o, const ReplaySummary& s) {
@@ -152,27 +125,42 @@ void print_summary(const ReplayOptions& o, const ReplaySummary& s) {
     if (s.skipped > kListedSkips)
         std::fprintf(o.out, "... %" PRIu64 " more skipped rows not listed\n",
                      s.skipped - kListedSkips);
+    for (size_t i = 0; i < s.picked.size(); ++i) print_pick(o.out, i + 1, s.picked[i]);
     std::fprintf(o.out,
                  "rows read     %10" PRIu64 "\n"
                  "replayed      %10" PRIu64 "\n"
                  "left out      %10" PRIu64 " (wheel)\n"
                  "skipped       %10" PRIu64 "\n"
                  "step reports  %10" PRIu64 "\n"
-                 "step sum      %10" PRId64 " px (%.1f cm)\n"
+                 "step sum      %10" PRId64 " px (%.1f cm), as the hook reports it\n"
+                 "exact path    %12.1f px (%.1f cm), at %.0f dpi\n"
                  "picks         %10" PRIu64 "\n",
                  s.rows, s.replayed, s.left_out, s.skipped, s.step_reports, s.step_sum,
-                 pixels_to_cm(s.step_sum), s.picks);
+                 pixels_to_cm(static_cast<double>(s.step_sum), s.dpi), s.exact_sum,
+                 pixels_to_cm(s.exact_sum, s.dpi), s.dpi, s.picks);
     if (!o.json) return;
     std::fprintf(o.out,
                  "{\"rows\":%" PRIu64 ",\"replayed\":%" PRIu64 ",\"left_out\":%" PRIu64
                  ",\"skipped\":%" PRIu64 ",\"step_reports\":%" PRIu64 ",\"step_sum\":%" PRId64
-                 ",\"picks\":%" PRIu64 ",\"desktop\":[%d,%d],\"skipped_lines\":[",
-                 s.rows, s.replayed, s.left_out, s.skipped, s.step_reports, s.step_sum, s.picks,
-                 s.width, s.height);
+                 ",\"step_sum_cm\":%.6g,\"exact_sum\":%.17g,\"exact_sum_cm\":%.6g,\"dpi\":%.17g"
+                 ",\"picks\":%" PRIu64 ",\"picked\":[",
+                 s.rows, s.replayed, s.left_out, s.skipped, s.step_reports, s.step_sum,
+                 pixels_to_cm(static_cast<double>(s.step_sum), s.dpi), s.exact_sum,
+                 pixels_to_cm(s.exact_sum, s.dpi), s.dpi, s.picks);
+    for (size_t i = 0; i < s.picked.size(); ++i) {
+        if (i) std::fputc(',', o.out);
+        json_pick(o.out, s.picked[i]);
+    }
+    std::fprintf(o.out, "],\"desktop\":[%d,%d],\"skipped_lines\":[", s.width, s.height);
     uint64_t listed = std::min<uint64_t>(s.skipped, kListedSkips);
     for (uint64_t i = 0; i < listed; ++i)
         std::fprintf(o.out, "%s%" PRIu64, i ? "," : "", s.skipped_lines[i]);
     std::fprintf(o.out, "]}\n");
+}
+
+void collect_pick(const HostEvent& e, void* context) {
+    if (e.kind == HostEvent::Pick && e.pick)
+        static_cast<std::vector<PickRecord>*>(context)->push_back(*e.pick);
 }
 
 } // namespace
@@ -180,40 +168,64 @@ void print_summary(const ReplayOptions& o, const ReplaySummary& s) {
 int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
     ReplaySummary s;
     *summary = s;
-    int16_t width = 0, height = 0;
     TraceReader reader;
-    if (!o.path || !measure_desktop(o.path, &width, &height) || !reader.open(o.path)) {
-        std::fprintf(stderr, "demo_host: cannot read the trace %s\n", o.path ? o.path : "");
+    if (!reader.open(o.path)) {
+        std::fprintf(stderr, "demo_host: cannot read the trace %s: %s\n",
+                     o.path ? label(o.path) : "(none)", std::strerror(errno));
         return 2;
     }
+    // The desktop is fixed before the first row: what lies outside it is
+    // skipped here, never moved to its edge by the window system.
+    wsim_reset(std::max(o.desktop_width, kLayoutWidth), std::max(o.desktop_height, kLayoutHeight));
+    int16_t width = 0, height = 0;
+    wsim_screen_size(&width, &height);
     s.width = width;
     s.height = height;
 
-    wsim_reset(width, height);
     HostOptions ho;
     ho.live_panel = false;
+    ho.dpi = o.dpi;
+    ho.sink = collect_pick;
+    ho.context = &s.picked;
+    s.dpi = o.dpi;
     if (!host_start(ho)) return 1;
     host_set_pick_mode(o.pick);
     if (!o.quiet)
-        std::fprintf(o.out, "Replay of %s on a %dx%d desktop, right-click mode %s\n", o.path, width,
-                     height, pick_mode_name(o.pick));
+        std::fprintf(o.out, "Replay of %s on a %dx%d desktop, right-click mode %s\n", label(o.path),
+                     width, height, pick_mode_name(o.pick));
 
-    Plot plot;
-    if (o.plot) plot.start(width, height);
+    // The plots show the desktop as it stands before the first row takes effect.
+    PathPlot plot;
+    DwellMap dwell;
+    if ((o.plot && !plot.begin(o.dpi)) || (o.heatmap && !dwell.begin(o.dpi))) {
+        std::fprintf(stderr, "demo_host: out of memory for the plot\n");
+        host_stop();
+        return 1;
+    }
     Progress progress(o.quiet ? nullptr : o.progress, reader.file_size());
     TraceRow row;
     DWORD start_ms = 0;
     bool first = true;
+    uint8_t keys = 0;
+    auto skip = [&](const std::string& reason) {
+        if (s.skipped < kListedSkips) s.skipped_lines[s.skipped] = row.line;
+        ++s.skipped;
+        report_skip(o, row, reason);
+    };
     while (reader.next(row)) {
         ++s.rows;
         if (row.kind == RowKind::Bad || row.kind == RowKind::Range) {
-            if (s.skipped < kListedSkips) s.skipped_lines[s.skipped] = row.line;
-            ++s.skipped;
-            report_skip(o, row);
+            skip(skip_reason(row));
             continue;
         }
         if (row.kind == RowKind::Wheel) {
             ++s.left_out;
+            continue;
+        }
+        if (row.x < 0 || row.y < 0 || row.x >= width || row.y >= height) {
+            skip("position (" + std::to_string(row.x) + ", " + std::to_string(row.y) +
+                 ") outside the " + std::to_string(width) + "x" + std::to_string(height) +
+                 " desktop");
             continue;
         }
         // Virtual time follows the trace from its first replayed row; it never goes back.
@@ -224,24 +236,29 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
         }
         DWORD t = ms >= start_ms ? ms - start_ms : 0;
         if (t > wsim_time()) wsim_set_time(t);
+        if (o.heatmap) dwell.at(row.x, row.y, t);
 
         ++s.replayed;
+        hold_keys(keys, row.keys);
         if (row.kind == RowKind::Move) {
             wsim_mouse_move(row.x, row.y);
-            if (o.plot) plot.line_to(row.x, row.y);
+            if (o.plot) plot.move(row.x, row.y);
             if (wsim_pending_input() >= kBatch) wsim_run_until_idle();
         } else {
             int button = row.button == Button::Right ? WSIM_RIGHT : WSIM_LEFT;
             bool down = row.kind == RowKind::Press;
             wsim_mouse_button_at(button, down ? TRUE : FALSE, row.x, row.y);
             if (o.plot) {
-                plot.line_to(row.x, row.y);
-                if (down) plot.press(row.x, row.y, button == WSIM_RIGHT);
+                if (down)
+                    plot.press(row.x, row.y, button == WSIM_RIGHT);
+                else
+                    plot.move(row.x, row.y);
             }
             wsim_run_until_idle();
         }
         if ((s.rows & 0xFFF) == 0) progress.update(reader.bytes_consumed(), s.rows);
     }
+    hold_keys(keys, 0);
     wsim_run_until_idle();
     progress.update(reader.file_size(), s.rows);
     progress.finish();
@@ -249,18 +266,38 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
     const Odometer& odo = host_odometer();
     s.step_reports = odo.reports;
     s.step_sum = odo.total;
+    s.exact_sum = odo.exact;
     s.picks = odo.picks;
 
     int rc = 0;
-    if (o.plot) {
-        host_refresh_panel();
-        wsim_run_until_idle();
-        if (!plot.save(o.plot)) {
-            std::fprintf(stderr, "demo_host: cannot write %s\n", o.plot);
+    if (reader.error()) {
+        std::string after = s.rows ? " (after line " + std::to_string(row.line) + ")" : "";
+        std::fprintf(stderr, "demo_host: cannot read the trace %s: %s%s\n", label(o.path),
+                     std::strerror(reader.error()), after.c_str());
+        rc = 2;
+    } else if (s.replayed == 0 && !(reader.has_header() && is_expected_header(reader.header()))) {
+        // Most likely a file of another layout: say what it has.
+        if (reader.has_header())
+            std::fprintf(stderr,
+                         "demo_host: %s: no row replayed; its header is \"%s\", not \"%.*s\"\n",
+                         label(o.path), reader.header().c_str(),
+                         static_cast<int>(kTraceHeader.size()), kTraceHeader.data());
+        else
+            std::fprintf(stderr, "demo_host: %s: no row replayed and no header line (\"%.*s\")\n",
+                         label(o.path), static_cast<int>(kTraceHeader.size()), kTraceHeader.data());
+        rc = 2;
+    }
+    if (o.plot && rc == 0) {
+        if (!plot.finish(o.plot))
             rc = 1;
-        } else if (!o.quiet) {
+        else if (!o.quiet)
             std::fprintf(o.out, "plot %s\n", o.plot);
-        }
+    }
+    if (o.heatmap && rc == 0) {
+        if (!dwell.finish(o.heatmap))
+            rc = 1;
+        else if (!o.quiet)
+            std::fprintf(o.out, "heatmap %s\n", o.heatmap);
     }
     host_stop();
     *summary = s;

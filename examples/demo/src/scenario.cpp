@@ -2,12 +2,17 @@
 
 #include <demo/host.h>
 
+#include "plot.h"
+
 #include <winsys/png.h>
 #include <winsys/sim.h>
 #include <winsys/winsys.h>
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +27,8 @@ struct Transcript {
     int notifications = 0;
     uint64_t steps = 0;
     int64_t step_sum = 0;
+    double exact_from = 0; // the odometer's exact length as the gesture began
+    std::vector<PickRecord> picks;
 };
 
 const char* describe(WORD code) {
@@ -61,6 +68,16 @@ void on_event(const HostEvent& e, void* context) {
             std::fprintf(t.out, "  WM_USER+1 pick: window 0x%04X, the desktop\n", e.window);
         else
             std::fprintf(t.out, "  WM_USER+1 pick: window 0x%04X \"%s\"\n", e.window, e.title);
+        if (e.pick) {
+            const PickRecord& p = *e.pick;
+            std::fprintf(t.out,
+                         "    pick %zu at %lu ms: class %s, (%d, %d)-(%d, %d), clicked at (%d, "
+                         "%d)\n",
+                         t.picks.size() + 1, static_cast<unsigned long>(p.time), p.class_name,
+                         p.rect.left, p.rect.top, p.rect.right, p.rect.bottom, p.point.x,
+                         p.point.y);
+            t.picks.push_back(p);
+        }
         break;
     }
 }
@@ -76,6 +93,7 @@ class Script {
         t_.notifications = 0;
         t_.steps = 0;
         t_.step_sum = 0;
+        t_.exact_from = host_odometer().exact;
         std::fprintf(t_.out, "> %s\n", what);
     }
 
@@ -84,6 +102,11 @@ class Script {
         if (t_.steps > 0)
             std::fprintf(t_.out, "  steps: %" PRIu64 " reports, %" PRId64 " px\n", t_.steps,
                          t_.step_sum);
+        const Odometer& odo = host_odometer();
+        const double exact = odo.exact - t_.exact_from;
+        if (exact > 0)
+            std::fprintf(t_.out, "  exact path: %.1f px (%.1f cm at %.0f dpi)\n", exact,
+                         pixels_to_cm(exact, odo.dpi), odo.dpi);
     }
 
     void move(int16_t x, int16_t y) {
@@ -124,12 +147,26 @@ class Script {
         if (vk) key(vk, false);
     }
 
-    bool screenshot(const char* name) {
+    // The screen with the marks the step asks for, the pointer over them and a
+    // caption strip naming the step.
+    template <typename Marks> bool screenshot(const char* name, const char* caption, Marks marks) {
         std::string path = out_dir_ + "/" + name;
-        bool ok = wsim_save_screenshot(path.c_str(), 0);
+        WsimImage plain = wsim_capture(0, 0), pointed = wsim_capture(0, WSIM_CAPTURE_POINTER);
+        bool ok = false;
+        {
+            Figure figure(plain);
+            marks(figure);
+            figure.on_top(plain, pointed); // the pointer over the marks
+            ok = figure.save(path.c_str(), caption);
+        }
+        wsim_free_image(&plain);
+        wsim_free_image(&pointed);
         std::fprintf(t_.out, "  screenshot %s%s\n", path.c_str(), ok ? "" : " FAILED");
-        if (!ok) failed_ = true;
+        if (!ok) failed_ = true; // the reason is on standard error already
         return ok;
+    }
+    bool screenshot(const char* name, const char* caption) {
+        return screenshot(name, caption, [](Figure&) {});
     }
 
     bool failed() const { return failed_; }
@@ -189,7 +226,7 @@ void buttons(Script& s) {
     c = button_center(3);
     s.glide(c.x, c.y);
     s.button(WSIM_LEFT, true);
-    s.screenshot("02-pressed.png");
+    s.screenshot("02-pressed.png", "02 pressed: button 3 held down, its bitmap inverted");
     s.end();
     s.begin("type 3: release inside");
     s.button(WSIM_LEFT, false);
@@ -238,7 +275,8 @@ void drag(Script& s, FILE* out) {
     s.button(WSIM_LEFT, false);
     for (int i = 0; i < 3; ++i) print_position(out, names[i], group[i], before[i]);
     s.end();
-    s.screenshot("03-dragged.png");
+    s.screenshot("03-dragged.png",
+                 "03 dragged: the type-6 handle moved the bar and both satellites together");
 }
 
 void measure(Script& s) {
@@ -250,10 +288,31 @@ void measure(Script& s) {
     s.begin("the path: a zigzag of 3-4-5 steps, a horizontal and a vertical stretch");
     for (size_t i = 1; i < path.size(); ++i) s.move(path[i].x, path[i].y);
     s.end();
-    s.screenshot("04-measured.png");
+    const Odometer& odo = host_odometer();
+    char caption[160];
+    std::snprintf(caption, sizeof caption,
+                  "04 measured: the path in magenta; the hook reported %" PRId64
+                  " px, the path is %.0f px",
+                  odo.total, odo.exact);
+    s.screenshot("04-measured.png", caption, [&](Figure& f) { f.path(path); });
 }
 
-void picks(Script& s) {
+// One outline a window, labelled with the numbers of every pick of it.
+void outline_picks(Figure& f, const std::vector<PickRecord>& picks) {
+    std::vector<bool> done(picks.size());
+    for (size_t i = 0; i < picks.size(); ++i) {
+        if (done[i]) continue;
+        std::string label;
+        for (size_t j = i; j < picks.size(); ++j) {
+            if (picks[j].window != picks[i].window) continue;
+            done[j] = true;
+            label += (label.empty() ? "" : ", ") + std::to_string(j + 1);
+        }
+        f.outline(picks[i].rect, label.c_str());
+    }
+}
+
+void picks(Script& s, const Transcript& t) {
     s.section("05 pick: right-clicks with each modifier mode, re-armed between picks");
     const HostWindows& w = host_windows();
     POINT swatch = window_point(w.popup_child, 40, 40);
@@ -303,7 +362,9 @@ void picks(Script& s) {
     s.right_click_with(VK_MENU);
     s.end();
     host_set_pick_mode(PickMode::None);
-    s.screenshot("05-picked.png");
+    s.screenshot("05-picked.png",
+                 "05 picked: each picked window outlined with the numbers of its picks",
+                 [&](Figure& f) { outline_picks(f, t.picks); });
 }
 
 } // namespace
@@ -347,6 +408,7 @@ int run_scenario(const ScenarioOptions& options) {
     HostOptions ho;
     ho.sink = on_event;
     ho.context = &t;
+    ho.dpi = options.dpi;
     if (!host_start(ho)) return 1;
 
     std::fprintf(t.out, "Demo host: KROVETAL.DLL and HOLMVERA.DLL loaded, the hook installed on "
@@ -354,11 +416,13 @@ int run_scenario(const ScenarioOptions& options) {
     Script s(t, options.out_dir);
     s.section("01 desktop: six bitmap buttons, two satellites, the odometer, another "
               "application");
-    s.screenshot("01-desktop.png");
+    s.screenshot(
+        "01-desktop.png",
+        "01 desktop: six bitmap buttons, two satellites, the odometer, another application");
     buttons(s);
     drag(s, t.out);
     measure(s);
-    picks(s);
+    picks(s, t);
 
     s.section("06 odometer");
     char lines[kOdometerLines][kOdometerLineSize];

@@ -1,7 +1,11 @@
 #include <demo/trace.h>
 
+#include <winsys/png.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,11 +20,17 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool parse_double(std::string_view s, double& out) {
+const char kNotANumber[] = "is not a number";
+
+// Why a field does not parse; null when it does.
+const char* parse_double(std::string_view s, double& out) {
     s = trim(s);
-    if (s.empty()) return false;
+    if (s.empty()) return kNotANumber;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size();
+    if (end != s.data() + s.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return kNotANumber;
+    if (ec != std::errc() || !std::isfinite(out)) return "is not a finite number";
+    return nullptr;
 }
 
 enum class IntResult { Ok, Bad, Huge };
@@ -37,77 +47,130 @@ IntResult parse_int(std::string_view s, int64_t& out) {
     return ec == std::errc() ? IntResult::Ok : IntResult::Bad;
 }
 
-// Splits off the text up to the next comma; false when there is none left.
-bool field(std::string_view& rest, std::string_view& out, bool last) {
-    size_t comma = rest.find(',');
-    if (last) {
-        if (comma != std::string_view::npos) return false;
-        out = rest;
-        rest = {};
-        return true;
+bool parse_keys(std::string_view s, uint8_t& out) {
+    out = 0;
+    s = trim(s);
+    if (s.empty()) return true;
+    for (;;) {
+        size_t plus = s.find('+');
+        std::string_view key = trim(s.substr(0, plus));
+        if (key == "shift")
+            out |= kKeyShift;
+        else if (key == "ctrl")
+            out |= kKeyCtrl;
+        else if (key == "alt")
+            out |= kKeyAlt;
+        else
+            return false;
+        if (plus == std::string_view::npos) return true;
+        s.remove_prefix(plus + 1);
     }
-    if (comma == std::string_view::npos) return false;
-    out = rest.substr(0, comma);
-    rest.remove_prefix(comma + 1);
-    return true;
 }
 
 bool in_16_bits(int64_t v) {
     return v >= INT16_MIN && v <= INT16_MAX;
 }
 
+TraceRow& bad(TraceRow& row, const char* field, std::string_view text, const char* reason) {
+    row.kind = RowKind::Bad;
+    row.field = field;
+    row.reason = reason;
+    text = trim(text);
+    size_t n = std::min(text.size(), sizeof row.text - 1);
+    std::memcpy(row.text, text.data(), n);
+    row.text[n] = 0;
+    return row;
+}
+
+constexpr int kMaxFields = 7;
+const char* const kFieldNames[kMaxFields] = {
+    "record timestamp", "client timestamp", "button", "state", "x", "y", "keys"};
+
+// The fields of a line; the count goes one past kMaxFields when there are more.
+int split(std::string_view line, std::string_view* fields) {
+    int n = 0;
+    for (;;) {
+        size_t comma = line.find(',');
+        if (n == kMaxFields) return n + 1;
+        fields[n++] = line.substr(0, comma);
+        if (comma == std::string_view::npos) return n;
+        line.remove_prefix(comma + 1);
+    }
+}
+
 } // namespace
 
 bool is_trace_header(std::string_view line) {
-    std::string_view rest = line, first;
-    if (!field(rest, first, false)) first = line;
+    std::string_view first = trim(line.substr(0, line.find(',')));
     double ignored;
-    return !trim(first).empty() && !parse_double(first, ignored);
+    return !first.empty() && parse_double(first, ignored) == kNotANumber; // nan is a number here
+}
+
+bool is_expected_header(std::string_view line) {
+    std::string_view fields[kMaxFields + 1];
+    int n = split(line, fields);
+    if (n != kMaxFields - 1 && n != kMaxFields) return false;
+    for (int i = 0; i < n; ++i)
+        if (trim(fields[i]) != kFieldNames[i]) return false;
+    return true;
+}
+
+std::string keys_text(uint8_t keys) {
+    std::string out;
+    for (auto [bit, name] :
+         {std::pair{kKeyShift, "shift"}, std::pair{kKeyCtrl, "ctrl"}, std::pair{kKeyAlt, "alt"}})
+        if (keys & bit) out += (out.empty() ? "" : "+") + std::string(name);
+    return out;
 }
 
 TraceRow parse_trace_row(std::string_view line) {
     TraceRow row;
-    std::string_view rest = line, f_record, f_client, f_button, f_state, f_x, f_y;
-    if (!field(rest, f_record, false) || !field(rest, f_client, false) ||
-        !field(rest, f_button, false) || !field(rest, f_state, false) || !field(rest, f_x, false) ||
-        !field(rest, f_y, true))
-        return row;
+    std::string_view f[kMaxFields + 1];
+    const int n = split(line, f);
+    if (n != kMaxFields - 1 && n != kMaxFields)
+        return bad(row, nullptr,
+                   std::to_string(n > kMaxFields ? 8 : n) + (n > kMaxFields ? "+" : ""),
+                   "fields, where 6 or 7 are wanted");
 
     double client;
-    if (!parse_double(f_record, row.seconds) || !parse_double(f_client, client)) return row;
+    if (const char* why = parse_double(f[0], row.seconds))
+        return bad(row, kFieldNames[0], f[0], why);
+    if (const char* why = parse_double(f[1], client)) return bad(row, kFieldNames[1], f[1], why);
 
-    f_button = trim(f_button);
-    f_state = trim(f_state);
+    std::string_view button = trim(f[2]), state = trim(f[3]);
     bool scroll = false;
-    if (f_button == "NoButton")
+    if (button == "NoButton")
         row.button = Button::None;
-    else if (f_button == "Left")
+    else if (button == "Left")
         row.button = Button::Left;
-    else if (f_button == "Right")
+    else if (button == "Right")
         row.button = Button::Right;
-    else if (f_button == "Scroll")
+    else if (button == "Scroll")
         scroll = true;
     else
-        return row;
+        return bad(row, kFieldNames[2], button, "is not NoButton, Left, Right or Scroll");
 
     RowKind kind;
-    if (f_state == "Move" || f_state == "Drag")
+    if (state == "Move" || state == "Drag")
         kind = RowKind::Move;
-    else if (f_state == "Pressed")
+    else if (state == "Pressed")
         kind = RowKind::Press;
-    else if (f_state == "Released")
+    else if (state == "Released")
         kind = RowKind::Release;
-    else if (f_state == "Up" || f_state == "Down")
+    else if (state == "Up" || state == "Down")
         kind = RowKind::Wheel;
     else
-        return row;
+        return bad(row, kFieldNames[3], state, "is not Move, Drag, Pressed, Released, Up or Down");
     if (scroll) kind = RowKind::Wheel;
     if ((kind == RowKind::Press || kind == RowKind::Release) && row.button == Button::None)
-        return row;
+        return bad(row, kFieldNames[2], button, "cannot be pressed or released");
 
-    IntResult rx = parse_int(f_x, row.raw_x);
-    IntResult ry = parse_int(f_y, row.raw_y);
-    if (rx == IntResult::Bad || ry == IntResult::Bad) return row;
+    if (parse_int(f[4], row.raw_x) == IntResult::Bad)
+        return bad(row, kFieldNames[4], f[4], "is not a whole number");
+    if (parse_int(f[5], row.raw_y) == IntResult::Bad)
+        return bad(row, kFieldNames[5], f[5], "is not a whole number");
+    if (n == kMaxFields && !parse_keys(f[6], row.keys))
+        return bad(row, kFieldNames[6], f[6], "is not shift, ctrl or alt, or some joined by +");
     if (!in_16_bits(row.raw_x) || !in_16_bits(row.raw_y)) {
         row.kind = RowKind::Range;
         return row;
@@ -118,6 +181,14 @@ TraceRow parse_trace_row(std::string_view line) {
     return row;
 }
 
+std::string skip_reason(const TraceRow& row) {
+    if (row.kind == RowKind::Range)
+        return "position (" + std::to_string(row.raw_x) + ", " + std::to_string(row.raw_y) +
+               ") outside the signed 16-bit range";
+    if (!row.field) return row.text[0] ? std::string(row.text) + " " + row.reason : row.reason;
+    return std::string(row.field) + " \"" + row.text + "\" " + row.reason;
+}
+
 TraceReader::~TraceReader() {
     close();
     delete[] buffer_;
@@ -125,42 +196,50 @@ TraceReader::~TraceReader() {
 
 bool TraceReader::open(const char* path) {
     close();
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (!path) {
+        errno = ENOENT;
+        return false;
+    }
+    own_fd_ = std::strcmp(path, "-") != 0;
+    fd_ = own_fd_ ? ::open(path, O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
     if (fd_ < 0) return false;
     struct stat st {};
-    file_size_ = fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    file_size_ =
+        fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
     if (!buffer_) buffer_ = new char[kBufferSize];
     return true;
 }
 
 void TraceReader::close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && own_fd_) ::close(fd_);
     fd_ = -1;
+    own_fd_ = false;
     begin_ = end_ = 0;
     eof_ = false;
+    error_ = 0;
+    started_ = header_seen_ = false;
+    header_.clear();
     line_ = 0;
     file_size_ = 0;
     consumed_ = 0;
 }
 
-bool TraceReader::fill() {
-    if (eof_ || fd_ < 0) return false;
+void TraceReader::fill() {
     if (begin_ > 0) {
         std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
-    while (end_ < kBufferSize) {
+    for (;;) {
         ssize_t n = ::read(fd_, buffer_ + end_, kBufferSize - end_);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
+        if (n < 0) error_ = errno; // never taken for the end of the trace
+        if (n <= 0)
             eof_ = true;
-            break;
-        }
-        end_ += static_cast<size_t>(n);
-        break;
+        else
+            end_ += static_cast<size_t>(n);
+        return;
     }
-    return true;
 }
 
 bool TraceReader::next(TraceRow& row) {
@@ -174,6 +253,8 @@ bool TraceReader::next(TraceRow& row) {
             line = std::string_view(start, static_cast<size_t>(nl - start));
             begin_ += line.size() + 1;
             consumed_ += line.size() + 1;
+        } else if (error_) {
+            return false; // a line cut short by the error is no row
         } else if (eof_) {
             if (begin_ == end_) {
                 if (!overlong) return false;
@@ -199,15 +280,56 @@ bool TraceReader::next(TraceRow& row) {
         if (overlong) {
             row = TraceRow{};
             row.line = line_;
+            row.reason = "line longer than 64 KiB";
+            started_ = true;
             return true;
         }
+        if (line_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3); // UTF-8 BOM
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
-        if (line_ == 1 && is_trace_header(line)) continue;
+        if (trim(line).empty()) continue;
+        if (!started_) {
+            started_ = true;
+            if (is_trace_header(line)) {
+                header_seen_ = true;
+                header_.assign(line.substr(0, 200));
+                continue;
+            }
+        } else if (is_expected_header(line)) {
+            continue; // traces joined one after the other
+        }
         row = parse_trace_row(line);
         row.line = line_;
         return true;
     }
+}
+
+TraceWriter::~TraceWriter() {
+    wsim_file_discard(file_);
+}
+
+bool TraceWriter::open(const char* path) {
+    wsim_file_discard(file_);
+    file_ = wsim_file_open(path);
+    return file_ && wsim_file_printf(file_, "%.*s\n", static_cast<int>(kTraceHeader.size()),
+                                     kTraceHeader.data());
+}
+
+bool TraceWriter::row(uint32_t ms, const char* button, const char* state, int x, int y,
+                      uint8_t keys) {
+    if (!file_) return false;
+    double s = ms / 1000.0;
+    return wsim_file_printf(file_, "%.3f,%.3f,%s,%s,%d,%d,%s\n", s, s, button, state, x, y,
+                            keys_text(keys).c_str());
+}
+
+bool TraceWriter::commit() {
+    if (!file_) {
+        errno = EBADF;
+        return false;
+    }
+    WsimFile* f = file_;
+    file_ = nullptr;
+    return wsim_file_commit(f);
 }
 
 } // namespace demo

@@ -19,6 +19,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -99,7 +100,8 @@ void* sdl_open(const WsDriverCore* core, WsDriverScreen* screen, char* error, si
     d->core = core;
     d->width = screen->width;
     d->height = screen->height;
-    d->window = SDL_CreateWindow("winsys", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d->width,
+    // Named after the program, as its users know it.
+    d->window = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d->width,
                                  d->height, SDL_WINDOW_RESIZABLE);
     d->wake_event = SDL_RegisterEvents(1);
     if (!d->window || !SDL_GetWindowSurface(d->window) || d->wake_event == (Uint32)-1) {

@@ -8,8 +8,18 @@
 /* A fresh desktop of the given size: every window, class, hook, queued message,
  * global block, bitmap, brush and device context is dropped, input state and
  * settings return to their defaults and the clock to 0.  Loaded modules stay
- * loaded with their usage counts.  Sizes are clamped to 1..16384. */
+ * loaded with their usage counts.  Sizes are 1..32767 (smaller ones count as 1);
+ * the size costs nothing by itself: pixels are kept only for what draws or is
+ * captured.
+ * Handles kept from before name nothing afterwards: 16-bit handles go on
+ * counting fresh values (freed ones are reused oldest first, once the fresh
+ * ones run out), and hook handles carry a generation that each reset advances. */
 WSAPI void wsim_reset(int16_t width, int16_t height);
+/* wsim_reset, numbering handles from the start again, as on the first start:
+ * the same calls then give the same handle values on every run, as a fuzzer or
+ * a script comparing handles needs.  A handle kept from before may name a new
+ * object afterwards. */
+WSAPI void wsim_reset_numbered(int16_t width, int16_t height);
 WSAPI void wsim_screen_size(int16_t* width, int16_t* height);
 
 /* Injected input.  Each call queues exactly one input event that becomes one
@@ -55,9 +65,21 @@ WSAPI WsimImage wsim_capture_screen(void);
  * composed with it and its children on top, nothing that covers it). */
 WSAPI WsimImage wsim_capture_window(HWND hwnd);
 WSAPI void wsim_free_image(WsimImage* image);
+/* Options of a capture, or-ed together. */
+#define WSIM_CAPTURE_POINTER 0x1u /* the pointer on top: an arrow whose tip is its position */
+#define WSIM_POINTER_INK_RGB 0x00000000u
+#define WSIM_POINTER_FILL_RGB 0x00FFFFFFu
+/* hwnd 0: the whole screen, as wsim_capture_screen; otherwise as wsim_capture_window. */
+WSAPI WsimImage wsim_capture(HWND hwnd, unsigned options);
+/* The whole screen shrunk to width x height (each side at most the screen's): the
+ * pixel at the centre of each cell, composed one source row at a time, so the cost
+ * follows the picture and not the screen. */
+WSAPI WsimImage wsim_capture_scaled(int16_t width, int16_t height, unsigned options);
 /* A window's own client pixel, 0x00RRGGBB, or 0xFFFFFFFF outside its client area. */
 WSAPI uint32_t wsim_client_pixel(HWND hwnd, int16_t x, int16_t y);
-/* A pixel of the composed screen, 0x00RRGGBB, or 0xFFFFFFFF outside it. */
+/* A pixel of the composed screen, 0x00RRGGBB, or 0xFFFFFFFF outside it; composes
+ * that pixel only.  Captures allocate the captured area: an empty image (null
+ * pixels) when memory runs out. */
 WSAPI uint32_t wsim_screen_pixel(int16_t x, int16_t y);
 
 /* Settings. */

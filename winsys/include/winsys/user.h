@@ -52,6 +52,9 @@ WSAPI BOOL TranslateMessage(const MSG* msg);
 WSAPI LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 WSAPI void PostQuitMessage(int16_t exit_code);
 WSAPI DWORD GetMessageTime(void);
+/* Milliseconds: the virtual clock under the headless driver, the monotonic
+ * clock since the driver opened under any other. */
+WSAPI DWORD GetTickCount(void);
 WSAPI void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase); /* rect null: whole client */
 WSAPI void ValidateRect(HWND hwnd, const RECT* rect);
 WSAPI void UpdateWindow(HWND hwnd);

@@ -12,6 +12,7 @@ struct DesktopOptions {
     PickMode pick = PickMode::Plain;
     bool json = false; // the summary as one JSON object on the last line
     int seconds = 0;   // ends after this long; 0: only on a signal or a closed window
+    double dpi = 0;    // the odometer's pixels an inch; 0: the display's
     FILE* out = stdout;
 };
 

@@ -17,14 +17,26 @@ enum class PickMode : int16_t { None = 0, Plain = 1, Shift = 2, Ctrl = 3, Alt = 
 const char* pick_mode_name(PickMode mode);
 bool parse_pick_mode(const char* text, PickMode* mode);
 
+// A pick report as the host saw it.
+struct PickRecord {
+    DWORD time = 0; // message time of the report
+    HWND window = 0;
+    char title[64] = {};
+    char class_name[32] = {};
+    RECT rect{};           // the picked window's rectangle on the screen
+    POINT point{};         // where the right button was released
+    uint64_t x_window = 0; // another application's window on the real desktop: its X id
+};
+
 // What the host's windows received, in the order they received it.
 struct HostEvent {
     enum Kind { Command, DragEnd, Step, Pick } kind;
-    WPARAM id = 0;          // Command: button id
-    WORD code = 0;          // Command: notification code
-    LONG length = 0;        // Step: reported length
-    HWND window = 0;        // Pick: the picked top-level window
-    const char* title = ""; // Pick: its title
+    WPARAM id = 0;                    // Command: button id
+    WORD code = 0;                    // Command: notification code
+    LONG length = 0;                  // Step: reported length
+    HWND window = 0;                  // Pick: the picked top-level window
+    const char* title = "";           // Pick: its title
+    const PickRecord* pick = nullptr; // Pick: the whole report
 };
 using HostEventSink = void (*)(const HostEvent& event, void* context);
 
@@ -45,11 +57,16 @@ struct HostWindows {
 constexpr int16_t kLayoutWidth = 800;
 constexpr int16_t kLayoutHeight = 600;
 
+// Every mouse message as it is retrieved, anywhere: its code and screen position.
+using HostMouseSink = void (*)(UINT message, POINT pt, void* context);
+
 struct HostOptions {
     HostEventSink sink = nullptr;
+    HostMouseSink mouse = nullptr; // called with `context` too
     void* context = nullptr;
     // Repaint the odometer panel at every report; a replay repaints it when asked.
     bool live_panel = true;
+    double dpi = 0; // the odometer's pixels an inch; 0: the display's (display_dpi)
     // The pop-up and overlapped windows standing in for another application;
     // on a real desktop the other applications are real.
     bool other_application = true;
@@ -57,7 +74,9 @@ struct HostOptions {
 
 // Loads both libraries, creates the windows and the buttons on the current
 // desktop (reset it first), installs the hook and switches measuring on with
-// picking off.  False, with a message on stderr, when a library is missing.
+// picking off.  A hook of the host's own, installed after it, follows every
+// position for the odometer's exact length and the point of each pick.  False, with a message on
+// stderr, when a library is missing.
 bool host_start(const HostOptions& options);
 // Removes the hook, frees the records, bitmaps, windows and libraries.
 void host_stop();

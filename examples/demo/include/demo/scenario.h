@@ -13,6 +13,7 @@ namespace demo {
 struct ScenarioOptions {
     const char* out_dir = "out";
     FILE* transcript = stdout;
+    double dpi = 96; // the odometer's pixels an inch
 };
 
 // 0 when the whole scenario ran and every screenshot was written.

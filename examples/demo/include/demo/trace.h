@@ -1,15 +1,20 @@
 // Pointer traces: CSV files of timestamped pointer events, one a row.
 //
-//   record timestamp,client timestamp,button,state,x,y
-//   0.105000019073,0.109000000171,NoButton,Move,262,822
+//   record timestamp,client timestamp,button,state,x,y,keys
+//   0.105000019073,0.109000000171,NoButton,Move,262,822,
+//   12.5,12.5,Right,Pressed,400,300,shift
 //
-// The reader streams the file through a fixed buffer: memory stays the same
-// whatever the length of the trace.
+// The seventh column, the modifier keys held, may be left out.  The reader
+// reads its input once, streaming it through a fixed buffer: memory stays the
+// same whatever the length of the trace, and a pipe or FIFO works as a file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+struct WsimFile;
 
 namespace demo {
 
@@ -18,29 +23,48 @@ enum class RowKind : uint8_t {
     Press,   // Pressed, Left or Right
     Release, // Released, Left or Right
     Wheel,   // a Scroll button or an Up/Down state: counted, not replayed
-    Bad,     // does not parse
+    Bad,     // does not parse: field, text and reason say why
     Range,   // parses, but the position is outside the signed 16-bit range
 };
 
 enum class Button : uint8_t { None, Left, Right };
 
+// The modifier keys of the keys column, as bits.
+enum : uint8_t { kKeyShift = 1, kKeyCtrl = 2, kKeyAlt = 4 };
+
+constexpr std::string_view kTraceHeader = "record timestamp,client timestamp,button,state,x,y,keys";
+
 struct TraceRow {
     RowKind kind = RowKind::Bad;
     Button button = Button::None;
+    uint8_t keys = 0; // kKey* bits
     int16_t x = 0;
     int16_t y = 0;
     double seconds = 0; // the record timestamp
-    uint64_t line = 0;  // 1-based line number in the file
+    uint64_t line = 0;  // 1-based line number in the input
     // For Range rows: the position as written.
     int64_t raw_x = 0;
     int64_t raw_y = 0;
+    // For Bad rows: the field at fault (null: the row as a whole), its text
+    // (cut to fit) and what is wrong with it.
+    const char* field = nullptr;
+    const char* reason = "";
+    char text[40] = {};
 };
 
 // Parses one line, without its line end.
 TraceRow parse_trace_row(std::string_view line);
 
+// Why a Bad or Range row is skipped, in words: `x "12x" is not a whole number`.
+std::string skip_reason(const TraceRow& row);
+
 // True for a header line: one whose first field is not a number.
 bool is_trace_header(std::string_view line);
+// True when the header names the columns of the format, with or without keys.
+bool is_expected_header(std::string_view line);
+
+// "shift+ctrl" for the bits given; "" for none.
+std::string keys_text(uint8_t keys);
 
 class TraceReader {
   public:
@@ -49,29 +73,60 @@ class TraceReader {
     TraceReader(const TraceReader&) = delete;
     TraceReader& operator=(const TraceReader&) = delete;
 
-    // False when the file cannot be opened.
+    // Opens a file, a FIFO or, for "-", standard input.  False with errno set
+    // when it cannot be opened.
     bool open(const char* path);
     void close();
-    // The next data row; false at the end of the file.  Blank lines and a
-    // header on line 1 are passed over; a line longer than the buffer is one
-    // Bad row.
+    // The next data row; false at the end of the input or on a read error
+    // (then error() is its errno).  A byte-order mark, blank lines and a
+    // header as the first line with text are passed over; a line longer than
+    // the buffer is one Bad row.
     bool next(TraceRow& row);
 
-    uint64_t file_size() const { return file_size_; }
+    int error() const { return error_; }
+    bool has_header() const { return header_seen_; }
+    const std::string& header() const { return header_; } // as found, cut to 200 bytes
+    uint64_t file_size() const { return file_size_; }     // 0 for a pipe
     uint64_t bytes_consumed() const { return consumed_; }
 
   private:
-    bool fill();
+    void fill();
 
     static constexpr size_t kBufferSize = 1 << 16;
     int fd_ = -1;
+    bool own_fd_ = false;
     char* buffer_ = nullptr;
     size_t begin_ = 0; // first unread byte in buffer_
     size_t end_ = 0;   // one past the last valid byte
     bool eof_ = false;
+    int error_ = 0;
+    bool started_ = false; // a line with text has been seen
+    bool header_seen_ = false;
+    std::string header_;
     uint64_t line_ = 0;
     uint64_t file_size_ = 0;
     uint64_t consumed_ = 0;
+};
+
+// Writes a trace, with the keys column, whole or not at all (the file appears
+// or is replaced only when commit succeeds).
+class TraceWriter {
+  public:
+    TraceWriter() = default;
+    ~TraceWriter();
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+
+    // False with errno set when the file cannot be started.
+    bool open(const char* path);
+    // A row; false once a write has failed (errno says why).
+    bool row(uint32_t ms, const char* button, const char* state, int x, int y, uint8_t keys);
+    // Flushes and puts the file in place; false with errno set when any write
+    // failed or the file cannot be completed.
+    bool commit();
+
+  private:
+    WsimFile* file_ = nullptr;
 };
 
 } // namespace demo
