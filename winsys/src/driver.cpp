@@ -103,12 +103,19 @@ DWORD core_time() {
     return now();
 }
 
+// A window manager placed one of the host's top-level windows.
+void core_window_placed(HWND hwnd, const RECT* rect) {
+    const Window* w = window_get(hwnd);
+    if (!rect || !w || w->tree_parent != desktop() || w->destroying) return;
+    MoveWindow(hwnd, rect->left, rect->top, static_cast<int16_t>(rect->right - rect->left),
+               static_cast<int16_t>(rect->bottom - rect->top), TRUE);
+}
+
 constexpr WsDriverCore kCore = {WINSYS_DRIVER_ABI, sizeof(WsDriverCore), core_input,
                                 core_post_input, core_quit, core_close_window, core_damage,
-                                core_time,
-                                // Host windows placed by a window manager and other applications'
-                                // windows come with the desktop driver.
-                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                core_time, core_window_placed,
+                                // Other applications' windows come with the desktop driver.
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // ---- Loading.
 
@@ -279,6 +286,19 @@ BOOL driver_grab(HWND hwnd) {
 
 void driver_release() {
     if (driver_live && ops().release_pointer) ops().release_pointer(st().self);
+}
+
+bool driver_tracks_windows() {
+    return driver_live && ops().size >= offsetof(WsDriverOps, move_foreign) &&
+           ops().window_changed && ops().window_destroyed;
+}
+
+void driver_window_changed(const WsDriverWindow& window) {
+    ops().window_changed(st().self, &window);
+}
+
+void driver_window_destroyed(HWND hwnd) {
+    ops().window_destroyed(st().self, hwnd);
 }
 
 void driver_present(const WsDriverFrame& frame) {

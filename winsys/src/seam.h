@@ -24,6 +24,11 @@ bool driver_pump(int32_t timeout_ms);
 BOOL driver_grab(HWND hwnd);
 void driver_release();
 void driver_present(const WsDriverFrame& frame);
+// Whether the driver gives each of the host's top-level windows a real one,
+// and telling it how one stands now or that it is gone.
+bool driver_tracks_windows();
+void driver_window_changed(const WsDriverWindow& window);
+void driver_window_destroyed(HWND hwnd);
 const std::string& winsys_directory(); // module.cpp: where libwinsys.so lies, with a slash
 
 // ---- input.cpp
