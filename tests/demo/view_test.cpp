@@ -84,7 +84,10 @@ struct DpiCase {
 class SampleFigures : public ::testing::TestWithParam<DpiCase> {};
 
 TEST_P(SampleFigures, CarryThePicksAndBothSumsInPixelsAndCentimetres) {
-    Result r = run("--replay " + kSample + " --pick plain --json " + GetParam().args);
+    // The hand-worked figures are for the sample's own layout: on the default,
+    // far larger desktop the third pick's rectangle would be that desktop's.
+    Result r = run("--replay " + kSample + " --desktop-size 800x600 --pick plain --json " +
+                   GetParam().args);
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string json = last_line(r.out);
     const double dpi = GetParam().dpi;
@@ -286,6 +289,29 @@ TEST_F(Plots, AFarPositionShrinksThePictureInsteadOfGrowingIt) {
     // The start at (100, 100) is drawn at (25, 25), the press at (1024, 512).
     EXPECT_EQ(p.at(25, 25), 0xFFFFFFu);
     EXPECT_GT(red(p.at(1024, 512 - 5)), 200);
+}
+
+TEST_F(Plots, ADwellAtTheFarthestPositionShowsAsAWholeCellAtTheEdge) {
+    {
+        std::ofstream t(file("edge.csv"));
+        t << "record timestamp,client timestamp,button,state,x,y\n"
+             "0.0,0.0,NoButton,Move,100,100\n"
+             "0.1,0.1,NoButton,Move,8191,4095\n"
+             "2.0,2.0,NoButton,Move,4096,2048\n";
+    }
+    Result r =
+        run("--replay " + file("edge.csv").string() + " --heatmap " + file("h.png").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    Picture h(file("h.png"));
+    ASSERT_EQ(h.image.width, 2048);
+    ASSERT_EQ(h.image.height, 1024 + kBand);
+    // The longest dwell, at the bottom-right pixel of the extent: red over six
+    // picture pixels a side in from the corner.
+    for (int d : {1, 5}) {
+        const uint32_t hot = h.at(2048 - d, 1024 - d);
+        EXPECT_GT(red(hot), 180) << d;
+        EXPECT_LT(blue(hot), 80) << d;
+    }
 }
 
 } // namespace

@@ -177,6 +177,51 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"Raised", [](HWND a, HWND) { BringWindowToTop(a); }, {{20, 20, 160, 140}}, 1}),
     [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
 
+// A driver that gives each top-level window a real one hears of each as it
+// comes, moves, restacks, is renamed, hidden or destroyed; children never.
+TEST_F(OnProbe, TopLevelWindowsAreToldToTheDriverAsTheyChange) {
+    HWND first = host::recorder_window("a", WS_CAPTION | WS_VISIBLE, 20, 20, 100, 80);
+    HWND second = host::recorder_window("b", WS_CAPTION | WS_VISIBLE, 60, 60, 100, 80);
+    host::recorder_window("child", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, first);
+    const std::string A = std::to_string(first), B = std::to_string(second);
+    struct Step {
+        void (*change)(HWND a, HWND b);
+        std::vector<std::string> told;
+    } steps[] = {
+        {[](HWND, HWND) {},
+         {"a " + A + " (20,20)-(120,100) above 0", "b " + B + " (60,60)-(160,140) above " + A}},
+        {[](HWND a, HWND) { MoveWindow(a, 30, 40, 100, 80, FALSE); },
+         {"a " + A + " (30,40)-(130,120) above 0"}},
+        {[](HWND a, HWND) { BringWindowToTop(a); },
+         {"b " + B + " (60,60)-(160,140) above 0", "a " + A + " (30,40)-(130,120) above " + B}},
+        {[](HWND a, HWND) { SetWindowText(a, "new"); },
+         {"new " + A + " (30,40)-(130,120) above " + B}},
+        {[](HWND, HWND b) { ShowWindow(b, SW_HIDE); },
+         {"b hidden", "new " + A + " (30,40)-(130,120) above 0"}},
+        {[](HWND a, HWND) { DestroyWindow(a); }, {"destroyed " + A}},
+        {[](HWND, HWND) {}, {}},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        probe_driver().windows.clear();
+        steps[i].change(first, second);
+        presented();
+        EXPECT_EQ(probe_driver().windows, steps[i].told) << "step " << i;
+    }
+}
+
+TEST_F(OnProbe, AWindowPlacedByTheDriverTakesThatRectangle) {
+    HWND w = host::recorder_window("w", WS_CAPTION | WS_VISIBLE, 20, 20, 100, 80);
+    HWND child = host::recorder_window("c", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, w);
+    const RECT placed{200, 150, 340, 250};
+    probe_driver().core->window_placed(w, &placed);
+    probe_driver().core->window_placed(child, &placed); // only top-level windows are placed
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_TRUE(same(r, placed)) << text({r});
+    GetWindowRect(child, &r);
+    EXPECT_TRUE(same(r, RECT{206, 174, 226, 194})) << text({r});
+}
+
 TEST_F(OnProbe, DriverInputTakesTheInjectionPath) {
     HWND w = host::recorder_window("w", WS_CAPTION | WS_VISIBLE, 100, 100, 200, 150);
     presented();

@@ -153,14 +153,19 @@ bool Child::read_line(std::string* line, int timeout_ms) {
             pending_.erase(0, end + 1);
             return true;
         }
-        if (eof_ || !readable(out_, deadline)) return false;
-        char buffer[4096];
-        ssize_t n = read(out_, buffer, sizeof buffer);
-        if (n <= 0)
-            eof_ = true;
-        else
-            pending_.append(buffer, static_cast<size_t>(n));
+        if (eof_ || !more(deadline)) return false;
     }
+}
+
+bool Child::more(std::chrono::steady_clock::time_point deadline) {
+    if (!readable(out_, deadline)) return false;
+    char buffer[4096];
+    ssize_t n = read(out_, buffer, sizeof buffer);
+    if (n <= 0)
+        eof_ = true;
+    else
+        pending_.append(buffer, static_cast<size_t>(n));
+    return true;
 }
 
 // A child's end makes no event to wait on; the end of its output does, and
@@ -168,15 +173,8 @@ bool Child::read_line(std::string* line, int timeout_ms) {
 int Child::wait_exit(int timeout_ms) {
     if (pid_ <= 0) return -1;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!eof_) {
-        if (!readable(out_, deadline)) return -1;
-        char buffer[4096];
-        ssize_t n = read(out_, buffer, sizeof buffer);
-        if (n <= 0)
-            eof_ = true;
-        else
-            pending_.append(buffer, static_cast<size_t>(n));
-    }
+    while (!eof_)
+        if (!more(deadline)) return -1;
     int status = 0;
     if (waitpid(pid_, &status, 0) != pid_) return -1;
     pid_ = -1;

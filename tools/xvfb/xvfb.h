@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ class Child {
     pid_t pid() const { return pid_; }
 
   private:
+    // Reads what output there is, waiting for some until the deadline; false
+    // on a timeout.
+    bool more(std::chrono::steady_clock::time_point deadline);
     pid_t pid_ = -1;
     int out_ = -1;
     std::string pending_;

@@ -12,7 +12,6 @@
 //
 // Nothing here runs under the headless driver: its screen is composed only when
 // a capture asks.  A desktop where nothing changes presents nothing.
-#include "foreign.h"
 #include "seam.h"
 #include "wm.h"
 
@@ -29,7 +28,12 @@ constexpr DWORD kFrameInterval = 16; // ms between presents while input keeps co
 struct Shown {
     uint32_t serial = 0;
     Box rect;
-    std::string title;
+    std::string title; // as its caption shows it
+    // Top-level windows, for a driver that gives each a real window.
+    HWND hwnd = 0;
+    bool top_level = false;
+    HWND above = 0; // the shown top-level window under it
+    std::string name;
 };
 
 struct DamageState {
@@ -85,14 +89,57 @@ void add(std::vector<Box>& boxes, Box box) {
 
 void damage_box(Box box);
 
+const Shown* find_serial(const std::vector<Shown>& list, uint32_t serial) {
+    for (const Shown& x : list)
+        if (x.serial == serial) return &x;
+    return nullptr;
+}
+
+// The host's top-level windows for a driver that shows each as a real one:
+// those gone first (a handle may have been given again since), then every one
+// that appeared, moved, was restacked or renamed.
+void tell_driver(const std::vector<Shown>& before, const std::vector<Shown>& after) {
+    if (!driver_tracks_windows()) return;
+    for (const Shown& was : before) {
+        if (!was.top_level || find_serial(after, was.serial)) continue;
+        if (Window* w = window_live(was.hwnd, was.serial))
+            driver_window_changed(WsDriverWindow{w->handle, rect_of(window_box(w)), FALSE, 0,
+                                                 w->title.c_str(), w->style});
+        else
+            driver_window_destroyed(was.hwnd);
+    }
+    for (const Shown& is : after) {
+        if (!is.top_level) continue;
+        const Shown* was = find_serial(before, is.serial);
+        if (was && was->rect.left == is.rect.left && was->rect.top == is.rect.top &&
+            was->rect.right == is.rect.right && was->rect.bottom == is.rect.bottom &&
+            was->above == is.above && was->name == is.name)
+            continue;
+        const Window* w = window_get(is.hwnd);
+        driver_window_changed(
+            WsDriverWindow{is.hwnd, rect_of(is.rect), TRUE, is.above, is.name.c_str(), w->style});
+    }
+}
+
 // Damages what moved, appeared, disappeared, changed its title or its place in
 // the stacking order since the last present.
 void diff_windows() {
     DamageState& s = st();
     s.now.clear();
+    HWND below = 0;
     for_each_visible_window([&](Window* w) {
-        Shown shown{w->serial, window_box(w), {}};
+        Shown shown;
+        shown.serial = w->serial;
+        shown.rect = window_box(w);
         if (caption_height(w->style) > 0) shown.title = w->title;
+        shown.hwnd = w->handle;
+        // Another application's window is the driver's own; it only stacks.
+        shown.top_level = w->tree_parent == desktop() && !w->foreign;
+        if (shown.top_level) {
+            shown.above = below;
+            shown.name = w->title;
+        }
+        if (w->tree_parent == desktop()) below = w->handle;
         s.now.push_back(std::move(shown));
     });
     // Windows in both lists, in each list's order: the stacking among them.
@@ -125,6 +172,7 @@ void diff_windows() {
             }
         }
     }
+    tell_driver(s.shown, s.now);
     s.shown.swap(s.now);
 }
 
@@ -157,7 +205,6 @@ void damage_present(bool due) {
     if (!driver_live) return;
     if (due && driver_clock() - s.last_present < kFrameInterval) return;
     diff_windows();
-    desktop_sync();
     if (s.boxes.empty()) return;
     if (s.width != screen().width() || s.height != screen().height()) {
         s.width = screen().width();

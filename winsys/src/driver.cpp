@@ -104,6 +104,14 @@ DWORD core_time() {
     return now();
 }
 
+// A window manager placed one of the host's top-level windows.
+void core_window_placed(HWND hwnd, const RECT* rect) {
+    const Window* w = window_get(hwnd);
+    if (!rect || !w || w->tree_parent != desktop() || w->destroying) return;
+    MoveWindow(hwnd, rect->left, rect->top, static_cast<int16_t>(rect->right - rect->left),
+               static_cast<int16_t>(rect->bottom - rect->top), TRUE);
+}
+
 // A pointer event over a top-level window the driver knows better than the
 // rectangles do: hit-tested within it.
 void core_input_over(const WsDriverInput* e, HWND over) {
@@ -116,11 +124,10 @@ void core_input_over(const WsDriverInput* e, HWND over) {
 
 constexpr WsDriverCore kCore = {
     WINSYS_DRIVER_ABI, sizeof(WsDriverCore), core_input, core_post_input, core_quit,
-    core_close_window, core_damage, core_time,
-    // Host windows placed by a window manager and other applications' windows:
-    // foreign.cpp.
-    core_window_placed, core_foreign_created, core_foreign_destroyed, core_foreign_moved,
-    core_foreign_renamed, core_foreign_shown, core_foreign_restacked, core_input_over};
+    core_close_window, core_damage, core_time, core_window_placed,
+    // Other applications' windows: foreign.cpp.
+    core_foreign_created, core_foreign_destroyed, core_foreign_moved, core_foreign_renamed,
+    core_foreign_shown, core_foreign_restacked, core_input_over};
 
 // ---- Loading.
 
@@ -293,15 +300,26 @@ void driver_release() {
     if (driver_live && ops().release_pointer) ops().release_pointer(st().self);
 }
 
+bool driver_tracks_windows() {
+    return driver_live && ops().size >= offsetof(WsDriverOps, move_foreign) &&
+           ops().window_changed && ops().window_destroyed;
+}
+
+void driver_window_changed(const WsDriverWindow& window) {
+    ops().window_changed(st().self, &window);
+}
+
+void driver_window_destroyed(HWND hwnd) {
+    ops().window_destroyed(st().self, hwnd);
+}
+
 void driver_present(const WsDriverFrame& frame) {
     if (driver_live) ops().present(st().self, &frame);
 }
 
-const WsDriverOps* driver_ops(void** self) {
-    // Its later entries only for a driver built with the whole table.
-    if (!driver_live || ops().size < sizeof(WsDriverOps)) return nullptr;
-    *self = st().self;
-    return st().boot->ops;
+BOOL driver_move_foreign(uint64_t id, const RECT& rect) {
+    if (!driver_live || ops().size < sizeof(WsDriverOps) || !ops().move_foreign) return FALSE;
+    return ops().move_foreign(st().self, id, &rect);
 }
 
 } // namespace ws
@@ -310,8 +328,16 @@ using namespace ws;
 
 BOOL winsys_use_driver(LPCSTR name) {
     if (!name || !*name) name = std::getenv("WINSYS_DRIVER");
+    if (!name || !*name) name = kHeadless;
+    DriverState& s = st();
+    // The driver in use (headless until one opens) is kept as it is, desktop and all.
+    if (s.name == name && (s.chosen || s.name == kHeadless)) {
+        s.chosen = true;
+        s.error.clear();
+        return TRUE;
+    }
     // The desktop keeps its size.
-    int16_t width = st().desktop_width, height = st().desktop_height;
+    int16_t width = s.desktop_width, height = s.desktop_height;
     bool opened = open_driver(name, width, height);
     wsim_reset(width, height);
     return opened ? TRUE : FALSE;

@@ -1,4 +1,4 @@
-// Other applications' windows, and what a real desktop's driver learns of ours.
+// Other applications' windows, mirrored as windows of the desktop.
 //
 // | a real window system                          | here                                       |
 // |-----------------------------------------------|--------------------------------------------|
@@ -35,27 +35,6 @@ void geometry_changed();
 namespace ws {
 namespace {
 
-// A top-level window of the host as the driver was last told of it.
-struct Told {
-    HWND hwnd = 0;
-    uint32_t serial = 0;
-    RECT rect{};
-    bool visible = false;
-    HWND above = 0;
-    std::string title;
-    DWORD style = 0;
-};
-
-struct ForeignState {
-    std::vector<Told> told;
-    std::vector<Told> now; // scratch, kept for its capacity
-};
-
-constinit Immortal<ForeignState> state;
-ForeignState& st() {
-    return state.value;
-}
-
 // A rectangle from a driver, never inside out.
 Box normalized(const RECT& r) {
     Box b = box_of(r);
@@ -80,12 +59,6 @@ Window* top_level(HWND hwnd) {
     return (w && w->tree_parent == desktop()) ? w : nullptr;
 }
 
-bool same(const Told& a, const Told& b) {
-    return a.serial == b.serial && a.rect.left == b.rect.left && a.rect.top == b.rect.top &&
-           a.rect.right == b.rect.right && a.rect.bottom == b.rect.bottom &&
-           a.visible == b.visible && a.above == b.above && a.title == b.title && a.style == b.style;
-}
-
 } // namespace
 
 Window* foreign_get(HWND hwnd) {
@@ -99,13 +72,11 @@ Window* any_window(HWND hwnd) {
 
 BOOL foreign_move(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height) {
     Window* w = foreign_get(hwnd);
-    void* self = nullptr;
-    const WsDriverOps* ops = driver_ops(&self);
-    if (!w || !ops || !ops->move_foreign) return FALSE;
+    if (!w) return FALSE;
     int right = std::clamp(x + std::max<int>(width, 0), -32768, 32767);
     int bottom = std::clamp(y + std::max<int>(height, 0), -32768, 32767);
     RECT rect{x, y, static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
-    if (!ops->move_foreign(self, w->foreign_id, &rect)) return FALSE;
+    if (!driver_move_foreign(w->foreign_id, rect)) return FALSE;
     // Where it was asked to go, at once: a drag reads it back before the
     // server's answer comes, and that answer only confirms it.
     w->rect = box_of(rect);
@@ -119,53 +90,6 @@ int16_t text_out(const std::string& text, LPSTR buffer, int16_t size) {
     std::copy_n(text.data(), n, buffer);
     buffer[n] = 0;
     return static_cast<int16_t>(n);
-}
-
-void desktop_sync() {
-    void* self = nullptr;
-    const WsDriverOps* ops = driver_ops(&self);
-    if (!ops || !ops->window_changed) return;
-    ForeignState& s = st();
-    s.now.clear();
-    HWND below = 0;
-    for (Window* w : desktop()->children) {
-        if (!w->foreign)
-            s.now.push_back(Told{w->handle, w->serial, rect_of(w->rect), w->visible, below,
-                                 w->title, w->style});
-        below = w->handle;
-    }
-    for (const Told& t : s.told) {
-        bool kept = std::any_of(s.now.begin(), s.now.end(), [&](const Told& n) {
-            return n.hwnd == t.hwnd && n.serial == t.serial;
-        });
-        if (!kept && ops->window_destroyed) ops->window_destroyed(self, t.hwnd);
-    }
-    for (const Told& n : s.now) {
-        auto was = std::find_if(s.told.begin(), s.told.end(),
-                                [&](const Told& t) { return t.hwnd == n.hwnd; });
-        if (was != s.told.end() && same(*was, n)) continue;
-        WsDriverWindow dw{n.hwnd,  n.rect,          n.visible ? TRUE : FALSE,
-                          n.above, n.title.c_str(), n.style};
-        ops->window_changed(self, &dw);
-    }
-    s.told.swap(s.now);
-}
-
-void desktop_sync_reset() {
-    void* self = nullptr;
-    const WsDriverOps* ops = driver_ops(&self);
-    ForeignState& s = st();
-    if (ops && ops->window_destroyed)
-        for (const Told& t : s.told) ops->window_destroyed(self, t.hwnd);
-    s.told.clear();
-}
-
-void core_window_placed(HWND hwnd, const RECT* rect) {
-    Window* w = window_get(hwnd);
-    if (!w || !rect || w->tree_parent != desktop()) return;
-    Box r = normalized(*rect);
-    MoveWindow(hwnd, clamp16(r.left), clamp16(r.top), clamp16(r.width()), clamp16(r.height()),
-               TRUE);
 }
 
 HWND core_foreign_created(const WsForeignWindow* fw) {

@@ -1,6 +1,5 @@
 // Private interface of foreign.cpp: other applications' windows, mirrored from
-// a driver that shows a real desktop, and the host's top-level windows as that
-// driver is told about them.
+// a driver that shows a real desktop.
 #pragma once
 
 #include "internal.h"
@@ -18,13 +17,7 @@ Window* any_window(HWND hwnd);  // the host's or a mirrored one: for calls that 
 BOOL foreign_move(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height);
 // Copies text into a caller's buffer of `size` bytes, NUL included; the count copied.
 int16_t text_out(const std::string& text, LPSTR buffer, int16_t size);
-// Tells the driver how each of the host's top-level windows stands now, if
-// that changed, and which went.  Called before each present.
-void desktop_sync();
-void desktop_sync_reset(); // a fresh desktop: the driver's windows went with the old one
-
 // The core's entries for the driver (WsDriverCore).
-void core_window_placed(HWND hwnd, const RECT* rect);
 HWND core_foreign_created(const WsForeignWindow* window);
 void core_foreign_destroyed(HWND hwnd);
 void core_foreign_moved(HWND hwnd, const RECT* rect);

@@ -24,8 +24,13 @@ bool driver_pump(int32_t timeout_ms);
 BOOL driver_grab(HWND hwnd);
 void driver_release();
 void driver_present(const WsDriverFrame& frame);
-// The open driver's table and state (null under headless): for foreign.cpp.
-const WsDriverOps* driver_ops(void** self);
+// Whether the driver gives each of the host's top-level windows a real one,
+// and telling it how one stands now or that it is gone.
+bool driver_tracks_windows();
+void driver_window_changed(const WsDriverWindow& window);
+void driver_window_destroyed(HWND hwnd);
+// MoveWindow on another application's window: the driver moves the real one.
+BOOL driver_move_foreign(uint64_t id, const RECT& rect);
 const std::string& winsys_directory(); // module.cpp: where libwinsys.so lies, with a slash
 
 // ---- input.cpp

@@ -337,10 +337,7 @@ void user_start(int16_t width, int16_t height) {
     d->client.blank = kDesktopColor; // deferred
     s.desktop = d;
     s.windows = 1;
-    if (driver_live) {
-        damage_reset();
-        desktop_sync_reset();
-    }
+    if (driver_live) damage_reset();
 }
 
 void user_counters(WsimCounters& out) {

@@ -1,5 +1,6 @@
 #include "plot.h"
 
+#include <demo/host.h>
 #include <demo/odometer.h>
 
 #include <winsys/png.h>
@@ -133,7 +134,76 @@ void duration(char* out, size_t size, double ms) {
         std::snprintf(out, size, "%.1f min", ms / 60000);
 }
 
+// The scale at which a desktop part of w x h fits a picture with its band.
+double fit(int w, int h) {
+    return std::min({1.0, static_cast<double>(kPlotMaxSide) / w,
+                     static_cast<double>(kPlotMaxSide - kBand) / h});
+}
+
+int scaled(int length, double scale) {
+    return std::clamp(static_cast<int>(std::lround(length * scale)), 1, length);
+}
+
 } // namespace
+
+PlotRecord::PlotRecord() = default;
+
+PlotRecord::~PlotRecord() {
+    if (look_) cairo_surface_destroy(look_);
+}
+
+bool PlotRecord::begin() {
+    wsim_screen_size(&screen_w_, &screen_h_);
+    // The host lays its windows out on this frame; any that reach past it widen it.
+    int right = kLayoutWidth, bottom = kLayoutHeight;
+    const HostWindows& w = host_windows();
+    for (HWND h : {w.main, w.satellite[0], w.satellite[1], w.control, w.popup, w.overlapped}) {
+        if (!h || !IsWindowVisible(h)) continue;
+        RECT r;
+        GetWindowRect(h, &r);
+        right = std::max<int>(right, r.right);
+        bottom = std::max<int>(bottom, r.bottom);
+    }
+    right_ = std::clamp<int>(right, 1, screen_w_);
+    bottom_ = std::clamp<int>(bottom, 1, screen_h_);
+
+    // The frame's look at the finest scale a picture of it can have: the
+    // pixel at the centre of each cell, composed one at a time.
+    look_scale_ = fit(right_, bottom_);
+    const int lw = scaled(right_, look_scale_), lh = scaled(bottom_, look_scale_);
+    look_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, lw, lh);
+    if (cairo_surface_status(look_) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_surface_flush(look_);
+    unsigned char* data = cairo_image_surface_get_data(look_);
+    const int stride = cairo_image_surface_get_stride(look_);
+    for (int y = 0; y < lh; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+        const auto sy = static_cast<int16_t>((2 * int64_t{y} + 1) * bottom_ / (2 * lh));
+        for (int x = 0; x < lw; ++x)
+            row[x] = wsim_screen_pixel(
+                static_cast<int16_t>((2 * int64_t{x} + 1) * right_ / (2 * lw)), sy);
+    }
+    cairo_surface_mark_dirty(look_);
+    // Past the frame only the desktop shows: its far corner is clear of every window.
+    desktop_rgb_ =
+        wsim_screen_pixel(static_cast<int16_t>(screen_w_ - 1), static_cast<int16_t>(screen_h_ - 1));
+    return true;
+}
+
+void PlotRecord::add(int16_t x, int16_t y, DWORD ms, Mark mark) {
+    if (!ok_) return;
+    right_ = std::max<int>(right_, std::min<int>(x + 1, screen_w_));
+    bottom_ = std::max<int>(bottom_, std::min<int>(y + 1, screen_h_));
+    // A pause in one place is one point, at the time it began: time never goes
+    // back, so the dwell there is counted to the next point all the same.
+    if (mark == kMove && !points_.empty() && points_.back().x == x && points_.back().y == y) return;
+    try {
+        points_.push_back(Point{x, y, mark});
+        times_.push_back(ms);
+    } catch (const std::bad_alloc&) {
+        ok_ = false;
+    }
+}
 
 PlotCanvas::PlotCanvas() = default;
 
@@ -141,14 +211,13 @@ PlotCanvas::~PlotCanvas() {
     if (surface_) cairo_surface_destroy(surface_);
 }
 
-bool PlotCanvas::begin(double dpi) {
+bool PlotCanvas::begin(const PlotRecord& record, double dpi) {
     dpi_ = dpi;
-    int16_t sw = 0, sh = 0;
-    wsim_screen_size(&sw, &sh);
-    scale_ = std::min({1.0, static_cast<double>(kPlotMaxSide) / sw,
-                       static_cast<double>(kPlotMaxSide - kBand) / sh});
-    area_w_ = std::clamp(static_cast<int>(std::lround(sw * scale_)), 1, static_cast<int>(sw));
-    area_h_ = std::clamp(static_cast<int>(std::lround(sh * scale_)), 1, static_cast<int>(sh));
+    if (!record.ok() || !record.look()) return false;
+    const int ew = record.extent_width(), eh = record.extent_height();
+    scale_ = fit(ew, eh);
+    area_w_ = scaled(ew, scale_);
+    area_h_ = scaled(eh, scale_);
     width_ = std::max(area_w_, kMinWidth);
     height_ = area_h_ + kBand;
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
@@ -157,19 +226,19 @@ bool PlotCanvas::begin(double dpi) {
     cairo_t* cr = cairo_create(surface_);
     cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
     cairo_paint(cr);
+    cairo_rectangle(cr, 0, 0, area_w_, area_h_);
+    cairo_clip(cr);
+    set(cr, rgb_of(record.desktop_rgb()));
+    cairo_paint(cr);
+    const double k = scale_ / record.look_scale();
+    cairo_scale(cr, k, k);
+    cairo_set_source_surface(cr, record.look(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr),
+                             k == 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
-    WsimImage desk =
-        wsim_capture_scaled(static_cast<int16_t>(area_w_), static_cast<int16_t>(area_h_), 0);
-    if (!desk.pixels) return false;
-    cairo_surface_flush(surface_);
-    unsigned char* data = cairo_image_surface_get_data(surface_);
-    const int stride = cairo_image_surface_get_stride(surface_);
-    for (int y = 0; y < area_h_; ++y)
-        std::memcpy(data + static_cast<size_t>(y) * stride,
-                    desk.pixels + static_cast<size_t>(y) * area_w_, sizeof(uint32_t) * area_w_);
-    wsim_free_image(&desk);
-    cairo_surface_mark_dirty(surface_);
-    return true;
+    return ok;
 }
 
 void PlotCanvas::scale_bar(double x, double y) const {
@@ -202,69 +271,49 @@ bool PlotCanvas::save(const char* path) const {
     return save_image(path, image);
 }
 
-PathPlot::~PathPlot() {
-    if (pen_) cairo_destroy(pen_);
-    if (presses_) cairo_surface_destroy(presses_);
-}
-
-bool PathPlot::begin(double dpi) {
-    if (!PlotCanvas::begin(dpi)) return false;
-    presses_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
-    if (cairo_surface_status(presses_) != CAIRO_STATUS_SUCCESS) return false;
-    pen_ = cairo_create(surface_);
-    cairo_rectangle(pen_, 0, 0, area_w_, area_h_);
-    cairo_clip(pen_);
-    cairo_set_line_width(pen_, 1.5);
-    cairo_set_line_join(pen_, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_cap(pen_, CAIRO_LINE_CAP_ROUND);
-    return cairo_status(pen_) == CAIRO_STATUS_SUCCESS;
-}
-
-void PathPlot::flush() {
-    if (pending_ == 0) return;
-    set(pen_, kPathInk, 0.85);
-    cairo_stroke(pen_);
-    cairo_move_to(pen_, last_x_, last_y_);
-    pending_ = 0;
-}
-
-void PathPlot::move(int16_t x, int16_t y) {
-    const double fx = px(x), fy = py(y);
-    if (!started_) {
-        started_ = true;
-        start_x_ = fx;
-        start_y_ = fy;
-        cairo_move_to(pen_, fx, fy);
-    } else {
-        if (fx == last_x_ && fy == last_y_) return;
-        cairo_line_to(pen_, fx, fy);
-        if (++pending_ >= kStrokeEvery) {
-            last_x_ = fx;
-            last_y_ = fy;
-            flush();
-        }
+bool PathPlot::draw(const PlotRecord& record, double dpi, const char* path) {
+    if (!begin(record, dpi)) {
+        std::fprintf(stderr, "demo_host: cannot make the plot %s: out of memory\n", path);
+        return false;
     }
-    last_x_ = fx;
-    last_y_ = fy;
-}
-
-void PathPlot::press(int16_t x, int16_t y, bool right) {
-    move(x, y);
-    cairo_t* cr = cairo_create(presses_);
-    press_marker(cr, px(x), py(y), right);
-    cairo_destroy(cr);
-}
-
-bool PathPlot::finish(const char* path) {
-    flush();
     cairo_t* cr = cairo_create(surface_);
-    if (started_) {
-        start_marker(cr, start_x_, start_y_);
-        end_marker(cr, last_x_, last_y_);
+    const std::vector<PlotRecord::Point>& points = record.points();
+    // The path, stroked in runs so that a long trace never builds one huge path.
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, area_w_, area_h_);
+    cairo_clip(cr);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    set(cr, kPathInk, 0.85);
+    double last_x = 0, last_y = 0;
+    int pending = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double fx = px(points[i].x), fy = py(points[i].y);
+        if (i == 0) {
+            cairo_move_to(cr, fx, fy);
+        } else if (fx != last_x || fy != last_y) {
+            cairo_line_to(cr, fx, fy);
+            if (++pending >= kStrokeEvery) {
+                cairo_stroke(cr);
+                cairo_move_to(cr, fx, fy);
+                pending = 0;
+            }
+        }
+        last_x = fx;
+        last_y = fy;
+    }
+    if (pending) cairo_stroke(cr);
+    cairo_new_path(cr);
+    cairo_restore(cr);
+    if (!points.empty()) {
+        start_marker(cr, px(points.front().x), py(points.front().y));
+        end_marker(cr, last_x, last_y);
     }
     // The presses on top: a trace that starts or ends with one keeps it in sight.
-    cairo_set_source_surface(cr, presses_, 0, 0);
-    cairo_paint(cr);
+    for (const PlotRecord::Point& p : points)
+        if (p.mark != PlotRecord::kMove)
+            press_marker(cr, px(p.x), py(p.y), p.mark == PlotRecord::kRightPress);
     // The legend: one sample of each mark, then the scale.
     double x = 12;
     const double y = area_h_ + 22;
@@ -292,24 +341,25 @@ bool PathPlot::finish(const char* path) {
     return save(path);
 }
 
-bool DwellMap::begin(double dpi) {
-    if (!PlotCanvas::begin(dpi)) return false;
-    grid_w_ = (area_w_ + kCell - 1) / kCell;
-    grid_h_ = (area_h_ + kCell - 1) / kCell;
-    dwell_.reset(new (std::nothrow) double[static_cast<size_t>(grid_w_) * grid_h_]());
-    return dwell_ != nullptr;
-}
+bool DwellMap::draw(const PlotRecord& record, double dpi, const char* path) {
+    const bool made = begin(record, dpi);
+    const int grid_w = (area_w_ + kCell - 1) / kCell, grid_h = (area_h_ + kCell - 1) / kCell;
+    const size_t cells = static_cast<size_t>(grid_w) * grid_h;
+    std::unique_ptr<double[]> dwell(made ? new (std::nothrow) double[cells]() : nullptr);
+    if (!dwell) {
+        std::fprintf(stderr, "demo_host: cannot make the heatmap %s: out of memory\n", path);
+        return false;
+    }
+    // Each point's cell holds the time until the next point.
+    const std::vector<PlotRecord::Point>& points = record.points();
+    const std::vector<DWORD>& times = record.times();
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const int cx = std::clamp(static_cast<int>(px(points[i].x)) / kCell, 0, grid_w - 1);
+        const int cy = std::clamp(static_cast<int>(py(points[i].y)) / kCell, 0, grid_h - 1);
+        if (times[i + 1] > times[i])
+            dwell[static_cast<size_t>(cy) * grid_w + cx] += times[i + 1] - times[i];
+    }
 
-void DwellMap::at(int16_t x, int16_t y, DWORD ms) {
-    if (have_ && ms > since_) dwell_[static_cast<size_t>(cell_)] += ms - since_;
-    const int cx = std::clamp(static_cast<int>(px(x)) / kCell, 0, grid_w_ - 1);
-    const int cy = std::clamp(static_cast<int>(py(y)) / kCell, 0, grid_h_ - 1);
-    cell_ = cy * grid_w_ + cx;
-    if (!have_ || ms > since_) since_ = ms;
-    have_ = true;
-}
-
-bool DwellMap::finish(const char* path) {
     // The desktop paled to grey, so that the colours read as time alone.
     cairo_surface_flush(surface_);
     unsigned char* data = cairo_image_surface_get_data(surface_);
@@ -326,10 +376,9 @@ bool DwellMap::finish(const char* path) {
     }
     cairo_surface_mark_dirty(surface_);
 
-    const size_t cells = static_cast<size_t>(grid_w_) * grid_h_;
     double lo = 0, hi = 0;
     for (size_t i = 0; i < cells; ++i) {
-        const double d = dwell_[i];
+        const double d = dwell[i];
         if (d <= 0) continue;
         lo = lo == 0 ? d : std::min(lo, d);
         hi = std::max(hi, d);
@@ -337,12 +386,15 @@ bool DwellMap::finish(const char* path) {
     // A logarithmic scale: a few long pauses would otherwise hide every other cell.
     const double span = hi > lo ? std::log(hi / lo) : 1;
     cairo_t* cr = cairo_create(surface_);
-    for (int cy = 0; cy < grid_h_; ++cy)
-        for (int cx = 0; cx < grid_w_; ++cx) {
-            const double d = dwell_[static_cast<size_t>(cy) * grid_w_ + cx];
+    for (int cy = 0; cy < grid_h; ++cy)
+        for (int cx = 0; cx < grid_w; ++cx) {
+            const double d = dwell[static_cast<size_t>(cy) * grid_w + cx];
             if (d <= 0) continue;
             set(cr, heat(hi > lo ? std::log(d / lo) / span : 1), 0.85);
-            cairo_rectangle(cr, cx * kCell, cy * kCell, kCell, kCell);
+            // A cell cut by the edge shows whole, moved inside: the extent ends at the
+            // farthest position, so a dwell there would otherwise be a sliver.
+            cairo_rectangle(cr, std::min(cx * kCell, area_w_ - kCell),
+                            std::min(cy * kCell, area_h_ - kCell), kCell, kCell);
             cairo_fill(cr);
         }
 

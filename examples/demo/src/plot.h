@@ -1,6 +1,9 @@
 // Pictures of a replay drawn with Cairo: the pointer's path over the desktop,
-// and where the pointer dwelt.  Each is composed at its own scale, at most
-// kPlotMaxSide pixels on its long side, so memory follows the picture and not
+// and where the pointer dwelt.  A replay reads its trace once, so what the
+// pictures frame is known only at its end: a PlotRecord keeps, while it runs,
+// the desktop's look at the start and each position in a few bytes, and the
+// pictures are composed from it at the end.  Each is at most kPlotMaxSide
+// pixels on its long side, so memory follows the picture and the rows, never
 // the coordinates of the trace.
 #pragma once
 
@@ -19,7 +22,52 @@ namespace demo {
 
 constexpr int kPlotMaxSide = 2048;
 
-// The desktop shrunk to fit, with a band below it for the legend and the scale.
+// What the plots need of a replay.
+class PlotRecord {
+  public:
+    enum Mark : uint8_t { kMove = 0, kLeftPress = 1, kRightPress = 2 };
+
+    PlotRecord();
+    ~PlotRecord();
+    PlotRecord(const PlotRecord&) = delete;
+    PlotRecord& operator=(const PlotRecord&) = delete;
+
+    // Captures the desktop as it stands now, shrunk to fit a picture: the
+    // host's windows and the layout's frame.  False when out of memory.
+    bool begin();
+    // A replayed row: the pointer at (x, y) from `ms` on, pressing or not.
+    void add(int16_t x, int16_t y, DWORD ms, Mark mark);
+    // False when memory ran out while recording.
+    bool ok() const { return ok_; }
+
+    // From (0, 0) to the bottom-right of the windows at the start and of
+    // every position (+1), cut to the desktop.
+    int extent_width() const { return right_; }
+    int extent_height() const { return bottom_; }
+
+    struct Point {
+        int16_t x, y;
+        Mark mark;
+    };
+    const std::vector<Point>& points() const { return points_; }
+    const std::vector<DWORD>& times() const { return times_; } // one a point
+    // The desktop's look at the start: its top-left part, at look_scale().
+    cairo_surface_t* look() const { return look_; }
+    double look_scale() const { return look_scale_; }
+    uint32_t desktop_rgb() const { return desktop_rgb_; } // outside the look
+
+  private:
+    std::vector<Point> points_;
+    std::vector<DWORD> times_;
+    cairo_surface_t* look_ = nullptr;
+    double look_scale_ = 1;
+    uint32_t desktop_rgb_ = 0;
+    int right_ = 1, bottom_ = 1;
+    int16_t screen_w_ = 0, screen_h_ = 0;
+    bool ok_ = true;
+};
+
+// The recorded extent shrunk to fit, with a band below it for the legend and the scale.
 class PlotCanvas {
   public:
     PlotCanvas();
@@ -27,8 +75,8 @@ class PlotCanvas {
     PlotCanvas(const PlotCanvas&) = delete;
     PlotCanvas& operator=(const PlotCanvas&) = delete;
 
-    // Captures the desktop as it stands now.  False when out of memory.
-    bool begin(double dpi);
+    // Lays the desktop's look out at the picture's scale.  False when out of memory.
+    bool begin(const PlotRecord& record, double dpi);
     // Writes the picture; false, with the reason on stderr, on failure.
     bool save(const char* path) const;
 
@@ -52,37 +100,17 @@ class PlotCanvas {
 // The path, its start and end, and the presses of each button.
 class PathPlot : public PlotCanvas {
   public:
-    ~PathPlot();
-    bool begin(double dpi);
-    void move(int16_t x, int16_t y);
-    void press(int16_t x, int16_t y, bool right);
-    // Draws the markers, the legend and the scale and writes the picture.
-    bool finish(const char* path);
-
-  private:
-    void flush();
-    cairo_surface_t* presses_ = nullptr; // drawn over the path at the end
-    bool started_ = false;
-    int pending_ = 0; // segments not yet stroked
-    double start_x_ = 0, start_y_ = 0, last_x_ = 0, last_y_ = 0;
-    cairo_t* pen_ = nullptr; // draws the path on the picture
+    // Composes the picture of the record and writes it; false, with the reason on stderr.
+    bool draw(const PlotRecord& record, double dpi, const char* path);
 };
 
 // Time the pointer spent at each cell of a grid over the desktop.
 class DwellMap : public PlotCanvas {
   public:
-    bool begin(double dpi);
-    // The pointer is at (x, y) from `ms` on.
-    void at(int16_t x, int16_t y, DWORD ms);
-    bool finish(const char* path);
+    bool draw(const PlotRecord& record, double dpi, const char* path);
 
   private:
     static constexpr int kCell = 6; // picture pixels a side
-    int grid_w_ = 0, grid_h_ = 0;
-    std::unique_ptr<double[]> dwell_; // milliseconds per cell
-    bool have_ = false;
-    int cell_ = 0;
-    DWORD since_ = 0;
 };
 
 // Marks drawn over a screenshot, and a caption strip naming its step below it.

@@ -194,17 +194,18 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
         std::fprintf(o.out, "Replay of %s on a %dx%d desktop, right-click mode %s\n", label(o.path),
                      width, height, pick_mode_name(o.pick));
 
-    // The plots show the desktop as it stands before the first row takes effect.
-    PathPlot plot;
-    DwellMap dwell;
-    if ((o.plot && !plot.begin(o.dpi)) || (o.heatmap && !dwell.begin(o.dpi))) {
+    // The plots show the desktop as it stands before the first row takes effect
+    // (skipped rows change nothing) and are drawn at the end, framing what happened.
+    PlotRecord record;
+    const bool plotting = o.plot || o.heatmap;
+    if (plotting && !record.begin()) {
         std::fprintf(stderr, "demo_host: out of memory for the plot\n");
         host_stop();
         return 1;
     }
     Progress progress(o.quiet ? nullptr : o.progress, reader.file_size());
     TraceRow row;
-    DWORD start_ms = 0;
+    DWORD start_ms = 0, clock = 0; // clock: the virtual time, which never goes back
     bool first = true;
     uint8_t keys = 0;
     auto skip = [&](const std::string& reason) {
@@ -236,24 +237,23 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
         }
         DWORD t = ms >= start_ms ? ms - start_ms : 0;
         if (t > wsim_time()) wsim_set_time(t);
-        if (o.heatmap) dwell.at(row.x, row.y, t);
+        clock = std::max(clock, t);
 
         ++s.replayed;
         hold_keys(keys, row.keys);
+        const bool press = row.kind == RowKind::Press;
+        const bool right = row.button == Button::Right;
+        if (plotting)
+            record.add(row.x, row.y, clock,
+                       !press  ? PlotRecord::kMove
+                       : right ? PlotRecord::kRightPress
+                               : PlotRecord::kLeftPress);
         if (row.kind == RowKind::Move) {
             wsim_mouse_move(row.x, row.y);
-            if (o.plot) plot.move(row.x, row.y);
             if (wsim_pending_input() >= kBatch) wsim_run_until_idle();
         } else {
-            int button = row.button == Button::Right ? WSIM_RIGHT : WSIM_LEFT;
-            bool down = row.kind == RowKind::Press;
-            wsim_mouse_button_at(button, down ? TRUE : FALSE, row.x, row.y);
-            if (o.plot) {
-                if (down)
-                    plot.press(row.x, row.y, button == WSIM_RIGHT);
-                else
-                    plot.move(row.x, row.y);
-            }
+            wsim_mouse_button_at(right ? WSIM_RIGHT : WSIM_LEFT, press ? TRUE : FALSE, row.x,
+                                 row.y);
             wsim_run_until_idle();
         }
         if ((s.rows & 0xFFF) == 0) progress.update(reader.bytes_consumed(), s.rows);
@@ -287,14 +287,19 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
                          label(o.path), static_cast<int>(kTraceHeader.size()), kTraceHeader.data());
         rc = 2;
     }
-    if (o.plot && rc == 0) {
-        if (!plot.finish(o.plot))
+    // A trace that could not be read draws nothing; one failed plot does not
+    // stop the other.
+    const bool replayed = rc == 0;
+    if (o.plot && replayed) {
+        PathPlot plot;
+        if (!plot.draw(record, o.dpi, o.plot))
             rc = 1;
         else if (!o.quiet)
             std::fprintf(o.out, "plot %s\n", o.plot);
     }
-    if (o.heatmap && rc == 0) {
-        if (!dwell.finish(o.heatmap))
+    if (o.heatmap && replayed) {
+        DwellMap dwell;
+        if (!dwell.draw(record, o.dpi, o.heatmap))
             rc = 1;
         else if (!o.quiet)
             std::fprintf(o.out, "heatmap %s\n", o.heatmap);
