@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -113,6 +114,9 @@ class Desktop : public ::testing::Test {
         std::string why;
         ASSERT_TRUE(server.start(&why)) << why;
         driver = std::make_unique<Driver>(server.display());
+    }
+    void TearDown() override {
+        if (!scratch.empty()) std::filesystem::remove_all(scratch);
     }
 
     // A program on the test's display; argv[0] is looked up on PATH.
@@ -230,7 +234,9 @@ TEST_F(Desktop, MeasuresEveryStepOverTheRootOtherClientsAndAWindowThatTakesMotio
     driver->warp(150, 450), moved(150, 450);
     driver->move_by(-30, 11), moved(x - 30, y + 11);
     driver->move(123, 470), moved(123, 470);
-    driver->move(123, 470), moved(123, 470);
+    driver->move(123, 470), moved(123, 470); // a zero step: nothing to repeat below
+    driver->button(1, true), meter.button();
+    driver->button(1, false), meter.button();
     driver->warp(520, 620), moved(520, 620);
     driver->move(700, 420), moved(700, 420);
     driver->move_by(40, -3), moved(x + 40, y - 3);

@@ -75,19 +75,27 @@ class Mirror : public host::Desktop {
     }
 
     // Moves the pointer onto the host's window and runs the host's message
-    // loop until that move arrives: everything the server said before it has
-    // been taken in by then.
-    void settle() {
+    // loop until that move arrives, and on until the queue is dry: everything
+    // the server said before it has been taken in by then, and what changed
+    // has been presented.
+    // `corner`: where the host's window stands on the server (default: where
+    // the host has it).
+    void settle(const POINT* corner = nullptr) {
         marker = marker == 10 ? 11 : 10; // never where the pointer already is
         const size_t before = host::received().size();
-        driver->move(kHostX + marker, kHostY + 20);
+        RECT r{};
+        GetWindowRect(host_window, &r);
+        POINT c = corner ? *corner : POINT{r.left, r.top};
+        driver->move(c.x + marker, c.y + 20);
         const LPARAM at = MAKELPARAM(marker, 20);
         for (;;) {
             const auto& log = host::received();
             for (size_t i = before; i < log.size(); ++i)
                 if (log[i].hwnd == host_window && log[i].message == WM_MOUSEMOVE &&
-                    log[i].lParam == at)
+                    log[i].lParam == at) {
+                    host::pump(); // and on until the queue is dry: what changed is shown
                     return;
+                }
             MSG msg;
             ASSERT_TRUE(GetMessage(&msg, 0, 0, 0));
             retrieved.push_back(msg);
@@ -309,6 +317,49 @@ TEST_F(Mirror, TheMirrorEqualsTheServerAfterAThousandWindowsOfAnotherClient) {
     }
     EXPECT_EQ(wrong, 0);
     XCloseDisplay(other);
+}
+
+// The host's window shows its pixels on the X server, and what the host
+// paints shows there once the queue runs dry.
+TEST_F(Mirror, TheHostsWindowShowsWhatItPaints) {
+    Display* dpy = server.display();
+    ::Window xw = driver->find("host");
+    ASSERT_NE(xw, 0u);
+    auto pixel = [&](int x, int y) {
+        XImage* image = XGetImage(dpy, xw, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0xDEADul;
+        unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return p;
+    };
+    EXPECT_EQ(pixel(150, 60), 0xFFFFFFul); // the class's white background
+    HDC dc = GetDC(host_window);
+    RECT square{100, 40, 140, 80};
+    FillRect(dc, &square, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(host_window, dc);
+    settle();
+    EXPECT_EQ(pixel(120, 60), 0x000000ul);
+    EXPECT_EQ(pixel(150, 60), 0xFFFFFFul);
+}
+
+// Another client (a window manager, say) moving the host's window: the host's
+// window takes that rectangle and hears WM_MOVE.
+TEST_F(Mirror, AMoveOfTheHostsWindowByAnotherClientComesBackAsItsRectangle) {
+    ::Window xw = driver->find("host");
+    ASSERT_NE(xw, 0u);
+    host::clear_received();
+    XMoveWindow(server.display(), xw, 300, 210);
+    driver->sync();
+    // Told before the pointer comes, the host has it there when the pointer does.
+    const POINT there{300, 210};
+    settle(&there);
+    RECT r{};
+    GetWindowRect(host_window, &r);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 210);
+    EXPECT_EQ(r.right, 500);
+    EXPECT_EQ(r.bottom, 310);
+    EXPECT_FALSE(host::received(host_window, WM_MOVE).empty());
 }
 
 // With the focus in another client's window, what is typed there makes no key

@@ -403,9 +403,9 @@ void take_snapshot(X11& x) {
 void place_in_stacking(X11& x, XWindow w, XWindow above) {
     auto& s = x.stacking;
     s.erase(std::remove(s.begin(), s.end(), w), s.end());
+    // Directly above its sibling `above` (on top if we do not know it), or at the bottom.
     auto at = above ? std::find(s.begin(), s.end(), above) : s.begin();
     if (above && at != s.end()) ++at;
-    if (above && at == s.end() && std::find(s.begin(), s.end(), above) == s.end()) at = s.end();
     s.insert(at, w);
 }
 
