@@ -311,8 +311,16 @@ using namespace ws;
 
 BOOL winsys_use_driver(LPCSTR name) {
     if (!name || !*name) name = std::getenv("WINSYS_DRIVER");
+    if (!name || !*name) name = kHeadless;
+    DriverState& s = st();
+    // The driver in use (headless until one opens) is kept as it is, desktop and all.
+    if (s.name == name && (s.chosen || s.name == kHeadless)) {
+        s.chosen = true;
+        s.error.clear();
+        return TRUE;
+    }
     // The desktop keeps its size.
-    int16_t width = st().desktop_width, height = st().desktop_height;
+    int16_t width = s.desktop_width, height = s.desktop_height;
     bool opened = open_driver(name, width, height);
     wsim_reset(width, height);
     return opened ? TRUE : FALSE;
