@@ -149,6 +149,20 @@ void expect_same_pixels(Display* d, Window w, const std::string& expected_png,
     wsim_free_image(&expected);
 }
 
+// The plain host on the sdl driver, on an X server of its own; its window once mapped.
+void start_on_sdl(xvfb::Server& x, xvfb::Child& host, Window* w) {
+    std::string why;
+    ASSERT_TRUE(x.start(&why)) << why;
+    Display* d = x.display();
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, False);
+    ASSERT_TRUE(host.start({PLAIN_HOST, "--marks"},
+                           {"WINSYS_DRIVER=sdl", "DISPLAY=" + x.name(),
+                            "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS}));
+    *w = xvfb::wait_mapped(d, kWait);
+    ASSERT_NE(*w, 0u) << "the host's window never showed";
+}
+
 class OnSdl : public ::testing::TestWithParam<Case> {};
 
 TEST_P(OnSdl, SameTranscriptAndPixelsAsHeadless) {
@@ -171,17 +185,10 @@ TEST_P(OnSdl, SameTranscriptAndPixelsAsHeadless) {
 
     // The same host on the sdl driver, on a display of its own.
     xvfb::Server x;
-    std::string why;
-    ASSERT_TRUE(x.start(&why)) << why;
-    Display* d = x.display();
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
-    XSync(d, False);
     xvfb::Child host;
-    ASSERT_TRUE(host.start({PLAIN_HOST, "--marks"},
-                           {"WINSYS_DRIVER=sdl", "DISPLAY=" + x.name(),
-                            "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS}));
-    Window w = xvfb::wait_mapped(d, kWait);
-    ASSERT_NE(w, 0u) << "the host's window never showed";
+    Window w = 0;
+    ASSERT_NO_FATAL_FAILURE(start_on_sdl(x, host, &w));
+    Display* d = x.display();
     int x0 = 0, y0 = 0;
     Window child;
     XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x0, &y0, &child);
@@ -216,17 +223,10 @@ INSTANTIATE_TEST_SUITE_P(Gestures, OnSdl, ::testing::ValuesIn(kCases),
 // click in it lands where it shows.
 TEST(OnSdlResized, TheDesktopIsScaledToFitAndThePointerMappedBack) {
     xvfb::Server x;
-    std::string why;
-    ASSERT_TRUE(x.start(&why)) << why;
-    Display* d = x.display();
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
-    XSync(d, False);
     xvfb::Child host;
-    ASSERT_TRUE(host.start({PLAIN_HOST, "--marks"},
-                           {"WINSYS_DRIVER=sdl", "DISPLAY=" + x.name(),
-                            "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS}));
-    Window w = xvfb::wait_mapped(d, kWait);
-    ASSERT_NE(w, 0u);
+    Window w = 0;
+    ASSERT_NO_FATAL_FAILURE(start_on_sdl(x, host, &w));
+    Display* d = x.display();
     XSelectInput(d, w, StructureNotifyMask);
     XResizeWindow(d, w, kDesktopWidth / 2, kDesktopHeight / 2);
     ASSERT_TRUE(xvfb::wait_event(d, kWait, [&](const XEvent& ev) {
