@@ -72,7 +72,7 @@ for n in [1, 10, 100]:
 FIGURES.append(("8", "injected mouse event retrieved vs SDL2 queue", "faster",
                 "BM_InjectedMoveRetrieved", "BM_SdlPushPoll", 2.0))
 # On a real display (Xvfb), the sdl driver against what the X server itself costs.
-IDLE = "/iterations:1/manual_time"
+IDLE = "/iterations:1/repeats:1/manual_time"
 FIGURES += [
     ("9", "present after one button's repaint vs shm put+sync", "slower",
      "BM_PresentButtonRepaint", "BM_ShmPutButton", 2.0),

@@ -149,6 +149,20 @@ void expect_same_pixels(Display* d, Window w, const std::string& expected_png,
     wsim_free_image(&expected);
 }
 
+// The plain host on the sdl driver, on an X server of its own; its window once mapped.
+void start_on_sdl(xvfb::Server& x, xvfb::Child& host, Window* w) {
+    std::string why;
+    ASSERT_TRUE(x.start(&why)) << why;
+    Display* d = x.display();
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, False);
+    ASSERT_TRUE(host.start({PLAIN_HOST, "--marks"},
+                           {"WINSYS_DRIVER=sdl", "DISPLAY=" + x.name(),
+                            "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS}));
+    *w = xvfb::wait_mapped(d, kWait);
+    ASSERT_NE(*w, 0u) << "the host's window never showed";
+}
+
 class OnSdl : public ::testing::TestWithParam<Case> {};
 
 TEST_P(OnSdl, SameTranscriptAndPixelsAsHeadless) {
@@ -171,17 +185,10 @@ TEST_P(OnSdl, SameTranscriptAndPixelsAsHeadless) {
 
     // The same host on the sdl driver, on a display of its own.
     xvfb::Server x;
-    std::string why;
-    ASSERT_TRUE(x.start(&why)) << why;
-    Display* d = x.display();
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
-    XSync(d, False);
     xvfb::Child host;
-    ASSERT_TRUE(host.start({PLAIN_HOST, "--marks"},
-                           {"WINSYS_DRIVER=sdl", "DISPLAY=" + x.name(),
-                            "LSAN_OPTIONS=print_suppressions=0:suppressions=" LSAN_SUPPRESSIONS}));
-    Window w = xvfb::wait_mapped(d, kWait);
-    ASSERT_NE(w, 0u) << "the host's window never showed";
+    Window w = 0;
+    ASSERT_NO_FATAL_FAILURE(start_on_sdl(x, host, &w));
+    Display* d = x.display();
     int x0 = 0, y0 = 0;
     Window child;
     XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x0, &y0, &child);
@@ -211,6 +218,44 @@ INSTANTIATE_TEST_SUITE_P(Gestures, OnSdl, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& p) {
                              return std::string(p.param.name);
                          });
+
+// A window made half as large shows the whole desktop at half scale, and a
+// click in it lands where it shows.
+TEST(OnSdlResized, TheDesktopIsScaledToFitAndThePointerMappedBack) {
+    xvfb::Server x;
+    xvfb::Child host;
+    Window w = 0;
+    ASSERT_NO_FATAL_FAILURE(start_on_sdl(x, host, &w));
+    Display* d = x.display();
+    XSelectInput(d, w, StructureNotifyMask);
+    XResizeWindow(d, w, kDesktopWidth / 2, kDesktopHeight / 2);
+    ASSERT_TRUE(xvfb::wait_event(d, kWait, [&](const XEvent& ev) {
+        return ev.type == ConfigureNotify && ev.xconfigure.window == w &&
+               ev.xconfigure.width == kDesktopWidth / 2;
+    }));
+    int x0 = 0, y0 = 0;
+    Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x0, &y0, &child);
+    // Button 1's centre, (71, 81) on the desktop, shows at (35, 40).
+    drive(d, "move 35 40\npress left\nrelease left\n", x0, y0);
+    std::vector<std::string> live;
+    std::string line;
+    while (live.size() < 3 && host.read_line(&line, kWait))
+        if (!is_mark(line)) live.push_back(line);
+    EXPECT_EQ(joined(live),
+              "Host: left down at (29, 21)\nHost: left up at (29, 21)\ncommand 101 code 9999\n");
+    do {
+        ASSERT_TRUE(host.read_line(&line, kWait));
+    } while (!is_mark(line));
+    // The desktop's teal at (800, 600) shows at (400, 300).
+    XImage* shown = XGetImage(d, w, 400, 300, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(XGetPixel(shown, 0, 0) & 0xFFFFFF, 0x008080u);
+    XDestroyImage(shown);
+    close_window(d, w);
+    transcript(host);
+    EXPECT_EQ(host.wait_exit(kWait), 0);
+}
 
 struct Refusal {
     const char* name;

@@ -104,6 +104,23 @@ void expect_presented_as_screen() {
     wsim_free_image(&screen);
 }
 
+// Choosing the driver in use keeps it, and the desktop with it; another one
+// starts a fresh desktop.
+TEST_F(OnProbe, NamingTheDriverInUseChangesNothing) {
+    HWND w = host::recorder_window("w", WS_VISIBLE, 10, 10, 50, 50);
+    const WsDriverCore* core = probe_driver().core;
+    EXPECT_TRUE(winsys_use_driver("probe"));
+    EXPECT_TRUE(IsWindow(w));
+    EXPECT_EQ(probe_driver().core, core);
+    EXPECT_TRUE(winsys_use_driver("headless"));
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_FALSE(probe_driver().open);
+    host::Desktop::SetUp(); // the recorder class again
+    w = host::recorder_window("w", WS_VISIBLE, 10, 10, 50, 50);
+    EXPECT_TRUE(winsys_use_driver("headless"));
+    EXPECT_TRUE(IsWindow(w));
+}
+
 TEST_F(OnProbe, AFreshDesktopIsPresentedWhole) {
     EXPECT_EQ(text(presented()), "(0,0)-(640,480) ");
     expect_presented_as_screen();

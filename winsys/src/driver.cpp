@@ -176,7 +176,7 @@ const WsDriverBootstrap* load(const char* name, std::string& error) {
         return nullptr;
     }
     if (boot->abi != WINSYS_DRIVER_ABI || !boot->ops ||
-        boot->ops->size < offsetof(WsDriverOps, grab_pointer) || !boot->ops->open ||
+        boot->ops->size < offsetof(WsDriverOps, window_changed) || !boot->ops->open ||
         !boot->ops->close || !boot->ops->present || !boot->ops->wait) {
         error = format("display driver \"%s\": %s was built for another version of winsys", name,
                        file.c_str());

@@ -3,7 +3,9 @@
 // Ownership: handles.cpp owns the one 16-bit handle space; memory.cpp and
 // module.cpp the kernel; window.cpp, message.cpp, input.cpp and hook.cpp the
 // window manager; the gdi_*.cpp files bitmaps, brushes, contexts, blits, text
-// and the composed screen; sim.cpp the clock, faults, counters and reset.
+// and the composed screen; sim.cpp the clock, faults, counters and reset;
+// driver.cpp the display driver and damage.cpp what changed on its screen
+// (their interface: seam.h).
 #pragma once
 
 #include "rect.h"

@@ -30,7 +30,7 @@ struct Sdl {
     SDL_Window* window = nullptr;
     Uint32 wake_event = 0;
     int width = 0, height = 0; // the desktop's
-    // Where the desktop shows in the window: scaled by num/den, then offset.
+    // Where the desktop shows in the window: its corner and scaled size.
     int view_x = 0, view_y = 0, view_w = 0, view_h = 0;
     bool scaled = false;
     bool captured = false;

@@ -20,9 +20,10 @@
 
 /* Closes the driver in use and opens `name` (null: the default described
  * above) with a fresh desktop: the driver's screen, or for a driver that shows
- * the desktop in a window of its own, the current desktop size.  TRUE when it
- * opened; FALSE when the name is unknown or its library or display is missing,
- * and then winsys_driver_error tells why and headless is in use. */
+ * the desktop in a window of its own, the current desktop size.  Naming the
+ * driver already in use changes nothing.  TRUE when it opened; FALSE when the
+ * name is unknown or its library or display is missing, and then
+ * winsys_driver_error tells why and headless is in use. */
 WSAPI BOOL winsys_use_driver(LPCSTR name);
 /* The name of the driver in use. */
 WSAPI LPCSTR winsys_driver_name(void);
