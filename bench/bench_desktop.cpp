@@ -337,4 +337,9 @@ BENCHMARK(BM_BareStructureListener)
     ->Iterations(1000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IdleDesktopWakeupsPerSecond)->UseManualTime()->Iterations(1);
+// One 5 s span is the measurement, with no warm-up (main).
+BENCHMARK(BM_IdleDesktopWakeupsPerSecond)->UseManualTime()->Iterations(1)->Repetitions(1);
+
+int main(int argc, char** argv) {
+    return bench::run_without_warm_up(argc, argv);
+}

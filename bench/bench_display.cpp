@@ -29,7 +29,6 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -295,16 +294,5 @@ BENCHMARK(BM_OneWakeupASecond)->UseManualTime()->Iterations(1)->Repetitions(1);
 // The suite is also the idle host it measures, started again with BENCH_IDLE_HOST.
 int main(int argc, char** argv) {
     if (std::getenv("BENCH_IDLE_HOST")) return idle_host();
-    // No warm-up, whatever the command line says: the idle figure's manual time
-    // (its wakeups) may never add up to one, and a warm-up would wait for it.
-    std::vector<char*> args(argv, argv + argc);
-    static char no_warm_up[] = "--benchmark_min_warmup_time=0";
-    args.push_back(no_warm_up);
-    argc = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_without_warm_up(argc, argv);
 }

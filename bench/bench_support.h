@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -83,6 +84,21 @@ inline long context_switches(pid_t pid) {
                 total += std::atol(line.c_str() + line.find(':') + 1);
     }
     return total;
+}
+
+// Runs the suite with no warm-up, whatever the command line says: a figure
+// whose manual time is a count of wakeups may never add up to a second, and a
+// warm-up would wait for it.
+inline int run_without_warm_up(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    static char no_warm_up[] = "--benchmark_min_warmup_time=0";
+    args.push_back(no_warm_up);
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&argc, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace bench
