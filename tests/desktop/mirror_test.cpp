@@ -391,6 +391,26 @@ TEST_F(Mirror, KeysTypedIntoAnotherClientNeverReachTheHost) {
         EXPECT_EQ(GetAsyncKeyState(key), 0) << key;
 }
 
+// Shift held during a pointer move: the move says so and the key state follows
+// it, but no key message is made, though the host's window has the focus.
+TEST_F(Mirror, AModifierHeldDuringAMoveChangesTheKeyStateOnly) {
+    SetFocus(host_window);
+    driver->key("Shift_L", true);
+    host::clear_received();
+    settle();
+    int16_t during = GetKeyState(VK_SHIFT);
+    driver->key("Shift_L", false);
+    std::vector<host::Received> moves = host::received(host_window, WM_MOUSEMOVE);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_TRUE(moves.back().wParam & MK_SHIFT);
+    EXPECT_TRUE(during & 0x8000);
+    settle();
+    EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+    EXPECT_FALSE(host::received(host_window, WM_MOUSEMOVE).back().wParam & MK_SHIFT);
+    for (const host::Received& r : host::received())
+        EXPECT_TRUE(r.message < WM_KEYDOWN || r.message > WM_KEYUP) << r;
+}
+
 // The capture grabs the pointer: another client cannot take it until the host
 // lets it go, and a host that stops retrieving input holds it for a second at most.
 TEST_F(Mirror, TheCaptureIsAPointerGrabThatABusyHostLosesAfterASecond) {
