@@ -8,7 +8,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace bench {
 
@@ -60,6 +67,38 @@ inline HWND popup(int16_t x, int16_t y, int16_t width, int16_t height) {
 // measured loop retrieves only its own messages.
 inline void settle() {
     wsim_run_until_idle();
+}
+
+// Voluntary and involuntary context switches of a process, summed over every
+// thread: its wakeups.
+inline long context_switches(pid_t pid) {
+    long total = 0;
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::atol(line.c_str() + line.find(':') + 1);
+    }
+    return total;
+}
+
+// Runs the suite with no warm-up, whatever the command line says: a figure
+// whose manual time is a count of wakeups may never add up to a second, and a
+// warm-up would wait for it.
+inline int run_without_warm_up(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    static char no_warm_up[] = "--benchmark_min_warmup_time=0";
+    args.push_back(no_warm_up);
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&argc, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace bench

@@ -71,12 +71,37 @@ for n in [1, 10, 100]:
                     1.2))
 FIGURES.append(("8", "injected mouse event retrieved vs SDL2 queue", "faster",
                 "BM_InjectedMoveRetrieved", "BM_SdlPushPoll", 2.0))
+# On a real display (Xvfb), the sdl driver against what the X server itself costs.
+IDLE = "/iterations:1/repeats:1/manual_time"
+FIGURES += [
+    ("9", "present after one button's repaint vs shm put+sync", "slower",
+     "BM_PresentButtonRepaint", "BM_ShmPutButton", 2.0),
+    ("9", "present of the whole 1024x768 desktop vs shm put+sync", "slower",
+     "BM_PresentWholeDesktop", "BM_ShmPutDesktop", 2.0),
+    ("10", "one button's present vs the whole desktop's", "slower",
+     "BM_PresentButtonRepaint", "BM_PresentWholeDesktop", 0.2),
+    # Its "time" is wakeups a second over 5 s of idleness; 0 is the best there is.
+    ("11", "idle host's wakeups a second vs one a second", "slower",
+     "BM_IdleHostWakeupsPerSecond" + IDLE, "BM_OneWakeupASecond" + IDLE, 1.0),
+    ("12", "XTest move to the host's WM_MOUSEMOVE vs to bare SDL2", "slower",
+     "BM_XTestMoveToHost", "BM_XTestMoveToBareSdl", 1.5),
+]
+# The real X desktop (the x11 driver), against bare listeners asking the server the same.
+FIGURES += [
+    ("13", "XTest move to the step report vs a bare RECORD listener", "slower",
+     "BM_DesktopMoveToStepReport/iterations:2000", "BM_BareRecordListener/iterations:2000", 1.5),
+    ("14", "another client's window change mirrored vs a bare listener", "slower",
+     "BM_MirrorChangeApplied/iterations:1000/manual_time",
+     "BM_BareStructureListener/iterations:1000/manual_time", 2.0),
+    ("15", "idle desktop mode's wakeups a second vs one a second", "slower",
+     "BM_IdleDesktopWakeupsPerSecond" + IDLE, "BM_OneWakeupASecond" + IDLE, 1.0),
+]
 # The owner check at every entry and the trace branch, off, against a build without them.
-FIGURES.append(("9", "SendMessage vs a build without entry checks or trace", "slower",
+FIGURES.append(("16", "SendMessage vs a build without entry checks or trace", "slower",
                 "BM_EntrySendMessage", "BM_BareSendMessage", 1.35))
-FIGURES.append(("9", "PostMessage+PeekMessage+DispatchMessage, the same", "slower",
+FIGURES.append(("16", "PostMessage+PeekMessage+DispatchMessage, the same", "slower",
                 "BM_EntryPostPeekDispatch", "BM_BarePostPeekDispatch", 1.15))
-FIGURES.append(("9", "GlobalLock+GlobalUnlock, the same", "slower",
+FIGURES.append(("16", "GlobalLock+GlobalUnlock, the same", "slower",
                 "BM_EntryLockUnlock", "BM_BareLockUnlock", 1.15))
 
 # The floors, and the parts of figure 1's floor measured alone, printed under
@@ -146,7 +171,7 @@ def main(paths):
     passed = missed = absent = 0
     for number, label, kind, measured, baseline, target in FIGURES:
         m, b = value(times, measured), value(times, baseline)
-        if m is None or b is None or m <= 0 or b <= 0:
+        if m is None or b is None or m < 0 or b <= 0:
             rows.append((number, label, "n/a", "", "n/a", "not measured"))
             absent += 1
             continue

@@ -4,8 +4,10 @@
 //   demo_host --replay FILE|- [--pick MODE] [--json] [--plot FILE.png] [--heatmap FILE.png]
 //             [--desktop-size WxH] [--dpi N]
 //   demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]
-#include "viewer.h"
+//   demo_host --desktop [--pick MODE] [--json] [--seconds N] [--dpi N]
+#include "interactive.h"
 
+#include <demo/desktop.h>
 #include <demo/host.h>
 #include <demo/replay.h>
 #include <demo/scenario.h>
@@ -27,6 +29,7 @@ void usage(FILE* out) {
                  " [--plot FILE.png]\n"
                  "                [--heatmap FILE.png] [--desktop-size WxH] [--dpi N]\n"
                  "       demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]\n"
+                 "       demo_host --desktop [--pick MODE] [--json] [--seconds N] [--dpi N]\n"
                  "       demo_host --help | --version\n"
                  "\n"
                  "With no mode, runs the scripted session: prints what the host received and\n"
@@ -37,15 +40,20 @@ void usage(FILE* out) {
                  "--plot     draws the pointer path and the presses over the desktop\n"
                  "--heatmap  draws where the pointer dwelt, with a colour scale\n"
                  "--dpi N    pixels an inch for lengths in centimetres (default: the display's,\n"
-                 "           96 without one), for --replay and the scripted session\n"
+                 "           96 without one), for --replay, --desktop and the scripted session\n"
                  "--desktop-size  the desktop of the replay, fixed before reading (default\n"
                  "           32767x32767: every position from 0 up); rows outside it are\n"
                  "           skipped and reported\n"
                  "--pick     right-click mode: which modifier key picks a window (default:\n"
-                 "           none for --replay, plain for --interactive)\n"
-                 "--interactive  shows the desktop in a window, driven by the real pointer;\n"
-                 "           Escape or closing the window quits\n"
+                 "           none for --replay, plain for --interactive and --desktop)\n"
+                 "--interactive  shows the desktop in a window (the sdl driver), driven by the\n"
+                 "           real pointer; Escape or closing the window quits\n"
                  "--record   writes what the real pointer did as a trace, with the keys held\n"
+                 "--desktop  the bar and the odometer on the real X desktop, measuring the\n"
+                 "           real pointer everywhere; picked windows join the drag handle's\n"
+                 "           group.  Prints ready once it measures, and its summary when it\n"
+                 "           ends: after --seconds N, on SIGINT or SIGTERM, or when its window\n"
+                 "           is closed\n"
                  "--version  prints the version\n");
 }
 
@@ -63,7 +71,7 @@ bool parse_size(const char* text, int16_t* width, int16_t* height) {
 
 int run(int argc, char** argv) {
     // Each flag, its value (null for a switch given) and the modes it goes with.
-    enum Mode { Scripted = 1, Replay = 2, Interactive = 4 };
+    enum Mode { Scripted = 1, Replay = 2, Interactive = 4, Desktop = 8 };
     struct Flag {
         const char* name;
         bool takes_value;
@@ -74,11 +82,13 @@ int run(int argc, char** argv) {
         {"--out", true, Scripted | Interactive},
         {"--replay", true, Replay},
         {"--interactive", false, Interactive},
-        {"--pick", true, Replay | Interactive},
-        {"--json", false, Replay},
+        {"--desktop", false, Desktop},
+        {"--seconds", true, Desktop},
+        {"--pick", true, Replay | Interactive | Desktop},
+        {"--json", false, Replay | Desktop},
         {"--plot", true, Replay},
         {"--heatmap", true, Replay},
-        {"--dpi", true, Scripted | Replay},
+        {"--dpi", true, Scripted | Replay | Desktop},
         {"--desktop-size", true, Replay},
         {"--record", true, Interactive},
     };
@@ -115,18 +125,20 @@ int run(int argc, char** argv) {
         }
     }
 
-    if (flag("--replay").given && flag("--interactive").given)
-        return misuse("--replay and --interactive exclude each other");
+    if (flag("--replay").given + flag("--interactive").given + flag("--desktop").given > 1)
+        return misuse("--replay, --interactive and --desktop exclude each other");
     const int mode = flag("--replay").given        ? Replay
                      : flag("--interactive").given ? Interactive
+                     : flag("--desktop").given     ? Desktop
                                                    : Scripted;
-    static const char* const kModeName[] = {"", "the scripted session", "--replay", "",
-                                            "--interactive"};
+    static const char* const kModeName[] = {
+        "", "the scripted session", "--replay", "", "--interactive", "", "", "", "--desktop"};
     for (const Flag& f : flags)
         if (f.given && !(f.modes & mode))
             return misuse(std::string(f.name) + " does not go with " + kModeName[mode]);
 
-    demo::PickMode pick = mode == Interactive ? demo::PickMode::Plain : demo::PickMode::None;
+    demo::PickMode pick =
+        (mode == Interactive || mode == Desktop) ? demo::PickMode::Plain : demo::PickMode::None;
     if (const char* p = flag("--pick").value; p && !demo::parse_pick_mode(p, &pick))
         return misuse(std::string("--pick wants none, plain, shift, ctrl or alt, not ") + p);
 
@@ -140,6 +152,22 @@ int run(int argc, char** argv) {
         dpi = demo::display_dpi();
     }
 
+    // Scripted and replayed sessions run on virtual time, whatever WINSYS_DRIVER says.
+    if (mode == Scripted || mode == Replay) winsys_use_driver("headless");
+    if (mode == Desktop) {
+        demo::DesktopOptions o;
+        o.pick = pick;
+        o.json = flag("--json").given;
+        o.dpi = flag("--dpi").given ? dpi : 0;
+        if (const char* text = flag("--seconds").value) {
+            char* end = nullptr;
+            long n = std::strtol(text, &end, 10);
+            if (end == text || *end || n < 1 || n > 86400)
+                return misuse(std::string("--seconds wants 1 to 86400, not ") + text);
+            o.seconds = static_cast<int>(n);
+        }
+        return demo::run_desktop(o);
+    }
     if (mode == Replay) {
         demo::ReplayOptions o;
         o.dpi = dpi;
@@ -158,11 +186,11 @@ int run(int argc, char** argv) {
         return demo::run_replay(o, &summary);
     }
     if (mode == Interactive) {
-        demo::ViewerOptions o;
+        demo::InteractiveOptions o;
         o.pick = pick;
         o.record = flag("--record").value;
         o.out_dir = flag("--out").value;
-        return demo::run_viewer(o);
+        return demo::run_interactive(o);
     }
     demo::ScenarioOptions o;
     if (const char* out = flag("--out").value) o.out_dir = out;

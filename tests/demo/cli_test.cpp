@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
@@ -225,3 +227,14 @@ TEST(RunScript, PassesTheCallersWorkingDirectoryThrough) {
 }
 
 } // namespace
+
+// Without a display the interactive mode ends at once, non-zero, saying why.
+TEST(CommandLineInteractive, WithoutADisplayEndsAtOnceSayingWhy) {
+    const auto start = std::chrono::steady_clock::now();
+    Result r = shell("unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER; exec \"$HOST\" --interactive");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("demo_host: display driver \"sdl\" cannot run here: no display"),
+              std::string::npos)
+        << r.err;
+}

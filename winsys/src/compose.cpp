@@ -10,6 +10,7 @@
 // |                                           | desktop was drawn on; a capture or a     |
 // |                                           | pixel composes only its own area         |
 #include "gdi_internal.h"
+#include "seam.h"
 
 #include <algorithm>
 #include <iterator>
@@ -170,6 +171,12 @@ POINT pointer() {
 }
 
 } // namespace
+
+void compose_area(uint32_t* pixels, int stride, const Box& box) {
+    uint32_t* corner = pixels + static_cast<size_t>(box.top) * stride + box.left;
+    compose(Canvas{Pixmap{corner, box.width(), box.height(), stride}, box.left, box.top}, nullptr);
+}
+
 } // namespace ws
 
 using namespace ws;

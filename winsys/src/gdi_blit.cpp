@@ -7,6 +7,7 @@
 // | pixels beyond the source's edge: undefined  | clipped away, the destination keeps them |
 // | overlapping source and destination          | copied as if through a buffer           |
 #include "gdi_internal.h"
+#include "seam.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,6 +75,7 @@ BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC s
     block = intersect(block, Box{-x, -y, dst.width - x, dst.height - y});
     if (copy) block = intersect(block, Box{-src_x, -src_y, src.width - src_x, src.height - src_y});
     if (block.empty()) return TRUE;
+    dc_drew(dest, block.moved(x, y));
     const size_t n = static_cast<size_t>(block.right - block.left);
 
     const int rows = block.bottom - block.top;
@@ -122,6 +124,7 @@ COLORREF SetPixel(HDC dc, int16_t x, int16_t y, COLORREF color) {
     const Pixmap p = dc_pixmap(dc, true);
     if (!p.pixels || x < 0 || y < 0 || x >= p.width || y >= p.height) return 0xFFFFFFFF;
     p.row(y)[x] = colorref_to_rgb(color);
+    dc_drew(dc, Box{x, y, x + 1, y + 1});
     return color & 0x00FFFFFF;
 }
 
@@ -131,5 +134,6 @@ int16_t FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     const Pixmap p = dc_pixmap(dc, true);
     if (!rect || !b || !p.pixels) return 0;
     fill_box(p, box_of(*rect), b->rgb);
+    dc_drew(dc, intersect(box_of(*rect), p.bounds()));
     return 1;
 }

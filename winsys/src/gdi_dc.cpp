@@ -9,6 +9,7 @@
 // | ReleaseDC with another window                | refused, the context stays out         |
 // | bitmaps selected into display contexts       | refused; only memory contexts hold them |
 #include "gdi_internal.h"
+#include "seam.h"
 
 #include <memory>
 #include <unordered_map>
@@ -70,6 +71,13 @@ Pixmap pixmap_of(Surface& s) {
     return Pixmap{s.pixels.data(), s.width, s.height, s.stride};
 }
 
+void dc_drew(HDC handle, const Box& part) {
+    if (!driver_live || part.empty()) return;
+    DeviceContext* dc = dc_get(handle);
+    if (!dc || dc->memory) return;
+    dc->drawn = dc->drawn.empty() ? part : unite(dc->drawn, part);
+}
+
 Pixmap dc_pixmap(HDC handle, bool write) {
     const DeviceContext* dc = dc_get(handle);
     if (!dc) return Pixmap{};
@@ -129,6 +137,8 @@ int16_t ReleaseDC(HWND hwnd, HDC handle) {
     WS_OWNER_ONLY(0);
     DeviceContext* dc = dc_get(handle);
     if (!dc || dc->memory || dc->window != hwnd) return 0;
+    if (driver_live && !dc->drawn.empty() && window_of(hwnd) == dc->owner)
+        damage_client(dc->owner, dc->drawn);
     drop_dc(*dc);
     return 1;
 }

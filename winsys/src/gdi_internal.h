@@ -36,6 +36,7 @@ struct DeviceContext {
     uint32_t text_rgb = 0x000000;
     uint32_t back_rgb = 0xFFFFFF;
     int16_t back_mode = OPAQUE;
+    Box drawn{}; // display contexts under a real driver: the client area drawn on
 };
 
 DeviceContext* dc_get(HDC dc);

@@ -6,6 +6,7 @@
 // | alignment and the current position        | the cell's top-left corner at (x, y)  |
 // | characters outside the font               | drawn as a hollow box                 |
 #include "gdi_internal.h"
+#include "seam.h"
 
 #include <array>
 
@@ -188,5 +189,6 @@ BOOL TextOut(HDC dc, int16_t x, int16_t y, LPCSTR text, int16_t count) {
     if (!context || !p.pixels || !text || count < 0) return FALSE;
     const uint32_t* back = context->back_mode == OPAQUE ? &context->back_rgb : nullptr;
     text_box(p, x, y, text, static_cast<size_t>(count), context->text_rgb, back, p.bounds());
+    dc_drew(dc, intersect(Box{x, y, x + count * kGlyphWidth, y + kGlyphHeight}, p.bounds()));
     return TRUE;
 }

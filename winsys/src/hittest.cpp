@@ -136,6 +136,13 @@ Located locate(POINT p) {
     return Located{d, HTCLIENT, POINT{0, 0}};
 }
 
+Located locate_within(Window* top, POINT p) {
+    if (top == desktop()) return Located{top, HTCLIENT, POINT{0, 0}};
+    Box b = box_in(top, 0, 0);
+    if (!top->visible || !b.contains(p)) return locate(p);
+    return locate_in(top, b, p);
+}
+
 } // namespace ws
 
 using namespace ws;

@@ -21,12 +21,15 @@
 // every event queued.  A message the hooks discard does not count towards a
 // double click.  GetCursorPos tells where the pointer is now, after every
 // injected event, retrieved or not.
+#include "foreign.h"
 #include "ring.h"
+#include "seam.h"
 #include "wm.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 namespace ws {
 namespace {
@@ -52,6 +55,8 @@ struct Event {
     EventKind kind = EventKind::Move;
     uint8_t code = 0; // the button, or the virtual key
     bool down = false;
+    bool has_modifiers = false; // a driver's pointer event telling Shift, Ctrl and Alt
+    uint16_t modifiers = 0;     // WSDRV_MOD_*
 };
 
 struct Click {
@@ -72,6 +77,8 @@ struct InputState {
     HWND capture = 0;
     HWND focus = 0;
     Click click;
+    int next_modifiers = -1;      // for the next pointer event queued, if not -1
+    Window* forced_top = nullptr; // input_force_top
 };
 
 constinit Immortal<InputState> state;
@@ -118,12 +125,28 @@ WPARAM key_flag(uint8_t key) {
     }
 }
 
+// Shift, Ctrl and Alt held as a driver's pointer event says, without key messages.
+void set_modifiers(std::array<uint8_t, 256>& keys, uint16_t modifiers) {
+    static constexpr std::pair<uint8_t, uint16_t> kModifiers[] = {
+        {VK_SHIFT, WSDRV_MOD_SHIFT}, {VK_CONTROL, WSDRV_MOD_CONTROL}, {VK_MENU, WSDRV_MOD_ALT}};
+    for (auto [key, bit] : kModifiers) {
+        const bool down = (modifiers & bit) != 0;
+        if (((keys[key] & kHeld) != 0) != down) press(keys, key, down);
+    }
+}
+
 // The MK_ flags as they stand once e has happened.
 WPARAM flags_after(const Event& e) {
-    const std::array<uint8_t, 256>& k = st().sync;
+    const std::array<uint8_t, 256>* keys = &st().sync;
+    std::array<uint8_t, 256> told;
+    if (e.has_modifiers) { // copied only then: this runs for every mouse message
+        told = *keys;
+        set_modifiers(told, e.modifiers);
+        keys = &told;
+    }
     WPARAM f = 0;
     for (uint8_t key : {VK_LBUTTON, VK_RBUTTON, VK_SHIFT, VK_CONTROL})
-        if (k[key] & kHeld) f |= key_flag(key);
+        if ((*keys)[key] & kHeld) f |= key_flag(key);
     if (e.kind == EventKind::Move) return f;
     const WPARAM bit = key_flag(event_key(e));
     return e.down ? (f | bit) : (f & ~bit);
@@ -145,11 +168,17 @@ void queue_event(EventKind kind, uint8_t code, bool down, POINT pt) {
     e.down = down;
     e.pt = pt;
     e.time = now();
+    e.has_modifiers = kind != EventKind::Key && s.next_modifiers >= 0;
+    if (e.has_modifiers) {
+        e.modifiers = static_cast<uint16_t>(s.next_modifiers);
+        set_modifiers(s.async, e.modifiers);
+        s.next_modifiers = -1;
+    }
     if (kind == EventKind::Key) {
         e.window = nullptr;
         return;
     }
-    Located at = locate(pt);
+    Located at = s.forced_top ? locate_within(s.forced_top, pt) : locate(pt);
     e.window = at.window;
     e.hwnd = at.window->handle;
     e.epoch = epochs.windows();
@@ -243,6 +272,7 @@ bool form_key(const Event& e, MSG& msg) {
 
 // The key state as of the event: GetKeyState answers so from now on.
 void commit_keys(const Event& e) {
+    if (e.has_modifiers) set_modifiers(st().sync, e.modifiers);
     if (e.kind != EventKind::Move) press(st().sync, event_key(e), e.down);
 }
 
@@ -276,9 +306,11 @@ void input_reset() {
     s.pointer = POINT{};
     s.async.fill(0);
     s.sync.fill(0);
+    if (driver_live && s.capture) driver_release();
     s.capture = 0;
     s.focus = 0;
     s.click = Click{};
+    s.next_modifiers = -1;
 }
 namespace {
 const ResetStep registered{Part::Input, input_reset};
@@ -293,12 +325,19 @@ void capture_to(HWND hwnd) {
 
 void input_forget(Window* w) {
     InputState& s = st();
-    if (s.capture == w->handle) capture_to(0);
+    if (s.capture == w->handle) {
+        if (driver_live) driver_release();
+        capture_to(0);
+    }
     if (s.focus == w->handle) s.focus = 0;
 }
 
 POINT cursor() {
     return st().pointer;
+}
+
+void input_next_modifiers(uint16_t modifiers) {
+    st().next_modifiers = modifiers & (WSDRV_MOD_SHIFT | WSDRV_MOD_CONTROL | WSDRV_MOD_ALT);
 }
 
 size_t input_pending() {
@@ -329,7 +368,14 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
         Formed f = form_mouse(front);
         if (!filter.admits(f.msg.hwnd, f.msg.message)) return false;
         commit_keys(front);
+        // Another application's window gets its input from its own system:
+        // its messages pass the hooks and are then dropped.
+        const bool mirrored = driver_live && foreign_get(f.target);
         if (!epochs.hooks_installed()) {
+            if (mirrored) {
+                s.queue.pop_front();
+                continue;
+            }
             if (remove) {
                 account_click(front, f);
                 s.queue.pop_front();
@@ -343,9 +389,9 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
         const bool discard = run_hooks(e, f, remove);
         if (!remove) {
             if (!still_front(e.seq)) continue; // a hook removed it itself
-            if (discard) s.queue.pop_front();
+            if (discard || mirrored) s.queue.pop_front();
         }
-        if (discard) continue;
+        if (discard || mirrored) continue;
         if (remove) account_click(e, f);
         *out = f.msg;
         return true;
@@ -361,6 +407,10 @@ bool input_retrieve(MSG* out, const Filter& filter, bool remove) {
     return true;
 }
 
+void input_force_top(Window* top) {
+    st().forced_top = top;
+}
+
 } // namespace ws
 
 using namespace ws;
@@ -371,11 +421,18 @@ HWND SetCapture(HWND hwnd) {
     HWND previous = live(s.capture) ? s.capture : 0;
     if (hwnd != 0 && !live(hwnd)) return previous;
     capture_to(hwnd);
+    if (driver_live) {
+        if (hwnd)
+            driver_grab(hwnd);
+        else
+            driver_release();
+    }
     return previous;
 }
 
 void ReleaseCapture(void) {
     WS_OWNER_ONLY();
+    if (driver_live && st().capture) driver_release();
     capture_to(0);
 }
 

@@ -3,7 +3,9 @@
 // Ownership: handles.cpp owns the one 16-bit handle space; memory.cpp and
 // module.cpp the kernel; window.cpp, message.cpp, input.cpp and hook.cpp the
 // window manager; the gdi_*.cpp files bitmaps, brushes, contexts, blits, text
-// and the composed screen; sim.cpp the clock, faults, counters and reset.
+// and the composed screen; sim.cpp the clock, faults, counters and reset;
+// driver.cpp the display driver and damage.cpp what changed on its screen
+// (their interface: seam.h).
 #pragma once
 
 #include "rect.h"
@@ -26,7 +28,8 @@ namespace ws {
 // ---- handles.cpp: one handle space shared by every kind, so a handle of the
 // wrong kind fails exactly like one that names nothing.  Values are never 0;
 // fresh values are issued first and freed ones are reused oldest first.
-enum class Kind : uint8_t { None, Global, Module, Window, Bitmap, Brush, DC };
+// Foreign: another application's window, mirrored by a display driver (foreign.cpp).
+enum class Kind : uint8_t { None, Global, Module, Window, Bitmap, Brush, DC, Foreign };
 
 uint16_t handle_new(Kind kind, void* object); // 0 when the space is full
 void* handle_object(Kind kind, uint16_t handle);
@@ -127,6 +130,8 @@ struct Window {
     bool erase = false;
     Box update{};           // client coordinates
     uint8_t destroying = 0; // 1 while being destroyed, 2 once told with WM_DESTROY
+    bool foreign = false;   // another application's, named by the driver's foreign_id
+    uint64_t foreign_id = 0;
 };
 
 // Gives a deferred surface its pixels, all blank; false when out of memory.

@@ -6,11 +6,13 @@
 // |                                                  | queue answers FALSE and is counted      |
 // | sent, posted, input, paint, timers              | posted, WM_QUIT, input, paint, then the  |
 // |                                                  | idle handler (no timers)                |
-// | GetMessage waits                                | never waits: 0 with WM_NULL when empty   |
+// | GetMessage waits                                | waits under a real driver; headless, it  |
+// |                                                  | never waits: 0 with WM_NULL when empty  |
 //
 // WM_QUIT is retrieved whatever the window filter, when the range admits it.
 // PostMessage to window 0 queues a message for the task itself.
 #include "ring.h"
+#include "seam.h"
 #include "wm.h"
 
 #include <algorithm>
@@ -66,9 +68,14 @@ bool run_idle() {
     return more && (after != before || s.quit != quit_before);
 }
 
-bool retrieve_in_order(MSG* out, const Filter& filter, bool remove) {
+// Under a real driver the queue running dry first takes in what the driver
+// already has, then shows what changed, then (GetMessage) waits for more.
+bool retrieve_in_order(MSG* out, const Filter& filter, bool remove, bool wait) {
     MessageState& s = st();
+    bool polled = false;
     for (;;) {
+        const size_t posted = s.posted.size();
+        const bool quit = s.quit;
         bool got = take_posted(out, filter, remove);
         if (!got && s.quit && filter.admits(WM_QUIT)) {
             *out = MSG{0, WM_QUIT, static_cast<WPARAM>(s.quit_code), 0, now(), cursor()};
@@ -81,19 +88,34 @@ bool retrieve_in_order(MSG* out, const Filter& filter, bool remove) {
             s.last_time = out->time;
             return true;
         }
-        if (!run_idle()) return false;
+        if (driver_live && !polled) {
+            polled = true;
+            driver_pump(0);
+            continue;
+        }
+        if (driver_live) damage_present(false);
+        if (run_idle()) {
+            polled = false;
+            continue;
+        }
+        if (!driver_live || !wait) return false;
+        // A hook may have posted while input was taken (a pick report over
+        // another application's window, whose message was then dropped).
+        if (s.posted.size() != posted || s.quit != quit) continue;
+        driver_pump(-1);
     }
 }
 
-bool retrieve(MSG* out, const Filter& filter, bool remove) {
+bool retrieve(MSG* out, const Filter& filter, bool remove, bool wait) {
     modules_collect();
+    if (driver_live) damage_present(true); // a long drag is drawn as it goes
     MessageState& s = st();
     // Nothing posted and no quit: input comes first, the common case of a busy pointer.
     if (s.posted.empty() && !s.quit && input_retrieve(out, filter, remove)) {
         s.last_time = out->time;
         return true;
     }
-    return retrieve_in_order(out, filter, remove);
+    return retrieve_in_order(out, filter, remove, wait);
 }
 
 } // namespace
@@ -167,7 +189,7 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
     WS_OWNER_ONLY(FALSE);
     if (!msg) return FALSE;
-    if (!retrieve(msg, Filter{hwnd, filter_min, filter_max}, true)) {
+    if (!retrieve(msg, Filter{hwnd, filter_min, filter_max}, true, true)) {
         *msg = MSG{0, WM_NULL, 0, 0, now(), cursor()};
         return FALSE;
     }
@@ -177,8 +199,9 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove) {
     WS_OWNER_ONLY(FALSE);
     if (!msg) return FALSE;
-    return retrieve(msg, Filter{hwnd, filter_min, filter_max}, (remove & PM_REMOVE) != 0) ? TRUE
-                                                                                          : FALSE;
+    return retrieve(msg, Filter{hwnd, filter_min, filter_max}, (remove & PM_REMOVE) != 0, false)
+               ? TRUE
+               : FALSE;
 }
 
 LRESULT DispatchMessage(const MSG* msg) {
@@ -230,6 +253,11 @@ void PostQuitMessage(int16_t exit_code) {
     WS_OWNER_ONLY();
     st().quit = true;
     st().quit_code = exit_code;
+}
+
+DWORD GetTickCount(void) {
+    WS_OWNER_ONLY(0);
+    return now();
 }
 
 DWORD GetMessageTime(void) {

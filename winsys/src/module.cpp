@@ -17,7 +17,7 @@
 // it runs its exit entry and loses its handle like any other; a later
 // LoadLibrary starts it again under a new handle and runs its load entry again,
 // but its static data is not reinitialized, since the object never left memory.
-#include "internal.h"
+#include "seam.h"
 
 #include <dlfcn.h>
 
@@ -101,6 +101,8 @@ std::string shared_object_name(const char* file_name) {
     return "lib" + base + ".so";
 }
 
+} // namespace
+
 const std::string& winsys_directory() {
     Modules& m = mods();
     if (!m.directory_known) {
@@ -114,6 +116,8 @@ const std::string& winsys_directory() {
     }
     return m.directory;
 }
+
+namespace {
 
 // Gives a registered module a handle and usage 1 and runs its load entry.
 // False when it refused or no handle was left; it is dormant again then.

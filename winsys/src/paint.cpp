@@ -12,6 +12,7 @@
 //
 // A WM_PAINT the procedure leaves unvalidated is validated after dispatch, so
 // it cannot loop.
+#include "seam.h"
 #include "wm.h"
 
 namespace ws {
@@ -162,6 +163,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     if (w->has_update) paint->rcPaint = rect_of(w->update);
     validate(w);
     paint->hdc = GetDC(hwnd);
+    dc_drew(paint->hdc, box_of(paint->rcPaint)); // the background erased, or what is painted there
     if (erase) {
         PaintState& s = st();
         HWND outer = s.erasing;

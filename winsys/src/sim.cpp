@@ -1,6 +1,6 @@
 // Simulation control that belongs to no single part: the virtual clock,
 // scheduled faults, the fresh desktop and the counters.
-#include "internal.h"
+#include "seam.h"
 
 #include <algorithm>
 #include <array>
@@ -54,7 +54,7 @@ void reset_parts() {
 constinit bool faults_scheduled = false;
 
 DWORD now() {
-    return sim().clock;
+    return driver_live ? driver_clock() : sim().clock;
 }
 
 bool fault_hit(WsimFault op) {

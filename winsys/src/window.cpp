@@ -16,6 +16,8 @@
 // then to its children (parent before child), then everything is freed.
 // Geometry is 16-bit: sizes are kept within 0..16384 and positions so that the
 // whole rectangle stays representable.
+#include "foreign.h"
+#include "seam.h"
 #include "wm.h"
 
 #include <algorithm>
@@ -55,6 +57,9 @@ void ensure_started();
 
 void window_freed() {
     ++epochs.windows_;
+}
+uint32_t window_serial_new() {
+    return st().next_serial++;
 }
 void geometry_changed() {
     ++epochs.geometry_;
@@ -281,7 +286,7 @@ namespace {} // namespace
 namespace {
 bool any_of_class(const Window* w, const std::string& name) {
     for (const Window* c : w->children)
-        if (c->class_name == name || any_of_class(c, name)) return true;
+        if ((!c->foreign && c->class_name == name) || any_of_class(c, name)) return true;
     return false;
 }
 } // namespace
@@ -315,6 +320,7 @@ const ResetStep registered{Part::Windows, user_reset};
 } // namespace
 
 void user_start(int16_t width, int16_t height) {
+    driver_fit_screen(width, height);
     WindowState& s = st();
     s.started = true;
     auto* d = new Window;
@@ -331,6 +337,7 @@ void user_start(int16_t width, int16_t height) {
     d->client.blank = kDesktopColor; // deferred
     s.desktop = d;
     s.windows = 1;
+    if (driver_live) damage_reset();
 }
 
 void user_counters(WsimCounters& out) {
@@ -449,12 +456,12 @@ BOOL ShowWindow(HWND hwnd, int16_t command) {
 
 BOOL IsWindow(HWND hwnd) {
     WS_OWNER_ONLY(FALSE);
-    return window_get(hwnd) ? TRUE : FALSE;
+    return any_window(hwnd) ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
     WS_OWNER_ONLY(FALSE);
-    Window* w = window_get(hwnd);
+    Window* w = any_window(hwnd);
     return (w && window_shown(w)) ? TRUE : FALSE;
 }
 
@@ -482,7 +489,7 @@ HWND GetDesktopWindow(void) {
 void GetWindowRect(HWND hwnd, RECT* rect) {
     WS_OWNER_ONLY(clear(rect));
     if (!rect) return;
-    Window* w = window_get(hwnd);
+    Window* w = any_window(hwnd);
     *rect = w ? rect_of(window_box(w)) : RECT{};
 }
 
@@ -495,7 +502,7 @@ void GetClientRect(HWND hwnd, RECT* rect) {
 
 void ClientToScreen(HWND hwnd, POINT* point) {
     WS_OWNER_ONLY();
-    Window* w = window_get(hwnd);
+    Window* w = any_window(hwnd);
     if (!w || !point) return;
     POINT o = client_origin(w);
     point->x = static_cast<int16_t>(point->x + o.x);
@@ -504,7 +511,7 @@ void ClientToScreen(HWND hwnd, POINT* point) {
 
 void ScreenToClient(HWND hwnd, POINT* point) {
     WS_OWNER_ONLY();
-    Window* w = window_get(hwnd);
+    Window* w = any_window(hwnd);
     if (!w || !point) return;
     POINT o = client_origin(w);
     point->x = static_cast<int16_t>(point->x - o.x);
@@ -514,7 +521,8 @@ void ScreenToClient(HWND hwnd, POINT* point) {
 BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint) {
     WS_OWNER_ONLY(FALSE);
     Window* w = window_get(hwnd);
-    if (!w || w == st().desktop) return FALSE;
+    if (!w) return foreign_move(hwnd, x, y, width, height);
+    if (w == st().desktop) return FALSE;
     const Box before = w->rect;
     int old_cw = w->client.width, old_ch = w->client.height;
     int cw = client_width(w->style, std::clamp<int>(width, 0, kMaxSize));
@@ -568,12 +576,8 @@ void SetWindowText(HWND hwnd, LPCSTR text) {
 
 int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size) {
     WS_OWNER_ONLY(0);
-    Window* w = window_get(hwnd);
-    if (!w || !buffer || size <= 0) return 0;
-    size_t n = std::min(w->title.size(), static_cast<size_t>(size - 1));
-    std::copy_n(w->title.data(), n, buffer);
-    buffer[n] = 0;
-    return static_cast<int16_t>(n);
+    Window* w = any_window(hwnd);
+    return w ? text_out(w->title, buffer, size) : 0;
 }
 
 void wsim_screen_size(int16_t* width, int16_t* height) {

@@ -36,8 +36,11 @@ struct Located {
     int16_t code = HTNOWHERE;
     POINT origin{}; // the window's client origin on the screen
 };
-Located locate(POINT screen);         // the window and its hit code, with its client origin
-POINT client_origin(const Window* w); // screen position of the client area
+Located locate(POINT screen); // the window and its hit code, with its client origin
+// The same within one top-level window known to be under the point (the
+// desktop: the desktop itself); locate() when its rectangle does not hold it.
+Located locate_within(Window* top, POINT screen);
+POINT client_origin(const Window* w);                   // screen position of the client area
 int16_t window_hit_code(const Window* w, POINT screen); // HTNOWHERE outside it
 
 // ---- class.cpp
@@ -53,6 +56,7 @@ const WindowClass* class_find(LPCSTR name); // case-insensitive; null for no usa
 // ---- window.cpp
 bool windows_of_class(const std::string& name);  // a window of that very class exists
 Window* window_live(HWND hwnd, uint32_t serial); // the window only if it is that same one
+uint32_t window_serial_new();                    // for a window about to be linked in
 bool window_shown(const Window* w);              // it and every ancestor visible
 // The class background, the desktop's own colour included; false when none.
 bool window_background(const Window* w, uint32_t* rgb);
@@ -91,6 +95,7 @@ POINT cursor();
 // pass the hooks first.  Events that make no message are consumed on the way.
 bool input_retrieve(MSG* out, const Filter& filter, bool remove);
 size_t input_pending();
+void input_force_top(Window* top); // pointer events injected now are over that top-level window
 
 // ---- hook.cpp
 LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info);

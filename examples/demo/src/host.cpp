@@ -5,6 +5,7 @@
 
 #include <krovetal.h>
 
+#include <winsys/display.h>
 #include <winsys/sim.h>
 
 #include <cstdio>
@@ -47,7 +48,8 @@ struct Host {
     PickMode mode = PickMode::None;
     Odometer odo;
     HHOOK path_hook = 0;
-    POINT right_release{}; // the last right-button release, for the pick that follows
+    POINT right_release{};          // the last right-button release, for the pick that follows
+    HWND group[QZ_GROUP_SIZE] = {}; // what the type-6 handle drags
 };
 
 Host* g_host = nullptr;
@@ -140,20 +142,10 @@ LRESULT path_hook(int16_t code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && lParam) {
         const POINT p = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam)->pt;
         odometer_position(h.odo, p);
+        if (h.options.mouse) h.options.mouse(static_cast<UINT>(wParam), p, h.options.context);
         if (wParam == WM_RBUTTONUP || wParam == WM_NCRBUTTONUP) h.right_release = p;
     }
     return CallNextHookEx(h.path_hook, code, wParam, lParam);
-}
-
-// The classes of the windows a pick can name: the host made them all.
-const char* class_of(HWND hwnd) {
-    const HostWindows& w = g_host->w;
-    if (hwnd == GetDesktopWindow()) return "Desktop";
-    if (hwnd == w.main) return kMainClass;
-    if (hwnd == w.control) return kControlClass;
-    for (int i = 0; i < g_host->panel_count; ++i)
-        if (g_host->panels[i].hwnd == hwnd) return kPanelClass;
-    return "";
 }
 
 LRESULT control_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -176,8 +168,9 @@ LRESULT control_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             std::snprintf(pick.title, sizeof pick.title, "(desktop)");
         else
             GetWindowText(wParam, pick.title, sizeof pick.title);
-        std::snprintf(pick.class_name, sizeof pick.class_name, "%s", class_of(wParam));
+        GetClassName(wParam, pick.class_name, sizeof pick.class_name);
         GetWindowRect(wParam, &pick.rect);
+        pick.x_window = winsys_foreign_id(wParam);
         pick.point = h.right_release;
         odometer_pick(h.odo, wParam, pick.title);
         HostEvent e{HostEvent::Pick};
@@ -299,23 +292,29 @@ bool host_start(const HostOptions& options) {
     w.satellite[1] = make_panel("Satellite 2", WS_CAPTION, 200, 148, 176, 80, RGB(250, 230, 210),
                                 "moves with the bar");
     w.control = make_window(kControlClass, "Odometer", WS_CAPTION, 400, 16, 384, 116);
-    w.popup = make_panel("Palette", WS_POPUP | WS_CAPTION, 400, 160, 180, 150, RGB(240, 240, 200),
-                         "another application");
-    w.popup_child = make_panel("Swatch", WS_CHILD | WS_BORDER, 20, 30, 136, 80, RGB(120, 200, 160),
-                               "pop-up child", w.popup);
-    w.overlapped = make_panel("Notes", WS_CAPTION, 600, 160, 184, 150, RGB(230, 230, 230),
-                              "another application");
-    w.overlapped_child = make_panel("Page", WS_CHILD | WS_BORDER, 12, 30, 156, 84,
-                                    RGB(255, 255, 255), "child", w.overlapped);
-    if (!w.main || !w.satellite[0] || !w.satellite[1] || !w.control || !w.popup || !w.popup_child ||
-        !w.overlapped || !w.overlapped_child || !make_buttons(h)) {
+    if (options.other_application) {
+        w.popup = make_panel("Palette", WS_POPUP | WS_CAPTION, 400, 160, 180, 150,
+                             RGB(240, 240, 200), "another application");
+        w.popup_child = make_panel("Swatch", WS_CHILD | WS_BORDER, 20, 30, 136, 80,
+                                   RGB(120, 200, 160), "pop-up child", w.popup);
+        w.overlapped = make_panel("Notes", WS_CAPTION, 600, 160, 184, 150, RGB(230, 230, 230),
+                                  "another application");
+        w.overlapped_child = make_panel("Page", WS_CHILD | WS_BORDER, 12, 30, 156, 84,
+                                        RGB(255, 255, 255), "child", w.overlapped);
+    }
+    const bool others = !options.other_application ||
+                        (w.popup && w.popup_child && w.overlapped && w.overlapped_child);
+    if (!w.main || !w.satellite[0] || !w.satellite[1] || !w.control || !others ||
+        !make_buttons(h)) {
         std::fprintf(stderr, "demo_host: cannot create the windows and buttons\n");
         host_stop();
         return false;
     }
 
-    HWND group[QZ_GROUP_SIZE] = {w.main, w.satellite[0], w.satellite[1]};
-    h.buttons.QZBUTTONMULTIPLEWINDOW(group);
+    h.group[0] = w.main;
+    h.group[1] = w.satellite[0];
+    h.group[2] = w.satellite[1];
+    h.buttons.QZBUTTONMULTIPLEWINDOW(h.group);
 
     h.hook.InstallMouseHook(w.control);
     h.hook.SetHookVariables(static_cast<int16_t>(PickMode::None), 1, 0);
@@ -382,6 +381,19 @@ void host_enable_button(WORD id, WORD enable) {
     g_host->buttons.QZSETCHILDENABLEDISABLE(g_host->par, id, enable);
     g_host->bar_painted = false;
     InvalidateRect(g_host->w.main, nullptr, FALSE);
+}
+
+bool host_join_group(HWND hwnd) {
+    Host& h = *g_host;
+    for (HWND& slot : h.group) {
+        if (slot == hwnd) return false;
+        if (slot == 0) {
+            slot = hwnd;
+            h.buttons.QZBUTTONMULTIPLEWINDOW(h.group);
+            return true;
+        }
+    }
+    return false;
 }
 
 RECT host_button_rect(int type) {

@@ -17,6 +17,48 @@
 #include <vector>
 
 namespace demo {
+
+namespace {
+// A string in JSON: quotes, backslashes and control characters escaped.
+void json_string(FILE* out, const char* text) {
+    std::fputc('"', out);
+    for (const char* c = text; *c; ++c) {
+        const auto u = static_cast<unsigned char>(*c);
+        if (u == '"' || u == '\\')
+            std::fprintf(out, "\\%c", u);
+        else if (u < 0x20)
+            std::fprintf(out, "\\u%04x", u);
+        else
+            std::fputc(u, out);
+    }
+    std::fputc('"', out);
+}
+} // namespace
+
+void print_pick(FILE* out, size_t n, const PickRecord& p) {
+    char x_window[32] = "";
+    if (p.x_window)
+        std::snprintf(x_window, sizeof x_window, " (X window 0x%llx)",
+                      static_cast<unsigned long long>(p.x_window));
+    std::fprintf(out,
+                 "pick %zu at %lu ms: window 0x%04X%s \"%s\" of class %s, (%d, %d)-(%d, %d), "
+                 "clicked at (%d, %d)\n",
+                 n, static_cast<unsigned long>(p.time), p.window, x_window, p.title, p.class_name,
+                 p.rect.left, p.rect.top, p.rect.right, p.rect.bottom, p.point.x, p.point.y);
+}
+
+void json_pick(FILE* out, const PickRecord& p) {
+    std::fprintf(out, "{\"time\":%lu,\"hwnd\":%u,", static_cast<unsigned long>(p.time), p.window);
+    if (p.x_window)
+        std::fprintf(out, "\"x_window\":%llu,", static_cast<unsigned long long>(p.x_window));
+    std::fprintf(out, "\"title\":");
+    json_string(out, p.title);
+    std::fprintf(out, ",\"class\":");
+    json_string(out, p.class_name);
+    std::fprintf(out, ",\"rect\":[%d,%d,%d,%d],\"point\":[%d,%d]}", p.rect.left, p.rect.top,
+                 p.rect.right, p.rect.bottom, p.point.x, p.point.y);
+}
+
 namespace {
 
 // Input is handed over in batches; a button event ends one so that the host
@@ -76,39 +118,6 @@ void hold_keys(uint8_t& held, uint8_t wanted) {
     for (auto k : kKeys)
         if ((held ^ wanted) & k.bit) wsim_key(k.vk, (wanted & k.bit) ? TRUE : FALSE);
     held = wanted;
-}
-
-// A string in JSON: quotes, backslashes and control characters escaped.
-void json_string(FILE* out, const char* text) {
-    std::fputc('"', out);
-    for (const char* c = text; *c; ++c) {
-        const auto u = static_cast<unsigned char>(*c);
-        if (u == '"' || u == '\\')
-            std::fprintf(out, "\\%c", u);
-        else if (u < 0x20)
-            std::fprintf(out, "\\u%04x", u);
-        else
-            std::fputc(u, out);
-    }
-    std::fputc('"', out);
-}
-
-void print_pick(FILE* out, size_t n, const PickRecord& p) {
-    std::fprintf(out,
-                 "pick %zu at %lu ms: window 0x%04X \"%s\" of class %s, (%d, %d)-(%d, %d), "
-                 "clicked at (%d, %d)\n",
-                 n, static_cast<unsigned long>(p.time), p.window, p.title, p.class_name,
-                 p.rect.left, p.rect.top, p.rect.right, p.rect.bottom, p.point.x, p.point.y);
-}
-
-void json_pick(FILE* out, const PickRecord& p) {
-    std::fprintf(out, "{\"time\":%lu,\"hwnd\":%u,\"title\":", static_cast<unsigned long>(p.time),
-                 p.window);
-    json_string(out, p.title);
-    std::fprintf(out, ",\"class\":");
-    json_string(out, p.class_name);
-    std::fprintf(out, ",\"rect\":[%d,%d,%d,%d],\"point\":[%d,%d]}", p.rect.left, p.rect.top,
-                 p.rect.right, p.rect.bottom, p.point.x, p.point.y);
 }
 
 void print_summary(const ReplayOptions& o, const ReplaySummary& s) {

@@ -44,7 +44,9 @@ WSAPI void wsim_set_time(DWORD milliseconds);
  * included, which it consumes).  Returns the number of messages dispatched. */
 WSAPI int wsim_run_until_idle(void);
 /* Called by GetMessage and PeekMessage when nothing is queued, so a frontend can
- * inject the next input; it returns FALSE when it has nothing to add. */
+ * inject the next input; it returns FALSE when it has nothing to add.  Under a
+ * real display driver it is called once what changed has been presented, before
+ * GetMessage waits. */
 typedef BOOL (*WsimIdleHandler)(void* context);
 WSAPI void wsim_set_idle_handler(WsimIdleHandler handler, void* context);
 

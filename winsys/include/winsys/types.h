@@ -227,6 +227,13 @@ typedef struct BITMAP {
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
 
+/* SetWindowPos: what to leave as it is; HWND_TOP puts the window above its siblings. */
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define HWND_TOP ((HWND)0)
+
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 

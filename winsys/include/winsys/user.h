@@ -25,10 +25,19 @@ WSAPI void GetClientRect(HWND hwnd, RECT* rect); /* (0, 0, width, height) */
 WSAPI void ClientToScreen(HWND hwnd, POINT* point);
 WSAPI void ScreenToClient(HWND hwnd, POINT* point);
 WSAPI BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint);
+/* Moves, sizes and restacks: insert_after is HWND_TOP or the sibling to sit
+ * directly above; flags SWP_NOSIZE, SWP_NOMOVE, SWP_NOZORDER, SWP_NOREDRAW. */
+WSAPI BOOL SetWindowPos(HWND hwnd, HWND insert_after, int16_t x, int16_t y, int16_t width,
+                        int16_t height, UINT flags);
 WSAPI BOOL BringWindowToTop(HWND hwnd);
 WSAPI HWND WindowFromPoint(POINT point); /* desktop when nothing else */
+/* The child of parent whose rectangle holds the point (parent's client
+ * coordinates), hidden ones included, topmost first; parent itself when none
+ * does; 0 outside parent's client area. */
+WSAPI HWND ChildWindowFromPoint(HWND parent, POINT point);
 WSAPI void SetWindowText(HWND hwnd, LPCSTR text);
 WSAPI int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size);
+WSAPI int16_t GetClassName(HWND hwnd, LPSTR buffer, int16_t size); /* 0 when no window */
 
 /* Messages.  SendMessage runs the window procedure before it returns;
  * PostMessage queues and answers 0 when the window is gone or the queue is full.
@@ -43,6 +52,9 @@ WSAPI BOOL TranslateMessage(const MSG* msg);
 WSAPI LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 WSAPI void PostQuitMessage(int16_t exit_code);
 WSAPI DWORD GetMessageTime(void);
+/* Milliseconds: the virtual clock under the headless driver, the monotonic
+ * clock since the driver opened under any other. */
+WSAPI DWORD GetTickCount(void);
 WSAPI void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase); /* rect null: whole client */
 WSAPI void ValidateRect(HWND hwnd, const RECT* rect);
 WSAPI void UpdateWindow(HWND hwnd);

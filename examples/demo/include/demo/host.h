@@ -23,8 +23,9 @@ struct PickRecord {
     HWND window = 0;
     char title[64] = {};
     char class_name[32] = {};
-    RECT rect{};   // the picked window's rectangle on the screen
-    POINT point{}; // where the right button was released
+    RECT rect{};           // the picked window's rectangle on the screen
+    POINT point{};         // where the right button was released
+    uint64_t x_window = 0; // another application's window on the real desktop: its X id
 };
 
 // What the host's windows received, in the order they received it.
@@ -56,12 +57,19 @@ struct HostWindows {
 constexpr int16_t kLayoutWidth = 800;
 constexpr int16_t kLayoutHeight = 600;
 
+// Every mouse message as it is retrieved, anywhere: its code and screen position.
+using HostMouseSink = void (*)(UINT message, POINT pt, void* context);
+
 struct HostOptions {
     HostEventSink sink = nullptr;
+    HostMouseSink mouse = nullptr; // called with `context` too
     void* context = nullptr;
     // Repaint the odometer panel at every report; a replay repaints it when asked.
     bool live_panel = true;
     double dpi = 0; // the odometer's pixels an inch; 0: the display's (display_dpi)
+    // The pop-up and overlapped windows standing in for another application;
+    // on a real desktop the other applications are real.
+    bool other_application = true;
 };
 
 // Loads both libraries, creates the windows and the buttons on the current
@@ -82,6 +90,9 @@ void host_set_rearm(bool rearm);
 void host_rearm_now();
 // Enables (1) or disables (0) the button with that id and repaints the bar.
 void host_enable_button(WORD id, WORD enable);
+// Adds a window to the type-6 handle's group (at most QZ_GROUP_SIZE in all);
+// false when the group is full or has it already.
+bool host_join_group(HWND hwnd);
 // Screen rectangle of a button.
 RECT host_button_rect(int type);
 // Marks the odometer panel for repainting.

@@ -46,6 +46,11 @@ struct ReplaySummary {
     uint64_t skipped_lines[kListedSkips] = {};
 };
 
+// A pick as the replay and the desktop mode print it: the n-th pick's line,
+// and its JSON object (with "x_window" for another application's window).
+void print_pick(FILE* out, size_t n, const PickRecord& pick);
+void json_pick(FILE* out, const PickRecord& pick);
+
 // 0 on success; 2 when the trace cannot be read (opened, read to its end) or
 // replays no row under a header other than the format's; 1 when the host
 // cannot start or a plot cannot be made or written.  The summary is filled in

@@ -1,0 +1,22 @@
+// The desktop mode: the host on the real X desktop, measuring the real pointer
+// everywhere and picking other applications' windows.
+#pragma once
+
+#include <demo/host.h>
+
+#include <cstdio>
+
+namespace demo {
+
+struct DesktopOptions {
+    PickMode pick = PickMode::Plain;
+    bool json = false; // the summary as one JSON object on the last line
+    int seconds = 0;   // ends after this long; 0: only on a signal or a closed window
+    double dpi = 0;    // the odometer's pixels an inch; 0: the display's
+    FILE* out = stdout;
+};
+
+// 0 when it ran and ended as asked; 1 when the display or the host could not start.
+int run_desktop(const DesktopOptions& options);
+
+} // namespace demo

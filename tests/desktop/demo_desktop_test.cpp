@@ -1,0 +1,445 @@
+// demo_host --desktop on a real X server: the real pointer measured over every
+// client's windows, picks naming other applications' windows, and the drag
+// handle moving them.  Each test has an Xvfb of its own.
+// GoogleTest before Xlib, whose macros (None, Bool) would rename its names.
+#include <gtest/gtest.h>
+
+#include "../demo/measure_rules.h"
+#include "xserver.h"
+#include "xvfb.h"
+
+#include <X11/Xutil.h>
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+using xtest::Driver;
+using xtest::kWaitMs;
+using Program = xvfb::Child;
+
+// The middle of the type-6 handle, the sixth 48-pixel button of the bar, from
+// the main window's corner: its frame, caption and the bar's margin.
+constexpr int kHandleDx = 1 + 10 + 5 * 56 + 24, kHandleDy = 1 + 18 + 10 + 24;
+// Two other applications, away from the demo's windows.
+const char* const kLogoGeometry = "200x200+600+300";
+constexpr int kLogoX = 600, kLogoY = 300;
+const char* const kRightGeometry = "120x120+860+560";
+
+// The summary's JSON line, read field by field.
+struct Summary {
+    bool found = false;
+    long long step_reports = -1, step_sum = -1, picks = -1;
+    struct Pick {
+        unsigned long long window = 0;
+        std::string cls, title;
+        int rect[4] = {};
+        int point[2] = {};
+    };
+    std::vector<Pick> picked;
+};
+
+long long number_after(const std::string& text, const std::string& key, size_t from = 0) {
+    size_t at = text.find("\"" + key + "\":", from);
+    if (at == std::string::npos) return -1;
+    return std::strtoll(text.c_str() + at + key.size() + 3, nullptr, 10);
+}
+
+std::string string_after(const std::string& text, const std::string& key, size_t from) {
+    size_t at = text.find("\"" + key + "\":\"", from);
+    if (at == std::string::npos) return "";
+    size_t start = at + key.size() + 4;
+    return text.substr(start, text.find('"', start) - start);
+}
+
+void ints_after(const std::string& text, const std::string& key, size_t from, int* out, int n) {
+    size_t at = text.find("\"" + key + "\":[", from);
+    if (at == std::string::npos) return;
+    const char* p = text.c_str() + at + key.size() + 4;
+    for (int i = 0; i < n; ++i) {
+        char* end = nullptr;
+        out[i] = static_cast<int>(std::strtol(p, &end, 10));
+        p = end + 1;
+    }
+}
+
+Summary parse(const std::string& output) {
+    Summary s;
+    size_t line = output.rfind("{\"step_reports\"");
+    if (line == std::string::npos) return s;
+    std::string json = output.substr(line);
+    s.found = true;
+    s.step_reports = number_after(json, "step_reports");
+    s.step_sum = number_after(json, "step_sum");
+    s.picks = number_after(json, "picks");
+    for (size_t at = json.find("{\"time\""); at != std::string::npos;
+         at = json.find("{\"time\"", at + 1)) {
+        const std::string one = json.substr(at, json.find('}', at) - at);
+        Summary::Pick p;
+        long long x_window = number_after(one, "x_window"); // only for another application's
+        p.window = x_window > 0 ? static_cast<unsigned long long>(x_window) : 0;
+        p.title = string_after(one, "title", 0);
+        p.cls = string_after(one, "class", 0);
+        ints_after(one, "rect", 0, p.rect, 4);
+        ints_after(one, "point", 0, p.point, 2);
+        s.picked.push_back(p);
+    }
+    return s;
+}
+
+// openbox with no mouse bindings on the root or the frames, so that every
+// click reaches the client under it.
+std::string openbox_config(const std::string& dir) {
+    std::string path = dir + "/rc.xml";
+    std::ofstream(path) << "<?xml version=\"1.0\"?>\n"
+                           "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                           "  <placement><policy>Smart</policy></placement>\n"
+                           "  <focus><focusNew>no</focusNew></focus>\n"
+                           "  <keyboard/>\n  <mouse/>\n"
+                           "</openbox_config>\n";
+    return path;
+}
+
+class Desktop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(server.start(&why)) << why;
+        driver = std::make_unique<Driver>(server.display());
+    }
+    void TearDown() override {
+        if (!scratch.empty()) std::filesystem::remove_all(scratch);
+    }
+
+    // A program on the test's display; argv[0] is looked up on PATH.
+    std::unique_ptr<Program> run(std::vector<std::string> argv) {
+        auto child = std::make_unique<Program>();
+        std::string path = argv[0][0] == '/' ? argv[0] : xtest::program(argv[0].c_str());
+        EXPECT_FALSE(path.empty()) << argv[0] << " is not installed";
+        argv[0] = path;
+        EXPECT_TRUE(child->start(argv, {"DISPLAY=" + server.name(), "WINSYS_DRIVER"}));
+        return child;
+    }
+
+    // Starts the manager over the windows already there, and waits until it
+    // has framed each: a window mapped while it starts up may be missed.
+    void start_manager(std::initializer_list<::Window> windows) {
+        char dir[] = "/tmp/wsdesk.XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        scratch = dir;
+        manager = run({"openbox", "--config-file", openbox_config(dir)});
+        ASSERT_TRUE(driver->wait_manager()) << "openbox did not start";
+        for (::Window w : windows) ASSERT_TRUE(driver->wait_framed(w)) << "openbox framed nothing";
+    }
+
+    // An x11-apps program at a fixed geometry, once it is mapped.
+    ::Window start_app(std::unique_ptr<Program>& slot, std::vector<std::string> argv,
+                       const char* title) {
+        slot = run(argv);
+        ::Window w = driver->wait_mapped(title);
+        EXPECT_NE(w, 0u) << title << " did not map";
+        return w;
+    }
+
+    // The demo in desktop mode, once it says it measures.
+    void start_demo(const char* pick) {
+        demo = run({DEMO_HOST, "--desktop", "--json", "--pick", pick});
+        std::string line;
+        ASSERT_TRUE(demo->read_line(&line, kWaitMs)) << "no output from demo_host";
+        ASSERT_EQ(line, "ready");
+        ASSERT_NE(driver->wait_mapped("Odometer"), 0u);
+        main_window = driver->wait_mapped("Demo host");
+        ASSERT_NE(main_window, 0u);
+        ASSERT_TRUE(driver->origin(main_window, &main_x, &main_y));
+    }
+
+    // Ends the demo as a user would and reads its summary.
+    Summary end_demo(int* status = nullptr) {
+        driver->sync(); // everything driven has been recorded
+        kill(demo->pid(), SIGTERM);
+        return finish_demo(status);
+    }
+
+    // Waits for the demo to end and reads what it printed.
+    Summary finish_demo(int* status) {
+        int rc = demo->wait_exit(kWaitMs);
+        if (status) *status = rc;
+        output.clear();
+        std::string line;
+        while (demo->read_line(&line, kWaitMs)) output += line + "\n";
+        return parse(output);
+    }
+
+    // A right click with `modifier` held (nullptr: none).
+    void right_click(int x, int y, const char* modifier) {
+        driver->move(x, y);
+        if (modifier) driver->key(modifier, true);
+        driver->button(3, true);
+        driver->button(3, false);
+        if (modifier) driver->key(modifier, false);
+    }
+
+    xvfb::Server server;
+    std::unique_ptr<Driver> driver;
+    std::unique_ptr<Program> manager, logo, other, demo;
+    std::string scratch, output;
+    ::Window main_window = 0;
+    int main_x = 0, main_y = 0; // where the demo's main window stands
+};
+
+// A window of the test's own connection that takes pointer motion itself.
+::Window motion_eater(Display* dpy, int x, int y, int size) {
+    XSetWindowAttributes a{};
+    a.event_mask = PointerMotionMask | ButtonPressMask;
+    a.background_pixel = WhitePixel(dpy, DefaultScreen(dpy));
+    ::Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, size, size, 0, CopyFromParent,
+                               InputOutput, CopyFromParent, CWEventMask | CWBackPixel, &a);
+    XStoreName(dpy, w, "eater");
+    XSizeHints hints{};
+    hints.flags = USPosition;
+    hints.x = x;
+    hints.y = y;
+    XSetWMNormalHints(dpy, w, &hints);
+    XMapWindow(dpy, w);
+    return w;
+}
+
+TEST_F(Desktop, MeasuresEveryStepOverTheRootOtherClientsAndAWindowThatTakesMotion) {
+    start_app(logo, {"xlogo", "-geometry", kLogoGeometry}, "xlogo");
+    motion_eater(driver->display(), 100, 400, 150);
+    ASSERT_NE(driver->wait_mapped("eater"), 0u);
+    start_demo("none");
+
+    // Absolute XTest moves, relative ones and warps, over the root (500, 600),
+    // the logo (650, 350) and the window that eats motion (150, 450); one move
+    // goes to where the pointer already is.
+    rules::Meter meter;
+    int x = 0, y = 0;
+    auto moved = [&](int nx, int ny) {
+        x = nx;
+        y = ny;
+        meter.move(x, y);
+    };
+    driver->move(500, 600), moved(500, 600);
+    driver->move(650, 350), moved(650, 350);
+    driver->move_by(17, 9), moved(x + 17, y + 9);
+    driver->warp(150, 450), moved(150, 450);
+    driver->move_by(-30, 11), moved(x - 30, y + 11);
+    driver->move(123, 470), moved(123, 470);
+    driver->move(123, 470), moved(123, 470); // a zero step: nothing to repeat below
+    driver->button(1, true), meter.button();
+    driver->button(1, false), meter.button();
+    driver->warp(520, 620), moved(520, 620);
+    driver->move(700, 420), moved(700, 420);
+    driver->move_by(40, -3), moved(x + 40, y - 3);
+
+    Summary s = end_demo();
+    ASSERT_TRUE(s.found) << output;
+    EXPECT_EQ(s.step_sum, meter.sum);
+    EXPECT_EQ(s.step_reports, static_cast<long long>(meter.reports));
+    EXPECT_GT(meter.sum, 0);
+}
+
+struct PickCase {
+    const char* mode;
+    const char* modifier; // the key the mode wants held; nullptr for plain
+    const char* wrong;    // a key that spoils it
+    bool manager;
+};
+
+void PrintTo(const PickCase& c, std::ostream* os) {
+    *os << c.mode << (c.manager ? " under a window manager" : "");
+}
+
+class Picks : public Desktop, public ::testing::WithParamInterface<PickCase> {};
+
+// The right click with the mode's key names the logo; one with another key
+// held, or over the other application with the wrong key, names nothing.
+TEST_P(Picks, NameTheApplicationWindowClickedWithTheModesKey) {
+    const PickCase& c = GetParam();
+    ::Window logo_window = start_app(logo, {"xlogo", "-geometry", kLogoGeometry}, "xlogo");
+    ::Window clock = start_app(other, {"xclock", "-geometry", kRightGeometry}, "xclock");
+    if (c.manager) start_manager({logo_window, clock});
+    start_demo(c.mode);
+    int lx = 0, ly = 0, lw = 0, lh = 0, cx = 0, cy = 0, cw = 0, ch = 0;
+    ASSERT_TRUE(driver->geometry(logo_window, &lx, &ly, &lw, &lh));
+    ASSERT_TRUE(driver->geometry(clock, &cx, &cy, &cw, &ch));
+
+    right_click(cx + cw / 2, cy + ch / 2, c.wrong); // the clock, with the wrong key
+    right_click(lx + lw / 2, ly + lh / 2, c.modifier);
+    Summary s = end_demo();
+    ASSERT_TRUE(s.found) << output;
+    ASSERT_EQ(s.picks, 1) << output;
+    ASSERT_EQ(s.picked.size(), 1u);
+    const Summary::Pick& p = s.picked[0];
+    EXPECT_EQ(p.window, logo_window);
+    EXPECT_EQ(p.cls, "XLogo");
+    EXPECT_EQ(p.title, "xlogo");
+    EXPECT_EQ(p.point[0], lx + lw / 2);
+    EXPECT_EQ(p.point[1], ly + lh / 2);
+    // Its rectangle is the frame's under a manager, the window's own without.
+    EXPECT_EQ(p.rect[0], lx);
+    EXPECT_EQ(p.rect[1], ly);
+    EXPECT_EQ(p.rect[2], lx + lw);
+    EXPECT_EQ(p.rect[3], ly + lh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Picks,
+                         ::testing::Values(PickCase{"plain", nullptr, "Shift_L", false},
+                                           PickCase{"shift", "Shift_L", nullptr, false},
+                                           PickCase{"ctrl", "Control_L", "Shift_L", false},
+                                           PickCase{"alt", "Alt_L", "Control_L", false},
+                                           PickCase{"plain", nullptr, "Control_L", true},
+                                           PickCase{"shift", "Shift_L", nullptr, true},
+                                           PickCase{"ctrl", "Control_L", nullptr, true},
+                                           PickCase{"alt", "Alt_L", "Shift_L", true}));
+
+// A shaped window is picked only where it has pixels: a click in its
+// rectangle but outside its shape picks what is under it, here the desktop.
+TEST_F(Desktop, APickOnAShapedWindowNamesWhatIsUnderTheClick) {
+    ::Window logo_window =
+        start_app(logo, {"xlogo", "-shape", "-geometry", kLogoGeometry}, "xlogo");
+    Display* dpy = driver->display();
+    int lx = 0, ly = 0, lw = 0, lh = 0;
+    ASSERT_TRUE(driver->geometry(logo_window, &lx, &ly, &lw, &lh));
+    // The server tells which points of the rectangle the shape leaves out.
+    auto under = [&](int x, int y) {
+        ::Window child = 0;
+        int dx = 0, dy = 0;
+        XTranslateCoordinates(dpy, DefaultRootWindow(dpy), DefaultRootWindow(dpy), x, y, &dx, &dy,
+                              &child);
+        return child;
+    };
+    int out_x = -1, out_y = -1, in_x = -1, in_y = -1;
+    for (int y = ly + 4; y < ly + lh - 4; y += 8)
+        for (int x = lx + 4; x < lx + lw - 4; x += 8) {
+            if (under(x, y) == None && out_x < 0) out_x = x, out_y = y;
+            if (under(x, y) == logo_window && in_x < 0) in_x = x, in_y = y;
+        }
+    ASSERT_GE(out_x, 0) << "the shape covers the whole rectangle";
+    ASSERT_GE(in_x, 0) << "the shape covers nothing";
+    start_demo("plain");
+    right_click(out_x, out_y, nullptr);
+    std::string line;
+    ASSERT_TRUE(demo->read_line(&line, kWaitMs)); // the first pick, seen before the next click
+    right_click(in_x, in_y, nullptr);
+    const bool second = demo->read_line(&line, kWaitMs);
+    Summary s = end_demo();
+    ASSERT_TRUE(second) << output;
+    ASSERT_TRUE(s.found) << output;
+    ASSERT_EQ(s.picked.size(), 2u) << output;
+    EXPECT_EQ(s.picked[0].window, 0u);
+    EXPECT_EQ(s.picked[0].title, "(desktop)");
+    EXPECT_EQ(s.picked[1].window, logo_window);
+    EXPECT_EQ(s.picked[1].cls, "XLogo");
+}
+
+// The handle drags the bar, its satellites and every window picked before.
+class Drag : public Desktop, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Drag, TheHandleMovesAPickedApplicationWindowWithTheBar) {
+    ::Window logo_window = start_app(logo, {"xlogo", "-geometry", kLogoGeometry}, "xlogo");
+    if (GetParam()) start_manager({logo_window});
+    start_demo("shift");
+    int lx = 0, ly = 0, lw = 0, lh = 0;
+    ASSERT_TRUE(driver->geometry(logo_window, &lx, &ly, &lw, &lh));
+    int ix = 0, iy = 0;
+    ASSERT_TRUE(xtest::xwininfo_corner(server.name(), logo_window, &ix, &iy));
+    right_click(lx + 50, ly + 50, "Shift_L");
+
+    const int hx = main_x + kHandleDx, hy = main_y + kHandleDy;
+    driver->move(hx, hy);
+    driver->button(1, true);
+    for (int i = 1; i <= 6; ++i) driver->move(hx + 7 * i, hy + 5 * i);
+    driver->button(1, false);
+    EXPECT_TRUE(driver->wait_at(logo_window, lx + 42, ly + 30));
+    EXPECT_TRUE(driver->wait_origin(main_window, main_x + 42, main_y + 30));
+    int mx = 0, my = 0;
+    // As xwininfo tells it, the logo went exactly as far as the handle.
+    ASSERT_TRUE(xtest::xwininfo_corner(server.name(), logo_window, &mx, &my));
+    EXPECT_EQ(mx - ix, 42);
+    EXPECT_EQ(my - iy, 30);
+    int nw = 0, nh = 0;
+    ASSERT_TRUE(driver->geometry(logo_window, &mx, &my, &nw, &nh));
+    EXPECT_EQ(nw, lw); // no drift of a frame's size either
+    EXPECT_EQ(nh, lh);
+    Summary s = end_demo();
+    ASSERT_TRUE(s.found) << output;
+    EXPECT_EQ(s.picks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutManager, Drag, ::testing::Values(false, true));
+
+// The other application quits while the handle drags its window: the drag
+// goes on with the rest of the group and the demo ends as usual.
+TEST_F(Desktop, AWindowDestroyedDuringTheDragLeavesTheGroupAndTheDragGoesOn) {
+    ::Window logo_window = start_app(logo, {"xlogo", "-geometry", kLogoGeometry}, "xlogo");
+    start_demo("shift");
+    right_click(kLogoX + 50, kLogoY + 50, "Shift_L");
+    const int hx = main_x + kHandleDx, hy = main_y + kHandleDy;
+    driver->move(hx, hy);
+    driver->button(1, true);
+    driver->move(hx + 10, hy + 10);
+    EXPECT_TRUE(driver->wait_at(logo_window, kLogoX + 10, kLogoY + 10));
+    logo.reset(); // SIGTERM, and waits for it
+    ASSERT_TRUE(driver->wait_gone("xlogo"));
+    driver->move(hx + 30, hy + 20);
+    driver->button(1, false);
+    EXPECT_TRUE(driver->wait_origin(main_window, main_x + 30, main_y + 20));
+    int status = -1;
+    Summary s = end_demo(&status);
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(s.found) << output;
+    EXPECT_EQ(s.picks, 1);
+}
+
+// Keys typed while the pointer is over another client's window (with the
+// focus following it there) make no message: no step report repeats for them.
+TEST_F(Desktop, KeysTypedIntoAnotherClientNeverReachTheHook) {
+    ::Window logo_window = start_app(logo, {"xlogo", "-geometry", kLogoGeometry}, "xlogo");
+    start_demo("none");
+    rules::Meter meter;
+    driver->move(kLogoX + 20, kLogoY + 20), meter.move(kLogoX + 20, kLogoY + 20);
+    driver->move(kLogoX + 53, kLogoY + 61), meter.move(kLogoX + 53, kLogoY + 61);
+    XSetInputFocus(driver->display(), logo_window, RevertToPointerRoot, CurrentTime);
+    driver->type_text("secret");
+    driver->key("Shift_L", true);
+    driver->key("Return", true);
+    driver->key("Return", false);
+    driver->key("Shift_L", false);
+    Summary s = end_demo();
+    ASSERT_TRUE(s.found) << output;
+    EXPECT_EQ(s.step_reports, static_cast<long long>(meter.reports));
+    EXPECT_EQ(s.step_sum, meter.sum);
+    EXPECT_EQ(output.find("secret"), std::string::npos);
+}
+
+// Closing the bar's window ends the demo, which still prints its summary.
+TEST_F(Desktop, ClosingItsWindowEndsTheDemoWithItsSummary) {
+    start_demo("plain");
+    ::Window main = driver->find("Demo host");
+    ASSERT_NE(main, 0u);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = main;
+    e.xclient.message_type = XInternAtom(driver->display(), "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] =
+        static_cast<long>(XInternAtom(driver->display(), "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(driver->display(), main, False, NoEventMask, &e);
+    driver->sync();
+    int status = -1;
+    EXPECT_TRUE(finish_demo(&status).found) << output;
+    EXPECT_EQ(status, 0);
+}
+
+} // namespace

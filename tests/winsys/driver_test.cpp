@@ -1,0 +1,385 @@
+// The driver seam, through a driver of the tests' own (libwinsys_driver_probe.so):
+// choosing a driver, real input on the injection path, GetMessage waiting,
+// real time, the capture as a grab, and presenting only what changed.
+#include "host.h"
+#include "probe_driver.h"
+
+#include <winsys/sim.h>
+#include <winsys/winsys.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Refusal {
+    const char* name;
+    bool available;
+    bool fail_open;
+    const char* says;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.name;
+}
+
+class Choosing : public ::testing::TestWithParam<Refusal> {
+  protected:
+    void TearDown() override { winsys_use_driver("headless"); }
+};
+
+TEST_P(Choosing, AFailureNamesTheDriverAndLeavesHeadless) {
+    const Refusal& r = GetParam();
+    probe_driver_reset();
+    probe_driver().available = r.available;
+    probe_driver().unavailable_why = "no probe display";
+    probe_driver().fail_open = r.fail_open;
+    EXPECT_FALSE(winsys_use_driver(r.name));
+    EXPECT_NE(std::strstr(winsys_driver_error(), r.says), nullptr) << winsys_driver_error();
+    EXPECT_STREQ(winsys_driver_name(), "headless");
+    // Headless: GetMessage answers at once when nothing is queued.
+    MSG msg;
+    EXPECT_FALSE(GetMessage(&msg, 0, 0, 0));
+    EXPECT_EQ(msg.message, WM_NULL);
+    EXPECT_TRUE(winsys_use_driver("headless"));
+    EXPECT_STREQ(winsys_driver_error(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, Choosing,
+    ::testing::Values(
+        Refusal{"nosuch", true, false,
+                "unknown display driver \"nosuch\": no libwinsys_driver_nosuch.so"},
+        Refusal{"../probe", true, false, "unknown display driver \"../probe\": names are"},
+        Refusal{"probe", false, false,
+                "display driver \"probe\" cannot run here: no probe display"},
+        Refusal{"probe", true, true,
+                "display driver \"probe\": cannot open the display: the probe refuses to open"}));
+
+class OnProbe : public host::Desktop {
+  protected:
+    void SetUp() override {
+        probe_driver_reset();
+        ASSERT_TRUE(winsys_use_driver("probe")) << winsys_driver_error();
+        host::Desktop::SetUp();
+    }
+    void TearDown() override { winsys_use_driver("headless"); }
+
+    // Runs the loop until the queue is dry, then tells what was presented on
+    // the way (empty when nothing was).
+    std::vector<RECT> presented() {
+        size_t before = probe_driver().presents.size();
+        host::pump();
+        std::vector<RECT> rects;
+        for (size_t i = before; i < probe_driver().presents.size(); ++i)
+            for (const RECT& r : probe_driver().presents[i].rects) rects.push_back(r);
+        return rects;
+    }
+};
+
+bool same(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string text(const std::vector<RECT>& rects) {
+    std::string s;
+    for (const RECT& r : rects)
+        s += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+             std::to_string(r.right) + "," + std::to_string(r.bottom) + ") ";
+    return s;
+}
+
+// The pixels last presented, where they were presented, equal the screen.
+void expect_presented_as_screen() {
+    const ProbePresent& p = probe_driver().presents.back();
+    WsimImage screen = wsim_capture_screen();
+    ASSERT_EQ(screen.width, p.width);
+    ASSERT_EQ(screen.height, p.height);
+    int differ = 0;
+    for (size_t i = 0; i < p.pixels.size(); ++i) differ += p.pixels[i] != screen.pixels[i];
+    EXPECT_EQ(differ, 0);
+    wsim_free_image(&screen);
+}
+
+// Choosing the driver in use keeps it, and the desktop with it; another one
+// starts a fresh desktop.
+TEST_F(OnProbe, NamingTheDriverInUseChangesNothing) {
+    HWND w = host::recorder_window("w", WS_VISIBLE, 10, 10, 50, 50);
+    const WsDriverCore* core = probe_driver().core;
+    EXPECT_TRUE(winsys_use_driver("probe"));
+    EXPECT_TRUE(IsWindow(w));
+    EXPECT_EQ(probe_driver().core, core);
+    EXPECT_TRUE(winsys_use_driver("headless"));
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_FALSE(probe_driver().open);
+    host::Desktop::SetUp(); // the recorder class again
+    w = host::recorder_window("w", WS_VISIBLE, 10, 10, 50, 50);
+    EXPECT_TRUE(winsys_use_driver("headless"));
+    EXPECT_TRUE(IsWindow(w));
+}
+
+TEST_F(OnProbe, AFreshDesktopIsPresentedWhole) {
+    EXPECT_EQ(text(presented()), "(0,0)-(640,480) ");
+    expect_presented_as_screen();
+    EXPECT_EQ(text(presented()), ""); // nothing changed since: nothing presented
+}
+
+TEST_F(OnProbe, PaintingPresentsWhatWasDrawnOnly) {
+    HWND a = host::recorder_window("a", WS_CAPTION | WS_VISIBLE, 20, 20, 100, 80);
+    host::recorder_window("b", WS_CAPTION | WS_VISIBLE, 300, 200, 100, 80);
+    presented();
+    HDC dc = GetDC(a);
+    RECT r{5, 5, 30, 20};
+    FillRect(dc, &r, GetStockObject(BLACK_BRUSH));
+    ReleaseDC(a, dc);
+    RECT drawn{26, 44, 51, 59}; // the client area starts at (21, 39), under the caption
+    std::vector<RECT> rects = presented();
+    ASSERT_EQ(rects.size(), 1u) << text(rects);
+    EXPECT_TRUE(same(rects[0], drawn)) << text(rects);
+    // Painting on request presents the area asked for.
+    RECT part{50, 10, 70, 30};
+    InvalidateRect(a, &part, TRUE);
+    rects = presented();
+    ASSERT_EQ(rects.size(), 1u) << text(rects);
+    EXPECT_TRUE(same(rects[0], RECT{71, 49, 91, 69})) << text(rects);
+    expect_presented_as_screen();
+}
+
+struct Change {
+    const char* name;
+    void (*change)(HWND a, HWND b);
+    RECT where[2]; // what must be presented: a's old and new place, or a's place
+    int count;
+};
+
+void PrintTo(const Change& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindowChanges : public OnProbe, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(WindowChanges, PresentWhatTheWindowCovered) {
+    const Change& c = GetParam();
+    HWND a = host::recorder_window("a", WS_CAPTION | WS_VISIBLE, 20, 20, 100, 80);
+    HWND b = host::recorder_window("b", WS_CAPTION | WS_VISIBLE, 60, 60, 100, 80);
+    presented();
+    c.change(a, b);
+    std::vector<RECT> rects = presented();
+    ASSERT_EQ(static_cast<int>(rects.size()), c.count) << text(rects);
+    for (int i = 0; i < c.count; ++i) {
+        bool found = false;
+        for (const RECT& r : rects) found = found || same(r, c.where[i]);
+        EXPECT_TRUE(found) << "missing " << text({c.where[i]}) << " in " << text(rects);
+    }
+    expect_presented_as_screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, WindowChanges,
+    ::testing::Values(
+        Change{"Moved",
+               [](HWND a, HWND) { MoveWindow(a, 400, 300, 100, 80, FALSE); },
+               {{20, 20, 120, 100}, {400, 300, 500, 380}},
+               2},
+        Change{"Hidden", [](HWND a, HWND) { ShowWindow(a, SW_HIDE); }, {{20, 20, 120, 100}}, 1},
+        Change{"Destroyed", [](HWND a, HWND) { DestroyWindow(a); }, {{20, 20, 120, 100}}, 1},
+        Change{"Retitled",
+               [](HWND a, HWND) { SetWindowText(a, "new title"); },
+               {{20, 20, 120, 100}},
+               1},
+        // a and b overlap: both places change, and they join in one rectangle.
+        Change{"Raised", [](HWND a, HWND) { BringWindowToTop(a); }, {{20, 20, 160, 140}}, 1}),
+    [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
+
+// A driver that gives each top-level window a real one hears of each as it
+// comes, moves, restacks, is renamed, hidden or destroyed; children never.
+TEST_F(OnProbe, TopLevelWindowsAreToldToTheDriverAsTheyChange) {
+    HWND first = host::recorder_window("a", WS_CAPTION | WS_VISIBLE, 20, 20, 100, 80);
+    HWND second = host::recorder_window("b", WS_CAPTION | WS_VISIBLE, 60, 60, 100, 80);
+    host::recorder_window("child", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, first);
+    const std::string A = std::to_string(first), B = std::to_string(second);
+    struct Step {
+        void (*change)(HWND a, HWND b);
+        std::vector<std::string> told;
+    } steps[] = {
+        {[](HWND, HWND) {},
+         {"a " + A + " (20,20)-(120,100) above 0", "b " + B + " (60,60)-(160,140) above " + A}},
+        {[](HWND a, HWND) { MoveWindow(a, 30, 40, 100, 80, FALSE); },
+         {"a " + A + " (30,40)-(130,120) above 0"}},
+        {[](HWND a, HWND) { BringWindowToTop(a); },
+         {"b " + B + " (60,60)-(160,140) above 0", "a " + A + " (30,40)-(130,120) above " + B}},
+        {[](HWND a, HWND) { SetWindowText(a, "new"); },
+         {"new " + A + " (30,40)-(130,120) above " + B}},
+        {[](HWND, HWND b) { ShowWindow(b, SW_HIDE); },
+         {"b hidden", "new " + A + " (30,40)-(130,120) above 0"}},
+        {[](HWND a, HWND) { DestroyWindow(a); }, {"destroyed " + A}},
+        {[](HWND, HWND) {}, {}},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        probe_driver().windows.clear();
+        steps[i].change(first, second);
+        presented();
+        EXPECT_EQ(probe_driver().windows, steps[i].told) << "step " << i;
+    }
+}
+
+TEST_F(OnProbe, AWindowPlacedByTheDriverTakesThatRectangle) {
+    HWND w = host::recorder_window("w", WS_CAPTION | WS_VISIBLE, 20, 20, 100, 80);
+    HWND child = host::recorder_window("c", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, w);
+    const RECT placed{200, 150, 340, 250};
+    probe_driver().core->window_placed(w, &placed);
+    probe_driver().core->window_placed(child, &placed); // only top-level windows are placed
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_TRUE(same(r, placed)) << text({r});
+    GetWindowRect(child, &r);
+    EXPECT_TRUE(same(r, RECT{206, 174, 226, 194})) << text({r});
+}
+
+TEST_F(OnProbe, DriverInputTakesTheInjectionPath) {
+    HWND w = host::recorder_window("w", WS_CAPTION | WS_VISIBLE, 100, 100, 200, 150);
+    presented();
+    auto run = [&] {
+        host::clear_received();
+        host::pump();
+        std::vector<host::Received> got = host::received(w, 0);
+        std::erase_if(got, [](const host::Received& r) {
+            return r.message != WM_MOUSEMOVE && r.message != WM_LBUTTONDOWN &&
+                   r.message != WM_LBUTTONUP && r.message != WM_LBUTTONDBLCLK;
+        });
+        return got;
+    };
+    WsDriverInput move{WSDRV_INPUT_MOVE, 0, 150, 160, 0, 0, 0, 0};
+    WsDriverInput down{WSDRV_INPUT_BUTTON, 0, 150, 160, WSIM_LEFT, 1, 0, 0};
+    WsDriverInput up{WSDRV_INPUT_BUTTON, 0, 150, 160, WSIM_LEFT, 0, 0, 0};
+    probe_driver().script = {move, down, up, down, up};
+    std::vector<host::Received> real = run();
+    wsim_mouse_move(150, 160);
+    for (int i = 0; i < 2; ++i) {
+        wsim_mouse_button(WSIM_LEFT, TRUE);
+        wsim_mouse_button(WSIM_LEFT, FALSE);
+    }
+    std::vector<host::Received> injected = run();
+    ASSERT_EQ(real.size(), 5u);
+    EXPECT_EQ(real[3].message, WM_LBUTTONDBLCLK); // timed on the real clock
+    EXPECT_EQ(real, injected);
+}
+
+// A pointer event that tells the modifiers changes the key state as of it, and
+// makes no key message.
+TEST_F(OnProbe, ModifiersToldWithThePointerMakeNoKeyMessage) {
+    HWND w = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    SetFocus(w);
+    presented();
+    WsDriverInput shifted{WSDRV_INPUT_MOVE,
+                          WSDRV_INPUT_HAS_MODIFIERS,
+                          130,
+                          140,
+                          0,
+                          0,
+                          0,
+                          WSDRV_MOD_SHIFT | WSDRV_MOD_ALT};
+    WsDriverInput plain{
+        WSDRV_INPUT_BUTTON, WSDRV_INPUT_HAS_MODIFIERS, 130, 140, WSIM_LEFT, 1, 0, 0};
+    probe_driver().script = {shifted, plain};
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_MOUSEMOVE);
+    EXPECT_EQ(msg.wParam, MK_SHIFT);
+    EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
+    EXPECT_NE(GetKeyState(VK_MENU) & 0x8000, 0);
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_LBUTTONDOWN);
+    EXPECT_EQ(msg.wParam, MK_LBUTTON);
+    EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_MENU), 0);
+    host::pump();
+    EXPECT_TRUE(host::received(w, WM_KEYDOWN).empty());
+    EXPECT_TRUE(host::received(w, WM_KEYUP).empty());
+}
+
+TEST_F(OnProbe, GetMessageWaitsUntilTheDisplayIsClosed) {
+    presented();
+    probe_driver().waits.clear();
+    probe_driver().quit_when_idle = true;
+    MSG msg;
+    EXPECT_FALSE(GetMessage(&msg, 0, 0, 0));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    // It took what was there, then waited with no timeout: no timer, no polling.
+    EXPECT_EQ(probe_driver().waits, (std::vector<int32_t>{0, -1}));
+}
+
+// A driver thread that hands over one pointer move, to (130, 140), once the
+// owning thread waits in GetMessage.
+std::thread move_once_waiting() {
+    return std::thread([] {
+        if (!probe_driver_waiting()) return;
+        WsDriverInput move{WSDRV_INPUT_MOVE, 0, 130, 140, 0, 0, 0, 0};
+        probe_driver().core->post_input(&move);
+    });
+}
+
+TEST_F(OnProbe, InputPostedFromAnotherThreadWakesGetMessage) {
+    HWND w = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    presented();
+    std::thread driver_thread = move_once_waiting();
+    MSG msg;
+    EXPECT_TRUE(GetMessage(&msg, 0, 0, 0));
+    driver_thread.join();
+    EXPECT_FALSE(probe_driver().stalled);
+    EXPECT_EQ(msg.hwnd, w);
+    EXPECT_EQ(msg.message, WM_MOUSEMOVE);
+    EXPECT_EQ(msg.lParam, MAKELPARAM(30, 40));
+}
+
+// A hook that discards a message and posts one, as the pick hook posts its
+// report while another application's message is dropped: GetMessage hands
+// over what was posted instead of waiting for more input.
+HWND g_post_to = 0;
+LRESULT discard_and_post(int16_t code, WPARAM wParam, LPARAM) {
+    if (code < 0 || wParam != WM_MOUSEMOVE) return 0;
+    PostMessage(g_post_to, WM_USER + 7, 0, 0);
+    return 1;
+}
+
+TEST_F(OnProbe, WhatAHookPostsWhileDiscardingIsRetrievedWithoutMoreInput) {
+    g_post_to = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    presented();
+    HHOOK hook = SetWindowsHookEx(WH_MOUSE, discard_and_post, 0, 0);
+    std::thread driver_thread = move_once_waiting();
+    MSG msg;
+    EXPECT_TRUE(GetMessage(&msg, 0, 0, 0));
+    driver_thread.join();
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(probe_driver().stalled);
+    EXPECT_EQ(msg.hwnd, g_post_to);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 7));
+}
+
+TEST_F(OnProbe, TimeIsTheRealClockNotTheVirtualOne) {
+    host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    wsim_set_time(5000000);
+    probe_driver().script = {WsDriverInput{WSDRV_INPUT_MOVE, 0, 130, 140, 0, 0, 0, 0}};
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE));
+    EXPECT_LT(msg.time, 60000u); // milliseconds since the driver opened
+    EXPECT_EQ(GetMessageTime(), msg.time);
+}
+
+TEST_F(OnProbe, TheCaptureGrabsThePointerUntilReleasedOrDestroyed) {
+    HWND w = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    SetCapture(w);
+    EXPECT_EQ(probe_driver().grabbed, w);
+    ReleaseCapture();
+    EXPECT_EQ(probe_driver().grabbed, 0);
+    SetCapture(w);
+    DestroyWindow(w);
+    EXPECT_EQ(probe_driver().grabbed, 0);
+    EXPECT_EQ(probe_driver().grabs, 2);
+    EXPECT_EQ(probe_driver().releases, 2);
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+/* The driver seam: what a display driver gives the window system, and what the
+ * window system gives a driver.  For driver authors; hosts choose a driver
+ * with winsys_use_driver (<winsys/display.h>) and never see this header.
+ *
+ * A driver other than the built-in "headless" one is a shared library of its
+ * own, libwinsys_driver_NAME.so, found beside libwinsys.so and then on the
+ * loader's path.  It exports one C function, winsys_driver_bootstrap, that
+ * answers its bootstrap record: its name, an availability check and its table
+ * of operations.  The core never names a driver; a driver never includes the
+ * core's private headers and needs no link with libwinsys.so: everything it
+ * may call on the core comes in the WsDriverCore table handed to its open.
+ *
+ * Threads: every operation is called, and every WsDriverCore entry must be
+ * called, on the thread that chose the driver (the owning thread), with two
+ * exceptions made for a driver's own threads: the driver's `wake` and the
+ * core's `post_input` may be called from any thread.  A driver thread hands
+ * input over with post_input, which queues it and wakes the owning thread's
+ * wait; the core feeds it in on the owning thread, in order.
+ *
+ * Coordinates are the desktop's (screen coordinates of the window system),
+ * signed 16-bit.  Pixels are 0x00RRGGBB, rows top down. */
+#ifndef WINSYS_DRIVER_H
+#define WINSYS_DRIVER_H
+
+#include <winsys/types.h>
+
+WS_BEGIN_DECLS
+
+/* Raised whenever a record below changes incompatibly.  A driver built for
+ * another value is refused by name. */
+#define WINSYS_DRIVER_ABI 1
+#define WINSYS_DRIVER_BOOTSTRAP "winsys_driver_bootstrap"
+
+/* ---- Input, as a driver reports it.  It enters through the same injection
+ * path as the simulation's wsim_mouse_* and wsim_key: hit-tested on arrival,
+ * routed to the capture, passed through the hooks on retrieval, double clicks
+ * timed on the core's clock. */
+enum {
+    WSDRV_INPUT_MOVE = 1,   /* the pointer is at (x, y) */
+    WSDRV_INPUT_BUTTON = 2, /* `button` (WSIM_LEFT, WSIM_RIGHT) went `down` or up at (x, y) */
+    WSDRV_INPUT_KEY = 3     /* virtual key `key` went `down` or up: a key message to the focus */
+};
+/* Modifier bits of WsDriverInput.modifiers. */
+#define WSDRV_MOD_SHIFT 0x0001u
+#define WSDRV_MOD_CONTROL 0x0002u
+#define WSDRV_MOD_ALT 0x0004u
+/* Flag: `modifiers` is the Shift, Ctrl and Alt state as of this pointer event.
+ * It changes the key state GetKeyState answers (as of this event) and posts no
+ * key message.  Without it the key state is left as the key events made it. */
+#define WSDRV_INPUT_HAS_MODIFIERS 0x0001u
+
+typedef struct WsDriverInput {
+    uint16_t kind;      /* WSDRV_INPUT_* */
+    uint16_t flags;     /* WSDRV_INPUT_HAS_MODIFIERS */
+    int16_t x, y;       /* MOVE, BUTTON: desktop position, clamped to the desktop */
+    int16_t button;     /* BUTTON: WSIM_LEFT or WSIM_RIGHT */
+    int16_t down;       /* BUTTON, KEY: nonzero for a press */
+    int16_t key;        /* KEY: virtual key, 1..255 */
+    uint16_t modifiers; /* WSDRV_MOD_* when flags has WSDRV_INPUT_HAS_MODIFIERS */
+} WsDriverInput;
+
+/* ---- Windows of other applications, for a driver that shows a real desktop.
+ * Each becomes a window of ours that the host can find, measure and move but
+ * not paint, destroy or retitle.  `id` is the driver's own name for it (an X
+ * window id, say): the core hands it back to move_foreign. */
+typedef struct WsForeignWindow {
+    uint64_t id;
+    const char* class_name; /* UTF-8; copied */
+    const char* title;      /* UTF-8; copied */
+    RECT rect;              /* screen rectangle, frame included */
+    BOOL visible;
+    HWND above; /* the top-level window it sits directly above; 0: the bottom */
+} WsForeignWindow;
+
+/* ---- The host's own top-level windows, for a driver that gives each a real
+ * window (the x11 desktop); the sdl driver shows them all in one. */
+typedef struct WsDriverWindow {
+    HWND hwnd;
+    RECT rect; /* screen rectangle, frame included */
+    BOOL visible;
+    HWND above;        /* the top-level window it sits directly above; 0: the bottom */
+    const char* title; /* valid during the call */
+    DWORD style;
+} WsDriverWindow;
+
+/* ---- What the core offers a driver: handed to open, valid until close. */
+typedef struct WsDriverCore {
+    uint32_t abi;  /* WINSYS_DRIVER_ABI */
+    uint32_t size; /* sizeof(WsDriverCore) as the core was built */
+
+    /* Feeds one real event in.  Owning thread only (from the driver's wait). */
+    void (*input)(const WsDriverInput* event);
+    /* Any thread: queues the event for the owning thread and calls the driver's
+     * wake.  Events keep their order; the core feeds them in before it next
+     * retrieves a message. */
+    void (*post_input)(const WsDriverInput* event);
+    /* The display was closed by its user: posts WM_QUIT with that code. */
+    void (*quit)(int16_t exit_code);
+    /* The user closed one of the host's top-level windows: posts it WM_CLOSE. */
+    void (*close_window)(HWND hwnd);
+    /* Pixels of that screen rectangle were lost (exposed): present them again. */
+    void (*damage)(const RECT* rect);
+    /* Milliseconds on the core's clock, the time it stamps input with. */
+    DWORD (*time)(void);
+
+    /* A window manager moved or resized one of the host's top-level windows:
+     * the window takes that screen rectangle (no WM_... beyond what MoveWindow
+     * sends). */
+    void (*window_placed)(HWND hwnd, const RECT* rect);
+
+    /* Other applications' windows.  foreign_created answers the new window's
+     * handle, 0 when the handle space is full; every later report names it by
+     * that handle.  A destroyed one is invalid at once. */
+    HWND (*foreign_created)(const WsForeignWindow* window);
+    void (*foreign_destroyed)(HWND hwnd);
+    void (*foreign_moved)(HWND hwnd, const RECT* rect);
+    void (*foreign_renamed)(HWND hwnd, const char* title);
+    void (*foreign_shown)(HWND hwnd, BOOL visible);
+    void (*foreign_restacked)(HWND hwnd, HWND above);
+
+    /* Like input, for a pointer event whose top-level window the driver knows
+     * better than the rectangles do (a shaped window, say): `over` is the
+     * top-level window under the pointer, 0 the desktop itself.  Present when
+     * size covers it. */
+    void (*input_over)(const WsDriverInput* event, HWND over);
+} WsDriverCore;
+
+/* What open learns and answers: the screen the desktop covers. */
+typedef struct WsDriverScreen {
+    int16_t width; /* in: the desktop size asked for; out: the size given */
+    int16_t height;
+    int16_t dpi; /* out: pixels per inch (96 when unknown) */
+} WsDriverScreen;
+
+/* A present: the composed desktop and the rectangles of it that changed. */
+typedef struct WsDriverFrame {
+    const uint32_t* pixels; /* the whole desktop, rows `stride` pixels apart */
+    int32_t stride;
+    int16_t width, height; /* the desktop's */
+    const RECT* rects;     /* damaged rectangles, inside the desktop, disjoint */
+    int32_t count;
+} WsDriverFrame;
+
+/* ---- What a driver offers the core.  Entries a driver does not need may be
+ * null: the core then does without (no grab, a fixed size, no foreign windows). */
+typedef struct WsDriverOps {
+    uint32_t size; /* sizeof(WsDriverOps) as the driver was built */
+
+    /* Opens the display for a desktop of screen->width x screen->height and
+     * answers the driver's state, or null with the reason in `error`
+     * (NUL-terminated, at most error_size bytes).  Never falls back to an
+     * invisible display. */
+    void* (*open)(const WsDriverCore* core, WsDriverScreen* screen, char* error, size_t error_size);
+    void (*close)(void* self);
+    /* Shows the damaged rectangles of the frame.  The pixels are valid during
+     * the call only. */
+    void (*present)(void* self, const WsDriverFrame* frame);
+    /* Waits at most timeout_ms (-1: until something happens; 0: only what is
+     * already there) for real events, feeds each one in through core->input,
+     * and answers how many it fed.  It returns early, perhaps with 0, after a
+     * wake. */
+    int (*wait)(void* self, int32_t timeout_ms);
+    /* Any thread: makes a wait in progress, or the next one, return at once. */
+    void (*wake)(void* self);
+    /* The desktop was reset to another size: answers the size given (a driver
+     * of a fixed screen leaves it as it is).  Null: the size is fixed. */
+    void (*resize)(void* self, WsDriverScreen* screen);
+
+    /* The capture: SetCapture on a window grabs the pointer so that a drag
+     * goes on outside it; answers FALSE when the grab was refused (the capture
+     * then stays the host's own).  release_pointer undoes it. */
+    BOOL (*grab_pointer)(void* self, HWND hwnd);
+    void (*release_pointer)(void* self);
+
+    /* The host's own top-level windows: created, moved, shown or hidden,
+     * restacked or renamed (one call with the whole state), and destroyed. */
+    void (*window_changed)(void* self, const WsDriverWindow* window);
+    void (*window_destroyed)(void* self, HWND hwnd);
+
+    /* MoveWindow or SetWindowPos on another application's window: moves the
+     * real one to exactly that screen rectangle.  FALSE when it could not. */
+    BOOL (*move_foreign)(void* self, uint64_t id, const RECT* rect);
+} WsDriverOps;
+
+/* The bootstrap record a driver library answers. */
+typedef struct WsDriverBootstrap {
+    uint32_t abi;            /* WINSYS_DRIVER_ABI */
+    const char* name;        /* as given to winsys_use_driver: "sdl" */
+    const char* description; /* one line, for error messages and listings */
+    /* Whether the driver can run here and now (a display to open); when not,
+     * the reason in `why`.  Cheap, opens nothing that stays open. */
+    BOOL (*available)(char* why, size_t why_size);
+    const WsDriverOps* ops;
+} WsDriverBootstrap;
+
+typedef const WsDriverBootstrap* (*WsDriverBootstrapFn)(void);
+
+/* In a driver library: its one export. */
+#define WINSYS_DRIVER_EXPORT WS_EXTERN_C __attribute__((visibility("default")))
+
+WS_END_DECLS
+
+#endif

@@ -1,0 +1,356 @@
+// Display drivers: loading one by name and running the window system on it.
+//
+// | a real window system                        | here                                       |
+// |---------------------------------------------|--------------------------------------------|
+// | one display, built into the system          | headless built in; any other driver a      |
+// |                                             | library of its own, chosen by the host or  |
+// |                                             | by WINSYS_DRIVER                           |
+// | hardware input in the system queue          | the driver's events injected as wsim_*     |
+// |                                             | does it: one path for routing and hooks    |
+// | GetTickCount counts from boot               | milliseconds since the driver opened       |
+// | the capture follows the pointer everywhere  | a pointer grab, where the driver has one   |
+//
+// Driver libraries are never closed once opened: one that has started a display
+// library's threads or handlers cannot be taken out from under them safely.
+#include "foreign.h"
+#include "seam.h"
+#include "wm.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace ws {
+namespace {
+
+constexpr const char* kHeadless = "headless";
+constexpr int16_t kDefaultWidth = 1024, kDefaultHeight = 768;
+
+struct DriverState {
+    bool chosen = false; // by the host, or the default taken on first need
+    std::string name = kHeadless;
+    std::string error;
+    const WsDriverBootstrap* boot = nullptr;
+    void* self = nullptr;
+    WsDriverScreen screen{};
+    int16_t desktop_width = kDefaultWidth, desktop_height = kDefaultHeight; // as last started
+    std::chrono::steady_clock::time_point origin;
+    std::map<std::string, const WsDriverBootstrap*> loaded; // libraries stay mapped
+    // Events handed over by a driver's own threads.
+    std::mutex mailbox_lock;
+    std::vector<WsDriverInput> mailbox;
+    std::atomic<bool> mail = false; // something in the mailbox
+};
+
+DriverState& st() {
+    static DriverState& s = *new DriverState;
+    return s;
+}
+
+const WsDriverOps& ops() {
+    return *st().boot->ops;
+}
+
+// ---- What the core offers a driver.
+
+void core_input(const WsDriverInput* e) {
+    if (!e || !driver_live) return;
+    if ((e->flags & WSDRV_INPUT_HAS_MODIFIERS) && e->kind != WSDRV_INPUT_KEY)
+        input_next_modifiers(e->modifiers);
+    switch (e->kind) {
+    case WSDRV_INPUT_MOVE:
+        wsim_mouse_move(e->x, e->y);
+        break;
+    case WSDRV_INPUT_BUTTON:
+        wsim_mouse_button_at(e->button, e->down ? TRUE : FALSE, e->x, e->y);
+        break;
+    case WSDRV_INPUT_KEY:
+        wsim_key(e->key, e->down ? TRUE : FALSE);
+        break;
+    }
+}
+
+void core_post_input(const WsDriverInput* e) {
+    WS_ANY_THREAD("a driver's own threads hand their input to the owner: the mailbox is locked");
+    if (!e) return;
+    DriverState& s = st();
+    {
+        std::lock_guard<std::mutex> lock(s.mailbox_lock);
+        s.mailbox.push_back(*e);
+        s.mail = true;
+    }
+    if (s.boot && s.boot->ops->wake) s.boot->ops->wake(s.self);
+}
+
+void core_quit(int16_t exit_code) {
+    PostQuitMessage(exit_code);
+}
+
+void core_close_window(HWND hwnd) {
+    PostMessage(hwnd, WM_CLOSE, 0, 0);
+}
+
+void core_damage(const RECT* rect) {
+    if (rect) damage_add(box_of(*rect));
+}
+
+DWORD core_time() {
+    return now();
+}
+
+// A window manager placed one of the host's top-level windows.
+void core_window_placed(HWND hwnd, const RECT* rect) {
+    const Window* w = window_get(hwnd);
+    if (!rect || !w || w->tree_parent != desktop() || w->destroying) return;
+    MoveWindow(hwnd, rect->left, rect->top, static_cast<int16_t>(rect->right - rect->left),
+               static_cast<int16_t>(rect->bottom - rect->top), TRUE);
+}
+
+// A pointer event over a top-level window the driver knows better than the
+// rectangles do: hit-tested within it.
+void core_input_over(const WsDriverInput* e, HWND over) {
+    Window* top = over ? any_window(over) : desktop();
+    if (top && top != desktop() && top->tree_parent != desktop()) top = nullptr;
+    input_force_top(top);
+    core_input(e);
+    input_force_top(nullptr);
+}
+
+constexpr WsDriverCore kCore = {
+    WINSYS_DRIVER_ABI, sizeof(WsDriverCore), core_input, core_post_input, core_quit,
+    core_close_window, core_damage, core_time, core_window_placed,
+    // Other applications' windows: foreign.cpp.
+    core_foreign_created, core_foreign_destroyed, core_foreign_moved, core_foreign_renamed,
+    core_foreign_shown, core_foreign_restacked, core_input_over};
+
+// ---- Loading.
+
+bool valid_name(const char* name) {
+    if (!*name) return false;
+    for (const char* c = name; *c; ++c)
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_')) return false;
+    return true;
+}
+
+std::string format(const char* fmt, const char* a, const char* b = "", const char* c = "") {
+    char text[1024];
+    std::snprintf(text, sizeof text, fmt, a, b, c);
+    return text;
+}
+
+const WsDriverBootstrap* load(const char* name, std::string& error) {
+    DriverState& s = st();
+    if (auto found = s.loaded.find(name); found != s.loaded.end()) return found->second;
+    std::string file = std::string("libwinsys_driver_") + name + ".so";
+    std::string beside = winsys_directory() + file;
+    void* library =
+        winsys_directory().empty() ? nullptr : dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        // A library that is there but cannot load (a dependency missing) says so.
+        const char* why = dlerror();
+        std::string first = why ? why : "";
+        library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            if (first.find("No such file") != std::string::npos) {
+                error = format("unknown display driver \"%s\": no %s beside libwinsys.so (%s) "
+                               "nor on the loader's path",
+                               name, file.c_str(), winsys_directory().c_str());
+            } else {
+                error = format("display driver \"%s\": cannot load %s: %s", name, beside.c_str(),
+                               first.c_str());
+            }
+            return nullptr;
+        }
+    }
+    auto entry = reinterpret_cast<WsDriverBootstrapFn>(dlsym(library, WINSYS_DRIVER_BOOTSTRAP));
+    const WsDriverBootstrap* boot = entry ? entry() : nullptr;
+    if (!boot) {
+        error = format("display driver \"%s\": %s has no %s", name, file.c_str(),
+                       WINSYS_DRIVER_BOOTSTRAP);
+        return nullptr;
+    }
+    if (boot->abi != WINSYS_DRIVER_ABI || !boot->ops ||
+        boot->ops->size < offsetof(WsDriverOps, window_changed) || !boot->ops->open ||
+        !boot->ops->close || !boot->ops->present || !boot->ops->wait) {
+        error = format("display driver \"%s\": %s was built for another version of winsys", name,
+                       file.c_str());
+        return nullptr;
+    }
+    if (!boot->name || std::strcmp(boot->name, name) != 0) {
+        error = format("display driver \"%s\": %s calls itself \"%s\"", name, file.c_str(),
+                       boot->name ? boot->name : "");
+        return nullptr;
+    }
+    s.loaded[name] = boot;
+    return boot;
+}
+
+void close_driver() {
+    DriverState& s = st();
+    if (s.boot) ops().close(s.self);
+    s.boot = nullptr;
+    s.self = nullptr;
+    s.name = kHeadless;
+    driver_live = false;
+    std::lock_guard<std::mutex> lock(s.mailbox_lock);
+    s.mailbox.clear();
+    s.mail = false;
+}
+
+// Opens `name` for a desktop of that size, or leaves headless in use.
+bool open_driver(const char* name, int16_t& width, int16_t& height) {
+    DriverState& s = st();
+    close_driver();
+    s.chosen = true;
+    s.error.clear();
+    if (!name || !*name) name = kHeadless;
+    if (std::strcmp(name, kHeadless) == 0) return true;
+    if (!valid_name(name)) {
+        s.error = format("unknown display driver \"%s\": names are lower-case letters, digits "
+                         "and _",
+                         name);
+        return false;
+    }
+    const WsDriverBootstrap* boot = load(name, s.error);
+    if (!boot) return false;
+    char why[512] = "";
+    if (boot->available && !boot->available(why, sizeof why)) {
+        s.error = format("display driver \"%s\" cannot run here: %s", name, why);
+        return false;
+    }
+    WsDriverScreen screen{width, height, 96};
+    void* self = boot->ops->open(&kCore, &screen, why, sizeof why);
+    if (!self) {
+        s.error = format("display driver \"%s\": cannot open the display: %s", name, why);
+        return false;
+    }
+    s.boot = boot;
+    s.self = self;
+    s.name = name;
+    s.screen = screen;
+    s.origin = std::chrono::steady_clock::now();
+    width = screen.width;
+    height = screen.height;
+    driver_live = true;
+    return true;
+}
+
+void drain_mailbox() {
+    DriverState& s = st();
+    if (!s.mail) return;
+    std::vector<WsDriverInput> events;
+    {
+        std::lock_guard<std::mutex> lock(s.mailbox_lock);
+        events.swap(s.mailbox);
+        s.mail = false;
+    }
+    for (const WsDriverInput& e : events) core_input(&e);
+}
+
+} // namespace
+
+void driver_fit_screen(int16_t& width, int16_t& height) {
+    DriverState& s = st();
+    if (!s.chosen) {
+        if (!open_driver(std::getenv("WINSYS_DRIVER"), width, height)) {
+            std::fprintf(stderr, "winsys: %s\n", s.error.c_str());
+            std::exit(1);
+        }
+    } else if (driver_live && (width != s.screen.width || height != s.screen.height)) {
+        WsDriverScreen screen{width, height, s.screen.dpi};
+        if (ops().resize) {
+            ops().resize(s.self, &screen);
+            s.screen = screen;
+        }
+        width = s.screen.width;
+        height = s.screen.height;
+    }
+    s.desktop_width = width;
+    s.desktop_height = height;
+}
+
+DWORD driver_clock() {
+    auto elapsed = std::chrono::steady_clock::now() - st().origin;
+    return static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+bool driver_pump(int32_t timeout_ms) {
+    DriverState& s = st();
+    size_t before = input_pending();
+    drain_mailbox();
+    if (input_pending() != before) timeout_ms = 0;
+    ops().wait(s.self, timeout_ms);
+    drain_mailbox();
+    return input_pending() != before;
+}
+
+BOOL driver_grab(HWND hwnd) {
+    if (!driver_live || !ops().grab_pointer) return FALSE;
+    return ops().grab_pointer(st().self, hwnd);
+}
+
+void driver_release() {
+    if (driver_live && ops().release_pointer) ops().release_pointer(st().self);
+}
+
+bool driver_tracks_windows() {
+    return driver_live && ops().size >= offsetof(WsDriverOps, move_foreign) &&
+           ops().window_changed && ops().window_destroyed;
+}
+
+void driver_window_changed(const WsDriverWindow& window) {
+    ops().window_changed(st().self, &window);
+}
+
+void driver_window_destroyed(HWND hwnd) {
+    ops().window_destroyed(st().self, hwnd);
+}
+
+void driver_present(const WsDriverFrame& frame) {
+    if (driver_live) ops().present(st().self, &frame);
+}
+
+BOOL driver_move_foreign(uint64_t id, const RECT& rect) {
+    if (!driver_live || ops().size < sizeof(WsDriverOps) || !ops().move_foreign) return FALSE;
+    return ops().move_foreign(st().self, id, &rect);
+}
+
+} // namespace ws
+
+using namespace ws;
+
+BOOL winsys_use_driver(LPCSTR name) {
+    WS_OWNER_ONLY(FALSE);
+    if (!name || !*name) name = std::getenv("WINSYS_DRIVER");
+    if (!name || !*name) name = kHeadless;
+    DriverState& s = st();
+    // The driver in use (headless until one opens) is kept as it is, desktop and all.
+    if (s.name == name && (s.chosen || s.name == kHeadless)) {
+        s.chosen = true;
+        s.error.clear();
+        return TRUE;
+    }
+    // The desktop keeps its size.
+    int16_t width = s.desktop_width, height = s.desktop_height;
+    bool opened = open_driver(name, width, height);
+    wsim_reset(width, height);
+    return opened ? TRUE : FALSE;
+}
+
+LPCSTR winsys_driver_name(void) {
+    WS_OWNER_ONLY("");
+    return st().name.c_str();
+}
+
+LPCSTR winsys_driver_error(void) {
+    WS_OWNER_ONLY("called from a thread that does not own the window system");
+    return st().error.c_str();
+}

@@ -1,0 +1,225 @@
+// Other applications' windows, mirrored as windows of the desktop.
+//
+// | a real window system                          | here                                       |
+// |-----------------------------------------------|--------------------------------------------|
+// | every application's windows in one tree       | the driver reports the others' top-level   |
+// |                                               | windows; each becomes a window of ours     |
+// |                                               | without a procedure, pixels or children    |
+// | another task's window answers every call      | it answers the calls that only read (name, |
+// |                                               | class, rectangle, hit tests, parent); only |
+// |                                               | MoveWindow and SetWindowPos act on it, by  |
+// |                                               | the driver; all else fails as for no window|
+// | its mouse messages go to its own queue        | they pass the hooks and are then dropped:  |
+// |                                               | that application has its own input         |
+//
+// A mirrored window lives under the handle kind Foreign, so every call that
+// looks a window up with window_get (painting, messages, capture, focus,
+// destruction, titles) finds nothing there.  Its handle is freed the moment
+// the driver reports it destroyed, and reused oldest first like any other.
+#include "foreign.h"
+#include "seam.h"
+#include "wm.h"
+
+namespace ws {
+// The window epochs' owners define these (window.cpp); mirrored windows are
+// windows too, and move them the same way.
+void window_freed();
+void geometry_changed();
+} // namespace ws
+
+#include <winsys/display.h>
+
+#include <algorithm>
+#include <new>
+
+namespace ws {
+namespace {
+
+// A rectangle from a driver, never inside out.
+Box normalized(const RECT& r) {
+    Box b = box_of(r);
+    b.right = std::max(b.right, b.left);
+    b.bottom = std::max(b.bottom, b.top);
+    return b;
+}
+
+// Puts w directly above `below` among its siblings (null: at the bottom).
+void restack_above(Window* w, Window* below) {
+    auto& siblings = w->tree_parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
+    auto at = below ? std::find(siblings.begin(), siblings.end(), below) : siblings.begin();
+    if (below && at != siblings.end()) ++at;
+    siblings.insert(at, w);
+    geometry_changed();
+}
+
+// A top-level window of the desktop by handle, the host's or mirrored.
+Window* top_level(HWND hwnd) {
+    Window* w = any_window(hwnd);
+    return (w && w->tree_parent == desktop()) ? w : nullptr;
+}
+
+} // namespace
+
+Window* foreign_get(HWND hwnd) {
+    return lookup<Window>(Kind::Foreign, hwnd);
+}
+
+Window* any_window(HWND hwnd) {
+    Window* w = window_get(hwnd);
+    return w ? w : foreign_get(hwnd);
+}
+
+BOOL foreign_move(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height) {
+    Window* w = foreign_get(hwnd);
+    if (!w) return FALSE;
+    int right = std::clamp(x + std::max<int>(width, 0), -32768, 32767);
+    int bottom = std::clamp(y + std::max<int>(height, 0), -32768, 32767);
+    RECT rect{x, y, static_cast<int16_t>(right), static_cast<int16_t>(bottom)};
+    if (!driver_move_foreign(w->foreign_id, rect)) return FALSE;
+    // Where it was asked to go, at once: a drag reads it back before the
+    // server's answer comes, and that answer only confirms it.
+    w->rect = box_of(rect);
+    geometry_changed();
+    return TRUE;
+}
+
+int16_t text_out(const std::string& text, LPSTR buffer, int16_t size) {
+    if (!buffer || size <= 0) return 0;
+    size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::copy_n(text.data(), n, buffer);
+    buffer[n] = 0;
+    return static_cast<int16_t>(n);
+}
+
+HWND core_foreign_created(const WsForeignWindow* fw) {
+    if (!fw || !driver_live) return 0;
+    Window* d = desktop();
+    auto* w = new (std::nothrow) Window;
+    if (!w) return 0;
+    w->handle = handle_new(Kind::Foreign, w);
+    if (!w->handle) {
+        delete w;
+        return 0;
+    }
+    w->serial = window_serial_new();
+    w->foreign = true;
+    w->foreign_id = fw->id;
+    w->class_name = fw->class_name ? fw->class_name : "";
+    w->title = fw->title ? fw->title : "";
+    w->rect = normalized(fw->rect);
+    w->visible = fw->visible != FALSE;
+    w->style = w->visible ? WS_VISIBLE : 0;
+    w->tree_parent = d;
+    Window* below = fw->above ? top_level(fw->above) : nullptr;
+    d->children.push_back(w);
+    if (fw->above == 0 || below) restack_above(w, below);
+    geometry_changed();
+    return w->handle;
+}
+
+void core_foreign_destroyed(HWND hwnd) {
+    Window* w = foreign_get(hwnd);
+    if (!w) return;
+    auto& siblings = w->tree_parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
+    handle_delete(w->handle);
+    window_freed();
+    geometry_changed();
+    delete w;
+}
+
+void core_foreign_moved(HWND hwnd, const RECT* rect) {
+    Window* w = foreign_get(hwnd);
+    if (!w || !rect) return;
+    w->rect = normalized(*rect);
+    geometry_changed();
+}
+
+void core_foreign_renamed(HWND hwnd, const char* title) {
+    if (Window* w = foreign_get(hwnd)) w->title = title ? title : "";
+}
+
+void core_foreign_shown(HWND hwnd, BOOL visible) {
+    Window* w = foreign_get(hwnd);
+    if (!w) return;
+    w->visible = visible != FALSE;
+    w->style = w->visible ? WS_VISIBLE : 0;
+    geometry_changed();
+}
+
+void core_foreign_restacked(HWND hwnd, HWND above) {
+    Window* w = foreign_get(hwnd);
+    if (!w) return;
+    Window* below = above ? top_level(above) : nullptr;
+    if (above && (!below || below == w)) return;
+    restack_above(w, below);
+}
+
+} // namespace ws
+
+using namespace ws;
+
+uint64_t winsys_foreign_id(HWND hwnd) {
+    WS_OWNER_ONLY(0);
+    Window* w = foreign_get(hwnd);
+    return w ? w->foreign_id : 0;
+}
+
+int16_t GetClassName(HWND hwnd, LPSTR buffer, int16_t size) {
+    WS_OWNER_ONLY(0);
+    Window* w = any_window(hwnd);
+    return w ? text_out(w->class_name, buffer, size) : 0;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT point) {
+    WS_OWNER_ONLY(0);
+    Window* p = any_window(parent);
+    if (!p) return 0;
+    const Box client = client_box(p);
+    const POINT at{clamp16(client.left + point.x), clamp16(client.top + point.y)};
+    if (!client.contains(at)) return 0;
+    for (size_t i = p->children.size(); i-- > 0;)
+        if (window_box(p->children[i]).contains(at)) return p->children[i]->handle;
+    return p->handle;
+}
+
+// The real call places the window below insert_after; so does this one.
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int16_t x, int16_t y, int16_t width, int16_t height,
+                  UINT flags) {
+    WS_OWNER_ONLY(FALSE);
+    Window* w = any_window(hwnd);
+    if (!w || w == desktop()) return FALSE;
+    const RECT r = rect_of(w->rect); // in the parent's client coordinates, as MoveWindow takes them
+    if (flags & SWP_NOMOVE) {
+        x = r.left;
+        y = r.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        width = static_cast<int16_t>(r.right - r.left);
+        height = static_cast<int16_t>(r.bottom - r.top);
+    }
+    if (w->foreign) // another application keeps its own stacking
+        return (flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE)
+                   ? TRUE
+                   : foreign_move(hwnd, x, y, width, height);
+    if (!(flags & SWP_NOZORDER) && insert_after != HWND_TOP) {
+        Window* after = any_window(insert_after);
+        if (!after || after == w || after->tree_parent != w->tree_parent) return FALSE;
+    }
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) &&
+        !MoveWindow(hwnd, x, y, width, height, (flags & SWP_NOREDRAW) ? FALSE : TRUE))
+        return FALSE;
+    if (flags & SWP_NOZORDER) return TRUE;
+    if (insert_after == HWND_TOP) return BringWindowToTop(hwnd);
+    // WM_MOVE and WM_SIZE may have destroyed either window.
+    w = window_get(hwnd);
+    Window* after = any_window(insert_after);
+    if (!w || !after || after == w || after->tree_parent != w->tree_parent) return FALSE;
+    // Directly below `after`: above the sibling under it, or at the bottom.
+    auto& siblings = w->tree_parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
+    auto at = std::find(siblings.begin(), siblings.end(), after);
+    restack_above(w, at == siblings.begin() ? nullptr : *(at - 1));
+    return TRUE;
+}

@@ -1,0 +1,58 @@
+// Private interface of the driver seam: driver.cpp loads and runs the driver,
+// damage.cpp keeps what changed on the screen and presents it.  Under the
+// headless driver `driver_live` is false and every hook below is skipped.
+#pragma once
+
+#include "internal.h"
+
+#include <winsys/driver.h>
+
+#include <string>
+
+namespace ws {
+
+// ---- driver.cpp
+inline bool driver_live = false; // a real driver is open: real time, GetMessage waits
+// Fits a desktop about to start to the driver's screen, opening the default
+// driver first if the host chose none (exits with a message if it cannot).
+void driver_fit_screen(int16_t& width, int16_t& height);
+DWORD driver_clock(); // monotonic milliseconds since the driver opened
+// Feeds in what the driver has: events handed over by its threads, then its
+// own, waiting at most timeout_ms for the first (-1: until one comes).
+// False when nothing came.
+bool driver_pump(int32_t timeout_ms);
+BOOL driver_grab(HWND hwnd);
+void driver_release();
+void driver_present(const WsDriverFrame& frame);
+// Whether the driver gives each of the host's top-level windows a real one,
+// and telling it how one stands now or that it is gone.
+bool driver_tracks_windows();
+void driver_window_changed(const WsDriverWindow& window);
+void driver_window_destroyed(HWND hwnd);
+// MoveWindow on another application's window: the driver moves the real one.
+BOOL driver_move_foreign(uint64_t id, const RECT& rect);
+const std::string& winsys_directory(); // module.cpp: where libwinsys.so lies, with a slash
+
+// ---- input.cpp
+// The Shift, Ctrl and Alt state (WSDRV_MOD_*) as of the next pointer event
+// queued: the key state changes with it and no key message is made.
+void input_next_modifiers(uint16_t modifiers);
+
+// ---- damage.cpp
+void damage_add(const Box& box); // a screen area whose pixels changed
+// Part of a window's client area (client coordinates) changed.
+void damage_client(const Window* w, const Box& part);
+void damage_reset(); // a fresh desktop: everything changed
+// Presents what changed, if anything: `due` only when 16 ms went by since the
+// last present (uninterrupted input), otherwise now (the queue ran dry).
+void damage_present(bool due);
+
+// ---- gdi_dc.cpp
+// A display context drew on `part` of its client area: damage once it is given back.
+void dc_drew(HDC dc, const Box& part);
+
+// ---- compose.cpp
+// Composes the screen's area `box` into pixels of the desktop's size.
+void compose_area(uint32_t* pixels, int stride, const Box& box);
+
+} // namespace ws
