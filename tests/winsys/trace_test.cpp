@@ -2,6 +2,9 @@
 // window system, names the channels that write a line per event on standard
 // error.  Each case runs one small host in a child process.
 #include "host.h"
+#include "probe_driver.h"
+
+#include <winsys/display.h>
 
 #include <cstdlib>
 #include <regex>
@@ -141,6 +144,40 @@ TEST(Trace, AResetReadsTheSettingAgain) {
                        "0 msg 0x0001 WM_USER 0x0 0x0 0\n"
                        "0 msg 0x0001 WM_USER+31743 0x0 0x0 0\n"
                        "0 msg 0x0001 0x8000 0x0 0x0 0\n");
+}
+
+// Other applications' windows, as a desktop driver mirrors them, show only
+// when the foreign channel is named: `all` leaves them out.
+TEST(Trace, OtherApplicationsWindowsShowOnlyWhenNamed) {
+    if (std::getenv("TRACE_FOREIGN")) {
+        probe_driver_reset();
+        ASSERT_TRUE(winsys_use_driver("probe")) << winsys_driver_error();
+        const WsDriverCore& core = *probe_driver().core;
+        WsForeignWindow fw{7, "Editor", "notes.txt \"draft\"", RECT{30, 20, 230, 120}, TRUE, 0};
+        const HWND w = core.foreign_created(&fw);
+        ASSERT_NE(w, 0);
+        const RECT moved{50, 60, 250, 160};
+        core.foreign_moved(w, &moved);
+        core.foreign_renamed(w, "notes.txt");
+        core.foreign_shown(w, FALSE);
+        core.foreign_destroyed(w);
+        return;
+    }
+    // Under a driver the clock is the real one: the milliseconds are written as T.
+    const std::string lines = "T foreign 0x0002 WM_CREATE 0x1 0x14001E \"notes.txt ?draft?\"\n"
+                              "T foreign 0x0002 WM_MOVE 0x0 0x3C0032 \"notes.txt ?draft?\"\n"
+                              "T foreign 0x0002 WM_SETTEXT 0x0 0x3C0032 \"notes.txt\"\n"
+                              "T foreign 0x0002 WM_SHOWWINDOW 0x0 0x3C0032 \"notes.txt\"\n"
+                              "T foreign 0x0002 WM_DESTROY 0x0 0x3C0032 \"notes.txt\"\n";
+    for (const char* setting : {"foreign", "all", "capture,foreign"}) {
+        SCOPED_TRACE(setting);
+        const host::ChildRun run =
+            host::run_in_child("Trace.OtherApplicationsWindowsShowOnlyWhenNamed",
+                               {"TRACE_FOREIGN=1", std::string("WINSYS_TRACE=") + setting});
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(std::regex_replace(run.err, std::regex("(^|\n)[0-9]+ "), "$1T "),
+                  std::string(setting) == "all" ? "" : lines);
+    }
 }
 
 } // namespace

@@ -31,6 +31,7 @@ void geometry_changed();
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 namespace ws {
 namespace {
@@ -92,6 +93,21 @@ int16_t text_out(const std::string& text, LPSTR buffer, int16_t size) {
     return static_cast<int16_t>(n);
 }
 
+namespace {
+// A trace line of another application's window (channel foreign, only when
+// named): the change as the message it would be, wParam whether it shows (for
+// WM_CREATE and WM_SHOWWINDOW), lParam its screen position, the title quoted.
+void trace_foreign(const Window* w, UINT change, WPARAM wParam) {
+    if (!tracing(Channel::Foreign)) [[likely]]
+        return;
+    std::string title = "\"";
+    for (char c : w->title) title += (static_cast<unsigned char>(c) < 0x20 || c == '"') ? '?' : c;
+    title += '"';
+    trace_line(Channel::Foreign, w->handle, change, wParam, MAKELPARAM(w->rect.left, w->rect.top),
+               title.c_str());
+}
+} // namespace
+
 HWND core_foreign_created(const WsForeignWindow* fw) {
     if (!fw || !driver_live) return 0;
     Window* d = desktop();
@@ -115,12 +131,14 @@ HWND core_foreign_created(const WsForeignWindow* fw) {
     d->children.push_back(w);
     if (fw->above == 0 || below) restack_above(w, below);
     geometry_changed();
+    trace_foreign(w, WM_CREATE, w->visible);
     return w->handle;
 }
 
 void core_foreign_destroyed(HWND hwnd) {
     Window* w = foreign_get(hwnd);
     if (!w) return;
+    trace_foreign(w, WM_DESTROY, 0);
     auto& siblings = w->tree_parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
     handle_delete(w->handle);
@@ -134,10 +152,14 @@ void core_foreign_moved(HWND hwnd, const RECT* rect) {
     if (!w || !rect) return;
     w->rect = normalized(*rect);
     geometry_changed();
+    trace_foreign(w, WM_MOVE, 0);
 }
 
 void core_foreign_renamed(HWND hwnd, const char* title) {
-    if (Window* w = foreign_get(hwnd)) w->title = title ? title : "";
+    Window* w = foreign_get(hwnd);
+    if (!w) return;
+    w->title = title ? title : "";
+    trace_foreign(w, WM_SETTEXT, 0);
 }
 
 void core_foreign_shown(HWND hwnd, BOOL visible) {
@@ -146,6 +168,7 @@ void core_foreign_shown(HWND hwnd, BOOL visible) {
     w->visible = visible != FALSE;
     w->style = w->visible ? WS_VISIBLE : 0;
     geometry_changed();
+    trace_foreign(w, WM_SHOWWINDOW, w->visible);
 }
 
 void core_foreign_restacked(HWND hwnd, HWND above) {
