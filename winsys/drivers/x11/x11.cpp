@@ -944,7 +944,10 @@ void x11_present(void* self, const WsDriverFrame* f) {
         if (hw.mapped && hw.xw) present_window(x, hw, *f, image);
     image->data = nullptr; // the core's pixels
     XDestroyImage(image);
-    XFlush(x.dpy);
+    // Shown when present returns: a client on another connection (a screenshot,
+    // a test) reads what was presented, and a host that paints faster than the
+    // server draws waits for it instead of queueing frames.
+    XSync(x.dpy, False);
 }
 
 // The host is in its wait, retrieving input, or has left it; the watchdog
