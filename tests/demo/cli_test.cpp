@@ -1,5 +1,6 @@
 // The demo_host command line, run as a user runs it: exit codes, what it
 // prints and what it says on standard error.
+#include "command.h"
 #include "files.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +23,11 @@ Result shell(const std::string& line) {
     Result r;
     files::ScratchDir scratch;
     const std::string err = scratch.path("stderr");
-    std::string command = "HOST='" + std::string(DEMO_HOST) + "'; SAMPLE='" + DEMO_SAMPLE_TRACE +
-                          "'; { " + line + "; } 2>'" + err + "'";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::string whole = "HOST='" + std::string(DEMO_HOST) + "'; SAMPLE='" +
+                              DEMO_SAMPLE_TRACE + "'; { " + line + "; } 2>'" + err + "'";
+    command::Result c = command::run(whole);
+    r.status = c.status;
+    r.out = std::move(c.out);
     r.err = files::read(err);
     return r;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "command.h"
+
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -32,15 +34,12 @@ struct Result {
 Result run(const std::string& args, const char* errors = "2>/dev/null",
            const std::string& display = "") {
     Result r;
-    std::string command = (display.empty() ? "env -u DISPLAY " : "env DISPLAY=" + display + " ") +
-                          std::string(DEMO_HOST) + " " + args + " " + errors;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::string line =
+        (display.empty() ? "env -u DISPLAY " : "env DISPLAY=" + display + " ") +
+        std::string(DEMO_HOST) + " " + args + " " + errors;
+    command::Result c = command::run(line);
+    r.status = c.status;
+    r.out = std::move(c.out);
     return r;
 }
 

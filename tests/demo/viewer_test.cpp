@@ -3,6 +3,7 @@
 // Google Test first: the X headers define None, which it uses as a name.
 #include <gtest/gtest.h>
 
+#include "command.h"
 #include "files.h"
 #include "xvfb.h"
 
@@ -15,17 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string run(const std::string& command, int* status) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    *status = pclose(p);
-    return out;
-}
 
 long long number(const std::string& text, const std::string& pattern) {
     std::smatch m;
@@ -58,9 +48,9 @@ TEST(Viewer, ARecordedShiftRightClickReplaysToTheSamePicks) {
         "wait $pid; echo \"viewer exit $?\"; cat '" +
         dir.path("viewer.txt") + "'; \"$host\" --replay '" + trace +
         "' --pick shift --json --desktop-size 1024x768";
-    int status = 0;
-    const std::string out = run("{ " + script + "; } 2>&1", &status);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const command::Result r = command::run("{ " + script + "; } 2>&1");
+    const std::string& out = r.out;
+    ASSERT_EQ(r.status, 0) << out;
     ASSERT_NE(out.find("viewer exit 0"), std::string::npos) << out;
     const long long picks =
         number(out, "interactive: [0-9]+ step reports, -?[0-9]+ px, ([0-9]+) picks");
