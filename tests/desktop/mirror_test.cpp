@@ -261,6 +261,35 @@ TEST_F(Mirror, TheMirrorFollowsWindowsComingGoingRenamedAndRestacked) {
     EXPECT_EQ(mirror_at(kLogoX + 10, kLogoY + 10), GetDesktopWindow());
 }
 
+// The title is _NET_WM_NAME while there is one, whatever WM_NAME says, and
+// WM_NAME again once it goes.
+TEST_F(Mirror, TheTitleIsTheUtf8NameWhileThereIsOne) {
+    Display* d = server.display();
+    const Atom net_name = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const HWND w = mirror_at(kLogoX + 100, kLogoY + 100);
+    auto title = [&] {
+        char text[32] = {};
+        GetWindowText(w, text, sizeof text);
+        return std::string(text);
+    };
+    const char name[] = "Gr\xC3\xBC\xC3\x9F"
+                        "e"; // "Grüße"
+    XChangeProperty(d, logo_window, net_name, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(name), sizeof name - 1);
+    driver->sync();
+    settle();
+    EXPECT_EQ(title(), name);
+    XStoreName(d, logo_window, "plain");
+    driver->sync();
+    settle();
+    EXPECT_EQ(title(), name);
+    XDeleteProperty(d, logo_window, net_name);
+    driver->sync();
+    settle();
+    EXPECT_EQ(title(), "plain");
+}
+
 // A thousand windows of another client created, mapped, moved, renamed and
 // some destroyed as fast as it can: the mirror misses none of it.
 TEST_F(Mirror, TheMirrorEqualsTheServerAfterAThousandWindowsOfAnotherClient) {

@@ -86,6 +86,12 @@ struct Top {
     bool visible = false;
     HWND above = 0;
     std::string title;
+    bool net_name = false; // the title comes from _NET_WM_NAME, which WM_NAME cannot change
+};
+
+// Which of the naming properties a window has; each one absent costs no round trip.
+struct Names {
+    bool net_name = true, wm_name = true, wm_class = true;
 };
 
 // One of the host's top-level windows.
@@ -200,19 +206,22 @@ bool property(X11& x, XWindow w, Atom name, Atom* type, std::string* value) {
     return true;
 }
 
-std::string title_of(X11& x, XWindow w) {
+// The title; `from_net` tells whether _NET_WM_NAME gave it.
+std::string title_of(X11& x, XWindow w, const Names& has, bool* from_net) {
     std::string text;
     Atom type = None;
-    if (property(x, w, x.atoms.net_wm_name, &type, &text) && type == x.atoms.utf8) return text;
-    if (!property(x, w, x.atoms.wm_name, &type, &text)) return "";
+    *from_net =
+        has.net_name && property(x, w, x.atoms.net_wm_name, &type, &text) && type == x.atoms.utf8;
+    if (*from_net) return text;
+    if (!has.wm_name || !property(x, w, x.atoms.wm_name, &type, &text)) return "";
     if (type == x.atoms.utf8) return text;
     // STRING is Latin-1; COMPOUND_TEXT starts out the same for its ASCII part.
     return latin1_to_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
-std::string class_of(X11& x, XWindow w) {
+std::string class_of(X11& x, XWindow w, const Names& has) {
     std::string text;
-    if (!property(x, w, x.atoms.wm_class, nullptr, &text)) return "";
+    if (!has.wm_class || !property(x, w, x.atoms.wm_class, nullptr, &text)) return "";
     size_t nul = text.find('\0'); // instance, then class
     if (nul == std::string::npos) return text;
     std::string cls = text.substr(nul + 1);
@@ -334,8 +343,19 @@ void resolve(X11& x, XWindow w) {
     }
     t.client = client;
     x.top_of_client[client] = w;
-    std::string cls = class_of(x, client);
-    t.title = title_of(x, client);
+    // One round trip for the list, often the only one: a window just created has no names yet.
+    Names has{false, false, false};
+    int count = 0;
+    if (Atom* atoms = XListProperties(x.dpy, client, &count)) {
+        for (int i = 0; i < count; ++i) {
+            has.net_name |= atoms[i] == x.atoms.net_wm_name;
+            has.wm_name |= atoms[i] == x.atoms.wm_name;
+            has.wm_class |= atoms[i] == x.atoms.wm_class;
+        }
+        XFree(atoms);
+    }
+    std::string cls = class_of(x, client, has);
+    t.title = title_of(x, client, has, &t.net_name);
     t.rect = rect_of(t.x, t.y, t.width + 2 * t.border, t.height + 2 * t.border);
     t.visible = t.mapped;
     t.above = handle_below(x, w);
@@ -731,7 +751,14 @@ void handle_event(X11& x, XEvent& e) {
         auto f = x.top_of_client.find(p.window);
         if (f == x.top_of_client.end()) return;
         Top& t = x.tops[f->second];
-        std::string title = title_of(x, p.window);
+        Names has;
+        if (p.atom == x.atoms.net_wm_name)
+            has.net_name = p.state == PropertyNewValue;
+        else if (t.net_name)
+            return; // the title stands on _NET_WM_NAME
+        else
+            has = Names{false, p.state == PropertyNewValue, false};
+        std::string title = title_of(x, p.window, has, &t.net_name);
         if (title != t.title && t.hwnd) {
             t.title = title;
             x.core->foreign_renamed(t.hwnd, t.title.c_str());
