@@ -4,7 +4,8 @@
 //     pointer, XInput raw events to wake it) and does nothing else;
 //   - another client's window created, moved, renamed and destroyed, each
 //     change until the host's mirror shows it, against a bare program that
-//     follows the root's structure events (and fetches a new title);
+//     follows the root's structure events (and fetches the title of a new
+//     window and a renamed one);
 //   - the wakeups of the idle demo in its desktop mode over 5 s (against
 //     bench_display's one wakeup a second).
 #include "bench_support.h"
@@ -282,8 +283,12 @@ void BM_BareStructureListener(benchmark::State& state) {
             XEvent e;
             XNextEvent(watcher, &e);
             if (e.type == CreateNotify) {
+                // The name as it stands once renames are selected: without that
+                // round trip a rename that the server takes first is lost.
                 XSelectInput(watcher, e.xcreatewindow.window, PropertyChangeMask);
                 mapped = moved = renamed = gone = false;
+                char* name = nullptr;
+                if (XFetchName(watcher, e.xcreatewindow.window, &name) && name) XFree(name);
             } else if (e.type == MapNotify) {
                 mapped = true;
             } else if (e.type == ConfigureNotify) {
