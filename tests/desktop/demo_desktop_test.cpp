@@ -262,7 +262,9 @@ void PrintTo(const PickCase& c, std::ostream* os) {
 class Picks : public Desktop, public ::testing::WithParamInterface<PickCase> {};
 
 // The right click with the mode's key names the logo; one with another key
-// held, or over the other application with the wrong key, names nothing.
+// held, or over the other application with the wrong key, names nothing.  The
+// click lands on the logo's widget, a child window of the application's own:
+// the pick names the application's window.
 TEST_P(Picks, NameTheApplicationWindowClickedWithTheModesKey) {
     const PickCase& c = GetParam();
     ::Window logo_window = start_app(logo, {"xlogo", "-geometry", kLogoGeometry}, "xlogo");
