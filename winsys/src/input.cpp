@@ -144,7 +144,7 @@ WPARAM flags_after(const Event& e) {
         set_modifiers(told, e.modifiers);
         keys = &told;
     }
-    // Spelled out: a loop over the four keys costs a move a third more.
+    // Spelled out, rather than a loop over a list of the keys built on the stack for every message.
     const auto held = [keys](uint8_t key) { return ((*keys)[key] & kHeld) ? key_flag(key) : 0; };
     const WPARAM f = held(VK_LBUTTON) | held(VK_RBUTTON) | held(VK_SHIFT) | held(VK_CONTROL);
     if (e.kind == EventKind::Move) return f;
@@ -292,8 +292,9 @@ void account_click(const Event& e, const Formed& f) {
     c = Click{f.target, f.serial, e.code, e.time, e.pt, true};
 }
 
-// Field by field: the message was just stored in pieces, and a copy in wide
-// loads would wait for each piece to reach the cache, a quarter of a move.
+// Field by field: the message was just stored in pieces, and a struct copy's
+// wide loads cannot take them from the pending stores, so they wait for all of
+// them (a fifth of a move).
 void hand_out(MSG* out, const MSG& m) {
     out->hwnd = m.hwnd;
     out->message = m.message;
