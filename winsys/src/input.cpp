@@ -294,7 +294,7 @@ void account_click(const Event& e, const Formed& f) {
 
 // Field by field: the message was just stored in pieces, and a struct copy's
 // wide loads cannot take them from the pending stores, so they wait for all of
-// them (a fifth of a move).
+// them (a tenth of a move).
 void hand_out(MSG* out, const MSG& m) {
     out->hwnd = m.hwnd;
     out->message = m.message;
