@@ -111,14 +111,8 @@ void trace_foreign(const Window* w, UINT change, WPARAM wParam) {
 HWND core_foreign_created(const WsForeignWindow* fw) {
     if (!fw || !driver_live) return 0;
     Window* d = desktop();
-    auto* w = new (std::nothrow) Window;
+    Window* w = window_new(Kind::Foreign);
     if (!w) return 0;
-    w->handle = handle_new(Kind::Foreign, w);
-    if (!w->handle) {
-        delete w;
-        return 0;
-    }
-    w->serial = window_serial_new();
     w->foreign = true;
     w->foreign_id = fw->id;
     w->class_name = fw->class_name ? fw->class_name : "";

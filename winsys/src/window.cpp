@@ -58,8 +58,16 @@ void ensure_started();
 void window_freed() {
     ++epochs.windows_;
 }
-uint32_t window_serial_new() {
-    return st().next_serial++;
+Window* window_new(Kind kind) {
+    auto* w = new (std::nothrow) Window;
+    if (!w) return nullptr;
+    w->handle = handle_new(kind, w);
+    if (!w->handle) {
+        delete w;
+        return nullptr;
+    }
+    w->serial = st().next_serial++;
+    return w;
 }
 void geometry_changed() {
     ++epochs.geometry_;
@@ -360,14 +368,8 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
     if (parent && ((parent_w = window_get(parent)) == nullptr || parent_w->destroying)) return 0;
     if ((style & WS_CHILD) && !parent_w) return 0;
 
-    auto* w = new (std::nothrow) Window;
+    Window* w = window_new(Kind::Window);
     if (!w) return 0;
-    w->handle = handle_new(Kind::Window, w);
-    if (!w->handle) {
-        delete w;
-        return 0;
-    }
-    w->serial = st().next_serial++;
     w->proc = cls->proc;
     w->class_style = cls->style;
     w->background = cls->background;

@@ -56,8 +56,9 @@ const WindowClass* class_find(LPCSTR name); // case-insensitive; null for no usa
 // ---- window.cpp
 bool windows_of_class(const std::string& name);  // a window of that very class exists
 Window* window_live(HWND hwnd, uint32_t serial); // the window only if it is that same one
-uint32_t window_serial_new();                    // for a window about to be linked in
-bool window_shown(const Window* w);              // it and every ancestor visible
+// A window with its handle and serial, not yet linked in; null when no memory or handle is left.
+Window* window_new(Kind kind);
+bool window_shown(const Window* w); // it and every ancestor visible
 // The class background, the desktop's own colour included; false when none.
 bool window_background(const Window* w, uint32_t* rgb);
 void fill_client(Window* w, const Box& box); // background into part of the client area
