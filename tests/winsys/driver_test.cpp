@@ -9,11 +9,23 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 
 namespace {
+
+// A driver's pointer event; flags and the fields they name are the caller's to add.
+WsDriverInput pointer(uint16_t kind, int16_t x, int16_t y, int16_t button = 0, int16_t down = 0) {
+    WsDriverInput in{};
+    in.kind = kind;
+    in.x = x;
+    in.y = y;
+    in.button = button;
+    in.down = down;
+    return in;
+}
 
 struct Refusal {
     const char* name;
@@ -252,9 +264,9 @@ TEST_F(OnProbe, DriverInputTakesTheInjectionPath) {
         });
         return got;
     };
-    WsDriverInput move{WSDRV_INPUT_MOVE, 0, 150, 160, 0, 0, 0, 0};
-    WsDriverInput down{WSDRV_INPUT_BUTTON, 0, 150, 160, WSIM_LEFT, 1, 0, 0};
-    WsDriverInput up{WSDRV_INPUT_BUTTON, 0, 150, 160, WSIM_LEFT, 0, 0, 0};
+    WsDriverInput move = pointer(WSDRV_INPUT_MOVE, 150, 160);
+    WsDriverInput down = pointer(WSDRV_INPUT_BUTTON, 150, 160, WSIM_LEFT, 1);
+    WsDriverInput up = pointer(WSDRV_INPUT_BUTTON, 150, 160, WSIM_LEFT, 0);
     probe_driver().script = {move, down, up, down, up};
     std::vector<host::Received> real = run();
     wsim_mouse_move(150, 160);
@@ -274,16 +286,11 @@ TEST_F(OnProbe, ModifiersToldWithThePointerMakeNoKeyMessage) {
     HWND w = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
     SetFocus(w);
     presented();
-    WsDriverInput shifted{WSDRV_INPUT_MOVE,
-                          WSDRV_INPUT_HAS_MODIFIERS,
-                          130,
-                          140,
-                          0,
-                          0,
-                          0,
-                          WSDRV_MOD_SHIFT | WSDRV_MOD_ALT};
-    WsDriverInput plain{
-        WSDRV_INPUT_BUTTON, WSDRV_INPUT_HAS_MODIFIERS, 130, 140, WSIM_LEFT, 1, 0, 0};
+    WsDriverInput shifted = pointer(WSDRV_INPUT_MOVE, 130, 140);
+    shifted.flags = WSDRV_INPUT_HAS_MODIFIERS;
+    shifted.modifiers = WSDRV_MOD_SHIFT | WSDRV_MOD_ALT;
+    WsDriverInput plain = pointer(WSDRV_INPUT_BUTTON, 130, 140, WSIM_LEFT, 1);
+    plain.flags = WSDRV_INPUT_HAS_MODIFIERS;
     probe_driver().script = {shifted, plain};
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
@@ -312,12 +319,74 @@ TEST_F(OnProbe, GetMessageWaitsUntilTheDisplayIsClosed) {
     EXPECT_EQ(probe_driver().waits, (std::vector<int32_t>{0, -1}));
 }
 
+// A driver's own times are kept in order and never run ahead of the clock.
+TEST_F(OnProbe, ATimeFromTheDriverIsKeptInOrderAndNeverAhead) {
+    host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    // A time in the past needs a clock that has moved since the driver opened.
+    for (int i = 0; i < 1000 && probe_driver().core->time() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(probe_driver().core->time(), 3u);
+    auto at = [](int16_t x, DWORD time) {
+        WsDriverInput in = pointer(WSDRV_INPUT_MOVE, x, 140);
+        in.flags = WSDRV_INPUT_HAS_TIME;
+        in.time = time;
+        return in;
+    };
+    probe_driver().script = {at(110, 1), at(111, 0), at(112, 1000000000),
+                             pointer(WSDRV_INPUT_MOVE, 113, 140)};
+    std::vector<DWORD> times;
+    MSG msg;
+    while (PeekMessage(&msg, 0, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) times.push_back(msg.time);
+    const DWORD after = probe_driver().core->time();
+    ASSERT_EQ(times.size(), 4u);
+    EXPECT_EQ(times[0], 1u);
+    EXPECT_EQ(times[1], 1u) << "earlier than the event before it";
+    for (size_t i = 2; i < 4; ++i) {
+        EXPECT_GE(times[i], 3u) << i;
+        EXPECT_LE(times[i], after) << i;
+    }
+}
+
+// The window a driver says is under the pointer wins over the rectangles, as
+// long as it is a top-level window or the desktop.
+TEST_F(OnProbe, TheWindowTheDriverSaysIsUnderThePointerGetsIt) {
+    HWND below = host::recorder_window("below", WS_VISIBLE, 100, 100, 200, 150);
+    HWND above = host::recorder_window("above", WS_VISIBLE, 100, 100, 200, 150);
+    HWND child = host::recorder_window("child", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, above);
+    struct Case {
+        bool has_over;
+        HWND over;
+        HWND gets;
+    };
+    const Case cases[] = {
+        {false, 0, child},
+        {true, below, below},
+        {true, 0, 0},
+        {true, child, child}, // not top-level: the rectangles decide
+    };
+    for (const Case& c : cases) {
+        presented();
+        host::clear_received();
+        WsDriverInput press = pointer(WSDRV_INPUT_BUTTON, 150, 160, WSIM_LEFT, 1);
+        WsDriverInput release = pointer(WSDRV_INPUT_BUTTON, 150, 160, WSIM_LEFT, 0);
+        if (c.has_over) {
+            press.flags = release.flags = WSDRV_INPUT_HAS_OVER;
+            press.over = release.over = c.over;
+        }
+        probe_driver().script = {press, release};
+        host::pump();
+        for (HWND w : {below, above, child})
+            EXPECT_EQ(host::received(w, WM_LBUTTONDOWN).size(), w == c.gets ? 1u : 0u)
+                << "over " << c.over << ", window " << w;
+    }
+}
+
 // A driver thread that hands over one pointer move, to (130, 140), once the
 // owning thread waits in GetMessage.
 std::thread move_once_waiting() {
     return std::thread([] {
         if (!probe_driver_waiting()) return;
-        WsDriverInput move{WSDRV_INPUT_MOVE, 0, 130, 140, 0, 0, 0, 0};
+        WsDriverInput move = pointer(WSDRV_INPUT_MOVE, 130, 140);
         probe_driver().core->post_input(&move);
     });
 }
@@ -362,7 +431,7 @@ TEST_F(OnProbe, WhatAHookPostsWhileDiscardingIsRetrievedWithoutMoreInput) {
 TEST_F(OnProbe, TimeIsTheRealClockNotTheVirtualOne) {
     host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
     wsim_set_time(5000000);
-    probe_driver().script = {WsDriverInput{WSDRV_INPUT_MOVE, 0, 130, 140, 0, 0, 0, 0}};
+    probe_driver().script = {pointer(WSDRV_INPUT_MOVE, 130, 140)};
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, 0, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE));
     EXPECT_LT(msg.time, 60000u); // milliseconds since the driver opened

@@ -6,7 +6,7 @@
 // |                                             | library of its own, chosen by the host or  |
 // |                                             | by WINSYS_DRIVER                           |
 // | hardware input in the system queue          | the driver's events injected as wsim_*     |
-// |                                             | does it: one path for routing and hooks    |
+// |                                             | does it: one function for routing and hooks|
 // | GetTickCount counts from boot               | milliseconds since the driver opened       |
 // | the capture follows the pointer everywhere  | a pointer grab, where the driver has one   |
 //
@@ -60,21 +60,38 @@ const WsDriverOps& ops() {
 
 // ---- What the core offers a driver.
 
+// The one way in for a driver's event, with all it says of it.
 void core_input(const WsDriverInput* e) {
+    WS_OWNER_ONLY();
     if (!e || !driver_live) return;
-    if ((e->flags & WSDRV_INPUT_HAS_MODIFIERS) && e->kind != WSDRV_INPUT_KEY)
-        input_next_modifiers(e->modifiers);
+    InputEvent in;
     switch (e->kind) {
     case WSDRV_INPUT_MOVE:
-        wsim_mouse_move(e->x, e->y);
+        in.kind = InputEvent::Kind::Move;
         break;
     case WSDRV_INPUT_BUTTON:
-        wsim_mouse_button_at(e->button, e->down ? TRUE : FALSE, e->x, e->y);
+        if (e->button != WSIM_LEFT && e->button != WSIM_RIGHT) return;
+        in.kind = InputEvent::Kind::Button;
+        in.code = static_cast<uint8_t>(e->button);
         break;
     case WSDRV_INPUT_KEY:
-        wsim_key(e->key, e->down ? TRUE : FALSE);
+        if (e->key < 1 || e->key > 255) return;
+        in.kind = InputEvent::Kind::Key;
+        in.code = static_cast<uint8_t>(e->key);
         break;
+    default:
+        return;
     }
+    in.pt = POINT{e->x, e->y};
+    in.down = e->down != 0;
+    if (e->flags & WSDRV_INPUT_HAS_MODIFIERS) in.modifiers = e->modifiers;
+    if (e->flags & WSDRV_INPUT_HAS_OVER) {
+        // Only a top-level window, or the desktop, can be what a driver knows better.
+        Window* top = e->over ? any_window(e->over) : desktop();
+        if (top && (top == desktop() || top->tree_parent == desktop())) in.over = top;
+    }
+    if (e->flags & WSDRV_INPUT_HAS_TIME) in.time = e->time;
+    input_inject(in);
 }
 
 void core_post_input(const WsDriverInput* e) {
@@ -113,22 +130,12 @@ void core_window_placed(HWND hwnd, const RECT* rect) {
                static_cast<int16_t>(rect->bottom - rect->top), TRUE);
 }
 
-// A pointer event over a top-level window the driver knows better than the
-// rectangles do: hit-tested within it.
-void core_input_over(const WsDriverInput* e, HWND over) {
-    Window* top = over ? any_window(over) : desktop();
-    if (top && top != desktop() && top->tree_parent != desktop()) top = nullptr;
-    input_force_top(top);
-    core_input(e);
-    input_force_top(nullptr);
-}
-
-constexpr WsDriverCore kCore = {
-    WINSYS_DRIVER_ABI, sizeof(WsDriverCore), core_input, core_post_input, core_quit,
-    core_close_window, core_damage, core_time, core_window_placed,
-    // Other applications' windows: foreign.cpp.
-    core_foreign_created, core_foreign_destroyed, core_foreign_moved, core_foreign_renamed,
-    core_foreign_shown, core_foreign_restacked, core_input_over};
+constexpr WsDriverCore kCore = {WINSYS_DRIVER_ABI, sizeof(WsDriverCore), core_input,
+                                core_post_input, core_quit, core_close_window, core_damage,
+                                core_time, core_window_placed,
+                                // Other applications' windows: foreign.cpp.
+                                core_foreign_created, core_foreign_destroyed, core_foreign_moved,
+                                core_foreign_renamed, core_foreign_shown, core_foreign_restacked};
 
 // ---- Loading.
 

@@ -39,7 +39,7 @@ constexpr int kDoubleClickDistance = 4;
 constexpr uint8_t kHeld = 0x80;
 constexpr uint8_t kToggled = 0x01;
 
-enum class EventKind : uint8_t { Move, Button, Key };
+using EventKind = InputEvent::Kind;
 
 // One injected event and where it was hit-tested when injected.
 struct Event {
@@ -77,8 +77,7 @@ struct InputState {
     HWND capture = 0;
     HWND focus = 0;
     Click click;
-    int next_modifiers = -1;      // for the next pointer event queued, if not -1
-    Window* forced_top = nullptr; // input_force_top
+    DWORD last_time = 0; // the newest event's
 };
 
 constinit Immortal<InputState> state;
@@ -152,33 +151,44 @@ WPARAM flags_after(const Event& e) {
     return e.down ? (f | bit) : (f & ~bit);
 }
 
+// A time a driver gives: never later than now, never earlier than the event
+// queued before it, so that the queue stays in time order.
+DWORD time_of(const InputEvent& in) {
+    const DWORD now_ms = now();
+    if (!in.time) return now_ms;
+    const DWORD t = *in.time, last = st().last_time;
+    if (static_cast<int32_t>(t - now_ms) > 0) return now_ms;
+    if (static_cast<int32_t>(t - last) < 0) return last;
+    return t;
+}
+
 // One path for every input source: the event is hit-tested where the windows
 // stand now and queued.  Out of memory, it is lost and nothing changes.
-void queue_event(EventKind kind, uint8_t code, bool down, POINT pt) {
+void queue_event(const InputEvent& in, POINT pt) {
     InputState& s = st();
     // Filled in place: the queue is the hot path.
     Event* slot = failing_with<Event*>(nullptr, [&] { return &s.queue.push(); });
     if (!slot) return;
+    const EventKind kind = in.kind;
     if (kind != EventKind::Move)
-        press(s.async, kind == EventKind::Button ? button_key(code) : code, down);
+        press(s.async, kind == EventKind::Button ? button_key(in.code) : in.code, in.down);
     Event& e = *slot;
     e.seq = s.next_seq++;
     e.kind = kind;
-    e.code = code;
-    e.down = down;
+    e.code = kind == EventKind::Move ? 0 : in.code;
+    e.down = kind != EventKind::Move && in.down;
     e.pt = pt;
-    e.time = now();
-    e.has_modifiers = kind != EventKind::Key && s.next_modifiers >= 0;
+    e.time = s.last_time = time_of(in);
+    e.has_modifiers = kind != EventKind::Key && in.modifiers.has_value();
     if (e.has_modifiers) {
-        e.modifiers = static_cast<uint16_t>(s.next_modifiers);
+        e.modifiers = *in.modifiers & (WSDRV_MOD_SHIFT | WSDRV_MOD_CONTROL | WSDRV_MOD_ALT);
         set_modifiers(s.async, e.modifiers);
-        s.next_modifiers = -1;
     }
     if (kind == EventKind::Key) {
         e.window = nullptr;
         return;
     }
-    Located at = s.forced_top ? locate_within(s.forced_top, pt) : locate(pt);
+    Located at = in.over ? locate_within(*in.over, pt) : locate(pt);
     e.window = at.window;
     e.hwnd = at.window->handle;
     e.epoch = epochs.windows();
@@ -322,7 +332,7 @@ void input_reset() {
     s.capture = 0;
     s.focus = 0;
     s.click = Click{};
-    s.next_modifiers = -1;
+    s.last_time = 0;
 }
 namespace {
 const ResetStep registered{Part::Input, input_reset};
@@ -346,10 +356,6 @@ void input_forget(Window* w) {
 
 POINT cursor() {
     return st().pointer;
-}
-
-void input_next_modifiers(uint16_t modifiers) {
-    st().next_modifiers = modifiers & (WSDRV_MOD_SHIFT | WSDRV_MOD_CONTROL | WSDRV_MOD_ALT);
 }
 
 size_t input_pending() {
@@ -419,8 +425,30 @@ bool input_retrieve(MSG* out, const Filter& filter, bool remove) {
     return true;
 }
 
-void input_force_top(Window* top) {
-    st().forced_top = top;
+void input_inject(const InputEvent& in) {
+    InputState& s = st();
+    switch (in.kind) {
+    case EventKind::Move:
+        s.pointer = clamp_to_screen(in.pt.x, in.pt.y);
+        queue_event(in, s.pointer);
+        return;
+    case EventKind::Button: {
+        if (in.code != WSIM_LEFT && in.code != WSIM_RIGHT) return;
+        const POINT p = clamp_to_screen(in.pt.x, in.pt.y);
+        if (p.x != s.pointer.x || p.y != s.pointer.y) {
+            InputEvent move = in;
+            move.kind = EventKind::Move;
+            input_inject(move);
+        }
+        queue_event(in, p);
+        return;
+    }
+    case EventKind::Key:
+        if (in.code < 1) return;
+        desktop();
+        queue_event(in, s.pointer);
+        return;
+    }
 }
 
 } // namespace ws
@@ -493,32 +521,39 @@ UINT GetDoubleClickTime(void) {
 
 void wsim_mouse_move(int16_t x, int16_t y) {
     WS_OWNER_ONLY();
-    POINT p = clamp_to_screen(x, y);
-    st().pointer = p;
-    queue_event(EventKind::Move, 0, false, p);
+    InputEvent move;
+    move.pt = POINT{x, y};
+    input_inject(move);
 }
 
+// At the pointer, wherever it is.
 void wsim_mouse_button(int button, BOOL down) {
     WS_OWNER_ONLY();
     if (button != WSIM_LEFT && button != WSIM_RIGHT) return;
     desktop();
-    queue_event(EventKind::Button, static_cast<uint8_t>(button), down != FALSE, st().pointer);
+    wsim_mouse_button_at(button, down, st().pointer.x, st().pointer.y);
 }
 
 void wsim_mouse_button_at(int button, BOOL down, int16_t x, int16_t y) {
     WS_OWNER_ONLY();
     if (button != WSIM_LEFT && button != WSIM_RIGHT) return;
-    POINT p = clamp_to_screen(x, y);
-    if (p.x != st().pointer.x || p.y != st().pointer.y) wsim_mouse_move(p.x, p.y);
-    wsim_mouse_button(button, down);
+    InputEvent press;
+    press.kind = EventKind::Button;
+    press.code = static_cast<uint8_t>(button);
+    press.down = down != FALSE;
+    press.pt = POINT{x, y};
+    input_inject(press);
 }
 
 // Keys outside 1..255 name nothing and queue nothing.
 void wsim_key(int16_t virtual_key, BOOL down) {
     WS_OWNER_ONLY();
     if (virtual_key < 1 || virtual_key > 255) return;
-    desktop();
-    queue_event(EventKind::Key, static_cast<uint8_t>(virtual_key), down != FALSE, st().pointer);
+    InputEvent key;
+    key.kind = EventKind::Key;
+    key.code = static_cast<uint8_t>(virtual_key);
+    key.down = down != FALSE;
+    input_inject(key);
 }
 
 int wsim_pending_input(void) {

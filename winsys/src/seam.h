@@ -7,6 +7,7 @@
 
 #include <winsys/driver.h>
 
+#include <optional>
 #include <string>
 
 namespace ws {
@@ -34,9 +35,22 @@ BOOL driver_move_foreign(uint64_t id, const RECT& rect);
 const std::string& winsys_directory(); // module.cpp: where libwinsys.so lies, with a slash
 
 // ---- input.cpp
-// The Shift, Ctrl and Alt state (WSDRV_MOD_*) as of the next pointer event
-// queued: the key state changes with it and no key message is made.
-void input_next_modifiers(uint16_t modifiers);
+// One input event, from the simulation's wsim_* calls or from a driver, with
+// everything known of it: nothing is kept for a later event to read.
+struct InputEvent {
+    enum class Kind : uint8_t { Move, Button, Key };
+    Kind kind = Kind::Move;
+    POINT pt{};       // Move, Button: where, clamped to the desktop
+    uint8_t code = 0; // Button: WSIM_LEFT or WSIM_RIGHT; Key: the virtual key, 1..255
+    bool down = false;
+    std::optional<uint16_t> modifiers; // pointer events: Shift, Ctrl, Alt (WSDRV_MOD_*) as of it
+    std::optional<Window*> over;       // pointer events: the top-level window under it, known
+                                       // better than the rectangles tell (the desktop: none)
+    std::optional<DWORD> time;         // when it happened, on the core's clock; else now
+};
+// Queues it; a button elsewhere than the pointer moves the pointer there first.
+// Events naming no button or key queue nothing.
+void input_inject(const InputEvent& event);
 
 // ---- damage.cpp
 void damage_add(const Box& box); // a screen area whose pixels changed

@@ -96,7 +96,6 @@ POINT cursor();
 // pass the hooks first.  Events that make no message are consumed on the way.
 bool input_retrieve(MSG* out, const Filter& filter, bool remove);
 size_t input_pending();
-void input_force_top(Window* top); // pointer events injected now are over that top-level window
 
 // ---- hook.cpp
 LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info);

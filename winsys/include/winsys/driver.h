@@ -28,13 +28,14 @@ WS_BEGIN_DECLS
 
 /* Raised whenever a record below changes incompatibly.  A driver built for
  * another value is refused by name. */
-#define WINSYS_DRIVER_ABI 1
+#define WINSYS_DRIVER_ABI 2
 #define WINSYS_DRIVER_BOOTSTRAP "winsys_driver_bootstrap"
 
 /* ---- Input, as a driver reports it.  It enters through the same injection
  * path as the simulation's wsim_mouse_* and wsim_key: hit-tested on arrival,
  * routed to the capture, passed through the hooks on retrieval, double clicks
- * timed on the core's clock. */
+ * timed on the core's clock.  Each event carries all that is known of it: the
+ * core keeps nothing of one event for the next. */
 enum {
     WSDRV_INPUT_MOVE = 1,   /* the pointer is at (x, y) */
     WSDRV_INPUT_BUTTON = 2, /* `button` (WSIM_LEFT, WSIM_RIGHT) went `down` or up at (x, y) */
@@ -44,19 +45,33 @@ enum {
 #define WSDRV_MOD_SHIFT 0x0001u
 #define WSDRV_MOD_CONTROL 0x0002u
 #define WSDRV_MOD_ALT 0x0004u
-/* Flag: `modifiers` is the Shift, Ctrl and Alt state as of this pointer event.
- * It changes the key state GetKeyState answers (as of this event) and posts no
- * key message.  Without it the key state is left as the key events made it. */
+/* Flags: which of the optional fields hold.
+ * HAS_MODIFIERS: `modifiers` is the Shift, Ctrl and Alt state as of this
+ *   pointer event.  It changes the key state GetKeyState answers (as of this
+ *   event) and posts no key message.  Without it the key state is left as the
+ *   key events made it.
+ * HAS_OVER: `over` is the top-level window under the pointer, 0 the desktop
+ *   itself, for a pointer event whose window the driver knows better than the
+ *   rectangles do (a shaped window, say); it is hit-tested within that window.
+ * HAS_TIME: `time` is when the event happened, on the core's clock (see
+ *   WsDriverCore.time); without it the event happened as it is fed in.  The
+ *   core takes no time later than its clock's now, nor earlier than the event
+ *   fed in before it. */
 #define WSDRV_INPUT_HAS_MODIFIERS 0x0001u
+#define WSDRV_INPUT_HAS_OVER 0x0002u
+#define WSDRV_INPUT_HAS_TIME 0x0004u
 
 typedef struct WsDriverInput {
     uint16_t kind;      /* WSDRV_INPUT_* */
-    uint16_t flags;     /* WSDRV_INPUT_HAS_MODIFIERS */
+    uint16_t flags;     /* WSDRV_INPUT_HAS_* */
     int16_t x, y;       /* MOVE, BUTTON: desktop position, clamped to the desktop */
     int16_t button;     /* BUTTON: WSIM_LEFT or WSIM_RIGHT */
     int16_t down;       /* BUTTON, KEY: nonzero for a press */
     int16_t key;        /* KEY: virtual key, 1..255 */
     uint16_t modifiers; /* WSDRV_MOD_* when flags has WSDRV_INPUT_HAS_MODIFIERS */
+    HWND over;          /* MOVE, BUTTON, when flags has WSDRV_INPUT_HAS_OVER */
+    uint16_t reserved;  /* 0 */
+    DWORD time;         /* milliseconds on the core's clock, when flags has WSDRV_INPUT_HAS_TIME */
 } WsDriverInput;
 
 /* ---- Windows of other applications, for a driver that shows a real desktop.
@@ -118,11 +133,6 @@ typedef struct WsDriverCore {
     void (*foreign_shown)(HWND hwnd, BOOL visible);
     void (*foreign_restacked)(HWND hwnd, HWND above);
 
-    /* Like input, for a pointer event whose top-level window the driver knows
-     * better than the rectangles do (a shaped window, say): `over` is the
-     * top-level window under the pointer, 0 the desktop itself.  Present when
-     * size covers it. */
-    void (*input_over)(const WsDriverInput* event, HWND over);
 } WsDriverCore;
 
 /* What open learns and answers: the screen the desktop covers. */

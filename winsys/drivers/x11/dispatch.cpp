@@ -1,0 +1,142 @@
+// Every event to its one handler, through one table: core events by type,
+// XInput 2 events by evtype, and the pointer events RECORD delivers, parsed
+// from its bytes into the XEvent Xlib would have made.  A handler says whose
+// the event is (the host's own window, another client's, the pointer) and
+// hands it to that room.
+#include "x11.h"
+
+#include <array>
+
+namespace x11 {
+namespace {
+
+using Handler = void (*)(X11& x, XEvent& e);
+
+// The table's slots: core events, then XInput 2 events, then recorded ones.
+constexpr int kXiBase = LASTEvent;
+constexpr int kRecordedBase = kXiBase + XI_LASTEVENT + 1;
+constexpr int kSlots = kRecordedBase + LASTEvent;
+
+// ---- The pointer.
+
+void on_raw_pointer(X11& x, XEvent& e) {
+    pointer_woken(x, static_cast<const XIRawEvent*>(e.xcookie.data));
+}
+
+void on_root_motion(X11& x, XEvent&) {
+    pointer_woken(x, nullptr);
+}
+
+void on_recorded_pointer(X11& x, XEvent& e) {
+    pointer_recorded(x, e);
+}
+
+// ---- The host's own windows.
+
+void on_expose(X11& x, XEvent& e) {
+    host_exposed(x, e.xexpose);
+}
+
+void on_client_message(X11& x, XEvent& e) {
+    host_close_asked(x, e.xclient);
+}
+
+// ---- Structure: the host's windows, other clients' windows, or both.
+
+void on_create(X11& x, XEvent& e) {
+    mirror_created(x, e.xcreatewindow);
+}
+
+void on_destroy(X11& x, XEvent& e) {
+    mirror_destroyed(x, e.xdestroywindow);
+    if (e.xdestroywindow.event == x.root) host_destroyed_by_other(x, e.xdestroywindow.window);
+}
+
+void on_reparent(X11& x, XEvent& e) {
+    const XReparentEvent& r = e.xreparent;
+    if (HostWindow* hw = host_by_x(x, r.window); hw && r.event == r.window)
+        host_reparented(x, *hw, r);
+    else
+        mirror_reparented(x, r);
+}
+
+void on_map(X11& x, XEvent& e) {
+    mirror_mapped(x, e.xmap.window, e.xmap.event, true);
+}
+
+void on_unmap(X11& x, XEvent& e) {
+    mirror_mapped(x, e.xunmap.window, e.xunmap.event, false);
+}
+
+void on_configure(X11& x, XEvent& e) {
+    const XConfigureEvent& c = e.xconfigure;
+    if (c.event == c.window && host_by_x(x, c.window))
+        host_configured(x, c);
+    else
+        mirror_configured(x, c);
+}
+
+void on_circulate(X11& x, XEvent& e) {
+    mirror_circulated(x, e.xcirculate);
+}
+
+void on_property(X11& x, XEvent& e) {
+    mirror_property(x, e.xproperty);
+}
+
+constexpr std::array<Handler, kSlots> table() {
+    std::array<Handler, kSlots> t{};
+    t[MotionNotify] = on_root_motion;
+    t[Expose] = on_expose;
+    t[ClientMessage] = on_client_message;
+    t[CreateNotify] = on_create;
+    t[DestroyNotify] = on_destroy;
+    t[ReparentNotify] = on_reparent;
+    t[MapNotify] = on_map;
+    t[UnmapNotify] = on_unmap;
+    t[ConfigureNotify] = on_configure;
+    t[CirculateNotify] = on_circulate;
+    t[PropertyNotify] = on_property;
+    t[kXiBase + XI_RawMotion] = on_raw_pointer;
+    t[kXiBase + XI_RawButtonPress] = on_raw_pointer;
+    t[kXiBase + XI_RawButtonRelease] = on_raw_pointer;
+    t[kRecordedBase + ButtonPress] = on_recorded_pointer;
+    t[kRecordedBase + ButtonRelease] = on_recorded_pointer;
+    t[kRecordedBase + MotionNotify] = on_recorded_pointer;
+    return t;
+}
+constexpr std::array<Handler, kSlots> kTable = table();
+
+} // namespace
+
+void dispatch(X11& x, XEvent& e, bool recorded) {
+    if (recorded) {
+        if (e.type > 0 && e.type < LASTEvent && kTable[kRecordedBase + e.type])
+            kTable[kRecordedBase + e.type](x, e);
+        return;
+    }
+    if (e.type == GenericEvent) {
+        XGenericEventCookie& cookie = e.xcookie;
+        if (cookie.extension != x.xi_opcode || cookie.evtype <= 0 || cookie.evtype > XI_LASTEVENT ||
+            !kTable[kXiBase + cookie.evtype])
+            return;
+        if (!XGetEventData(x.dpy, &cookie)) return;
+        kTable[kXiBase + cookie.evtype](x, e);
+        XFreeEventData(x.dpy, &cookie);
+        return;
+    }
+    if (e.type > 0 && e.type < LASTEvent && kTable[e.type]) kTable[e.type](x, e);
+}
+
+int drain_events(X11& x) {
+    int n = 0;
+    while (XPending(x.dpy) > 0) {
+        XEvent e;
+        XNextEvent(x.dpy, &e);
+        dispatch(x, e);
+        ++n;
+    }
+    return n;
+}
+
+} // namespace x11

@@ -1,0 +1,171 @@
+// The connection to the X server: opening it, the screen the desktop covers
+// and its density, and the wait in which every event is taken in.
+#include "x11.h"
+
+#include <X11/Xutil.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace x11 {
+namespace {
+
+X11* g_self = nullptr; // for the error handler
+XErrorHandler g_previous_handler = nullptr;
+
+// Windows of other clients come and go under our feet: errors about a window
+// that went (BadWindow and the like) are expected on our connections.
+int on_error(Display* dpy, XErrorEvent* e) {
+    if (g_self && (dpy == g_self->dpy || dpy == g_self->rec)) return 0;
+    return g_previous_handler ? g_previous_handler(dpy, e) : 0;
+}
+
+bool open_display(Display** out, char* why, size_t size) {
+    const char* name = XDisplayName(nullptr);
+    *out = XOpenDisplay(nullptr);
+    if (*out) return true;
+    if (!name || !*name)
+        std::snprintf(why, size, "no X display: DISPLAY is not set");
+    else
+        std::snprintf(why, size, "cannot open the X display \"%s\"", name);
+    return false;
+}
+
+void fit_screen(X11& x, WsDriverScreen* screen) {
+    screen->width = clamp16(DisplayWidth(x.dpy, x.screen));
+    screen->height = clamp16(DisplayHeight(x.dpy, x.screen));
+}
+
+// Refuses what the driver cannot show or measure, with the reason.
+bool check_server(X11& x, char* error, size_t size) {
+    if (DefaultDepth(x.dpy, x.screen) != 24 || x.visual->red_mask != 0xFF0000 ||
+        x.visual->green_mask != 0xFF00 || x.visual->blue_mask != 0xFF) {
+        std::snprintf(error, size, "the X screen of \"%s\" is not 24-bit true colour",
+                      DisplayString(x.dpy));
+        return false;
+    }
+    int event = 0, err = 0;
+    int xi_major = 2, xi_minor = 2;
+    if (!XQueryExtension(x.dpy, "XInputExtension", &x.xi_opcode, &event, &err) ||
+        XIQueryVersion(x.dpy, &xi_major, &xi_minor) != Success || (xi_major == 2 && xi_minor < 2)) {
+        std::snprintf(error, size, "the X server of \"%s\" has no XInput 2.2",
+                      DisplayString(x.dpy));
+        return false;
+    }
+    if (XQueryExtension(x.dpy, "XWAYLAND", &event, &event, &err))
+        std::fprintf(stderr, "winsys x11: this is XWayland: only the windows of X clients are "
+                             "seen and measured\n");
+    return true;
+}
+
+void intern_atoms(X11& x) {
+    const char* names[] = {"WM_STATE",         "WM_NAME",  "_NET_WM_NAME",
+                           "UTF8_STRING",      "WM_CLASS", "WM_PROTOCOLS",
+                           "WM_DELETE_WINDOW", "WM_S0",    "_NET_MOVERESIZE_WINDOW"};
+    Atom atoms[9];
+    XInternAtoms(x.dpy, const_cast<char**>(names), 9, False, atoms);
+    x.atoms = Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],
+                    atoms[5], atoms[6], atoms[7], atoms[8]};
+}
+
+} // namespace
+
+BOOL display_available(char* why, size_t size) {
+    Display* dpy = nullptr;
+    if (!open_display(&dpy, why, size)) return FALSE;
+    XCloseDisplay(dpy);
+    return TRUE;
+}
+
+void* display_open(const WsDriverCore* core, WsDriverScreen* screen, char* error, size_t size) {
+    if (!core || core->size < sizeof(WsDriverCore)) {
+        std::snprintf(error, size, "winsys is too old for this driver");
+        return nullptr;
+    }
+    XInitThreads(); // the grab's watchdog ungrabs from a thread of its own
+    auto* x = new X11;
+    x->core = core;
+    if (!open_display(&x->dpy, error, size)) {
+        delete x;
+        return nullptr;
+    }
+    g_self = x;
+    if (!g_previous_handler) g_previous_handler = XSetErrorHandler(on_error);
+    x->screen = DefaultScreen(x->dpy);
+    x->root = RootWindow(x->dpy, x->screen);
+    x->visual = DefaultVisual(x->dpy, x->screen);
+    if (!check_server(*x, error, size)) {
+        display_close(x);
+        return nullptr;
+    }
+    intern_atoms(*x);
+    // A live manager owns WM_S0; its properties outlive it on the root.
+    x->manager = XGetSelectionOwner(x->dpy, x->atoms.wm_s0) != None;
+    if (!pointer_start(*x))
+        std::fprintf(stderr,
+                     "winsys x11: the X server of \"%s\" has no RECORD extension: "
+                     "pointer positions are queried after each event and are "
+                     "approximate\n",
+                     DisplayString(x->dpy));
+    XGCValues gv{};
+    gv.graphics_exposures = False;
+    x->gc = XCreateGC(x->dpy, x->root, GCGraphicsExposures, &gv);
+    x->wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    fit_screen(*x, screen);
+    int mm = DisplayWidthMM(x->dpy, x->screen);
+    screen->dpi = mm > 0 ? clamp16(std::lround(DisplayWidth(x->dpy, x->screen) * 25.4 / mm)) : 96;
+    XFlush(x->dpy);
+    return x;
+}
+
+void display_close(X11* x) {
+    pointer_stop(*x);
+    if (x->dpy) {
+        host_windows_close(*x);
+        if (x->gc) XFreeGC(x->dpy, x->gc);
+        XCloseDisplay(x->dpy);
+    }
+    if (x->wake_fd >= 0) close(x->wake_fd);
+    if (g_self == x) g_self = nullptr;
+    delete x;
+}
+
+int display_wait(X11& x, int32_t timeout_ms) {
+    pointer_set_waiting(x, true);
+    if (!x.snapshot) take_snapshot(x);
+    x.fed_record = false;
+    x.fed = 0;
+    int events = drain_events(x);
+    pointer_drain_record(x);
+    if (events == 0 && !x.fed_record) {
+        pollfd fds[3] = {{ConnectionNumber(x.dpy), POLLIN, 0},
+                         {x.wake_fd, POLLIN, 0},
+                         {x.rec ? ConnectionNumber(x.rec) : -1, POLLIN, 0}};
+        if (poll(fds, 3, timeout_ms) > 0) {
+            if (fds[1].revents & POLLIN) {
+                uint64_t count = 0;
+                [[maybe_unused]] ssize_t got = read(x.wake_fd, &count, sizeof count);
+            }
+            drain_events(x);
+            pointer_drain_record(x);
+        }
+    }
+    pointer_follow(x);
+    pointer_set_waiting(x, false);
+    return x.fed;
+}
+
+void display_wake(X11& x) {
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t put = write(x.wake_fd, &one, sizeof one);
+}
+
+void display_resize(X11& x, WsDriverScreen* screen) {
+    fit_screen(x, screen);
+}
+
+} // namespace x11

@@ -1,0 +1,96 @@
+// The x11 display driver: the real X screen is the desktop.
+//
+// | what a user sees                        | how                                          |
+// |-----------------------------------------|----------------------------------------------|
+// | the host's top-level windows as real    | one X window each, its pixels put from the   |
+// | windows; a window manager's moves come  | composed desktop where it changed; moves,    |
+// | back as the window's new rectangle      | shows, hides and titles act on it            |
+// | every other client's top-level window   | mirrored from a snapshot taken under a       |
+// | as a window of the desktop              | server grab, then the root's structure and   |
+// |                                         | property events                              |
+// | the real pointer everywhere, during     | RECORD device events: exact root positions,  |
+// | other clients' grabs, over windows that | the server's times, and Shift, Ctrl and Alt  |
+// | eat motion                              | from each event.  Pointer events only: no    |
+// |                                         | key of another client is ever asked for      |
+// | a drag that goes on outside the host    | the capture is a pointer grab, released when |
+// |                                         | the host stops retrieving input for a second |
+//
+// This file is the driver's face: the bootstrap and the table of operations,
+// each handed to the room that does it (see x11.h).
+#include "x11.h"
+
+namespace {
+
+using namespace x11;
+
+X11& self_of(void* self) {
+    return *static_cast<X11*>(self);
+}
+
+void* x11_open(const WsDriverCore* core, WsDriverScreen* screen, char* error, size_t size) {
+    return display_open(core, screen, error, size);
+}
+
+void x11_close(void* self) {
+    display_close(&self_of(self));
+}
+
+void x11_present(void* self, const WsDriverFrame* frame) {
+    host_present(self_of(self), *frame);
+}
+
+int x11_wait(void* self, int32_t timeout_ms) {
+    return display_wait(self_of(self), timeout_ms);
+}
+
+void x11_wake(void* self) {
+    display_wake(self_of(self));
+}
+
+void x11_resize(void* self, WsDriverScreen* screen) {
+    display_resize(self_of(self), screen);
+}
+
+BOOL x11_grab(void* self, HWND /*hwnd*/) {
+    return pointer_grab(self_of(self));
+}
+
+void x11_release(void* self) {
+    pointer_release(self_of(self));
+}
+
+void x11_window_changed(void* self, const WsDriverWindow* window) {
+    host_window_changed(self_of(self), *window);
+}
+
+void x11_window_destroyed(void* self, HWND hwnd) {
+    host_window_destroyed(self_of(self), hwnd);
+}
+
+BOOL x11_move_foreign(void* self, uint64_t id, const RECT* rect) {
+    return rect ? mirror_move(self_of(self), id, *rect) : FALSE;
+}
+
+constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
+                              x11_open,
+                              x11_close,
+                              x11_present,
+                              x11_wait,
+                              x11_wake,
+                              x11_resize,
+                              x11_grab,
+                              x11_release,
+                              x11_window_changed,
+                              x11_window_destroyed,
+                              x11_move_foreign};
+
+constexpr WsDriverBootstrap kBootstrap = {WINSYS_DRIVER_ABI, "x11",
+                                          "the X screen as the desktop, other clients' windows "
+                                          "mirrored",
+                                          display_available, &kOps};
+
+} // namespace
+
+WINSYS_DRIVER_EXPORT const WsDriverBootstrap* winsys_driver_bootstrap(void) {
+    return &kBootstrap;
+}
