@@ -12,6 +12,7 @@
 #include <winsys/winsys.h>
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <unistd.h>
 
@@ -438,6 +439,26 @@ TEST_F(Mirror, AModifierHeldDuringAMoveChangesTheKeyStateOnly) {
     EXPECT_FALSE(host::received(host_window, WM_MOUSEMOVE).back().wParam & MK_SHIFT);
     for (const host::Received& r : host::received())
         EXPECT_TRUE(r.message < WM_KEYDOWN || r.message > WM_KEYUP) << r;
+}
+
+// A double click is timed by when the clicks happened on the server, not by when
+// a busy host took them in: the second click held back 600 ms is a click of its own.
+TEST_F(Mirror, ADoubleClickIsTimedByWhenTheClicksHappened) {
+    Display* dpy = server.display();
+    for (unsigned delay_ms : {0u, 600u}) {
+        host::clear_received();
+        driver->button(1, true);
+        driver->button(1, false);
+        // The host takes nothing in meanwhile: both clicks arrive together.
+        XTestFakeButtonEvent(dpy, 1, True, delay_ms);
+        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+        XSync(dpy, False);
+        settle();
+        const size_t doubles = host::received(host_window, WM_LBUTTONDBLCLK).size();
+        const size_t presses = host::received(host_window, WM_LBUTTONDOWN).size();
+        EXPECT_EQ(doubles, delay_ms == 0 ? 1u : 0u) << "second click " << delay_ms << " ms later";
+        EXPECT_EQ(presses + doubles, 2u) << "second click " << delay_ms << " ms later";
+    }
 }
 
 // The capture grabs the pointer: another client cannot take it until the host
