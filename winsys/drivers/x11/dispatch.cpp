@@ -19,16 +19,45 @@ constexpr int kSlots = kRecordedBase + LASTEvent;
 
 // ---- The pointer.
 
-void on_raw_pointer(X11& x, XEvent& e) {
-    pointer_woken(x, static_cast<const XIRawEvent*>(e.xcookie.data));
+PointerAt at_of(const XMotionEvent& e) {
+    return PointerAt{e.x_root, e.y_root, e.state, e.time};
 }
 
+PointerAt at_of(const XButtonEvent& e) {
+    return PointerAt{e.x_root, e.y_root, e.state, e.time};
+}
+
+void on_recorded_motion(X11& x, XEvent& e) {
+    pointer_moved(x, at_of(e.xmotion));
+}
+
+void on_recorded_press(X11& x, XEvent& e) {
+    pointer_button(x, e.xbutton.button, true, at_of(e.xbutton));
+}
+
+void on_recorded_release(X11& x, XEvent& e) {
+    pointer_button(x, e.xbutton.button, false, at_of(e.xbutton));
+}
+
+void on_raw_motion(X11& x, XEvent&) {
+    pointer_raw_moved(x);
+}
+
+unsigned raw_button(const XEvent& e) {
+    return static_cast<unsigned>(static_cast<const XIRawEvent*>(e.xcookie.data)->detail);
+}
+
+void on_raw_press(X11& x, XEvent& e) {
+    pointer_raw_button(x, raw_button(e), true);
+}
+
+void on_raw_release(X11& x, XEvent& e) {
+    pointer_raw_button(x, raw_button(e), false);
+}
+
+// Core motion on the root only wakes the wait: RECORD tells where.
 void on_root_motion(X11& x, XEvent&) {
-    pointer_woken(x, nullptr);
-}
-
-void on_recorded_pointer(X11& x, XEvent& e) {
-    pointer_recorded(x, e);
+    pointer_woken(x);
 }
 
 // ---- The host's own windows.
@@ -97,35 +126,36 @@ constexpr std::array<Handler, kSlots> table() {
     t[ConfigureNotify] = on_configure;
     t[CirculateNotify] = on_circulate;
     t[PropertyNotify] = on_property;
-    t[kXiBase + XI_RawMotion] = on_raw_pointer;
-    t[kXiBase + XI_RawButtonPress] = on_raw_pointer;
-    t[kXiBase + XI_RawButtonRelease] = on_raw_pointer;
-    t[kRecordedBase + ButtonPress] = on_recorded_pointer;
-    t[kRecordedBase + ButtonRelease] = on_recorded_pointer;
-    t[kRecordedBase + MotionNotify] = on_recorded_pointer;
+    t[kXiBase + XI_RawMotion] = on_raw_motion;
+    t[kXiBase + XI_RawButtonPress] = on_raw_press;
+    t[kXiBase + XI_RawButtonRelease] = on_raw_release;
+    t[kRecordedBase + MotionNotify] = on_recorded_motion;
+    t[kRecordedBase + ButtonPress] = on_recorded_press;
+    t[kRecordedBase + ButtonRelease] = on_recorded_release;
     return t;
 }
 constexpr std::array<Handler, kSlots> kTable = table();
 
+// The event's slot in the table; 0, which stays empty, for none.
+int slot_of(const X11& x, const XEvent& e, bool recorded) {
+    if (e.type <= 0 || e.type >= LASTEvent) return 0;
+    if (recorded) return kRecordedBase + e.type;
+    if (e.type != GenericEvent) return e.type;
+    const XGenericEventCookie& c = e.xcookie;
+    if (c.extension != x.xi_opcode || c.evtype <= 0 || c.evtype > XI_LASTEVENT) return 0;
+    return kXiBase + c.evtype;
+}
+
 } // namespace
 
 void dispatch(X11& x, XEvent& e, bool recorded) {
-    if (recorded) {
-        if (e.type > 0 && e.type < LASTEvent && kTable[kRecordedBase + e.type])
-            kTable[kRecordedBase + e.type](x, e);
-        return;
-    }
-    if (e.type == GenericEvent) {
-        XGenericEventCookie& cookie = e.xcookie;
-        if (cookie.extension != x.xi_opcode || cookie.evtype <= 0 || cookie.evtype > XI_LASTEVENT ||
-            !kTable[kXiBase + cookie.evtype])
-            return;
-        if (!XGetEventData(x.dpy, &cookie)) return;
-        kTable[kXiBase + cookie.evtype](x, e);
-        XFreeEventData(x.dpy, &cookie);
-        return;
-    }
-    if (e.type > 0 && e.type < LASTEvent && kTable[e.type]) kTable[e.type](x, e);
+    const Handler handler = kTable[slot_of(x, e, recorded)];
+    if (!handler) return;
+    // An XInput 2 event's data comes apart from it, fetched only for a handler.
+    const bool cookie = !recorded && e.type == GenericEvent;
+    if (cookie && !XGetEventData(x.dpy, &e.xcookie)) return;
+    handler(x, e);
+    if (cookie) XFreeEventData(x.dpy, &e.xcookie);
 }
 
 int drain_events(X11& x) {

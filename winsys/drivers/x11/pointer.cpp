@@ -66,30 +66,24 @@ bool window_under(X11& x, int rx, int ry, HWND* over) {
 
 // One pointer event in, with its position, modifiers and, when the server
 // gave one, its time.
-void feed(X11& x, int type, unsigned detail, int rx, int ry, unsigned state, Time time) {
-    WsDriverInput in{};
-    in.flags = WSDRV_INPUT_HAS_MODIFIERS;
-    in.modifiers = modifiers_of(state);
-    in.x = clamp16(rx);
-    in.y = clamp16(ry);
-    if (type == MotionNotify) {
-        in.kind = WSDRV_INPUT_MOVE;
-    } else {
-        // Only the left and right buttons; the wheel and others are no button here.
-        if (detail != Button1 && detail != Button3) return;
-        in.kind = WSDRV_INPUT_BUTTON;
-        in.button = detail == Button1 ? WSIM_LEFT : WSIM_RIGHT;
-        in.down = type == ButtonPress ? 1 : 0;
-        // A press or release goes to the window the server says is under it,
-        // for the one a click picks; one query each, so only for buttons.
-        if (window_under(x, rx, ry, &in.over)) in.flags |= WSDRV_INPUT_HAS_OVER;
-    }
-    if (time != CurrentTime) {
+void feed(X11& x, WsDriverInput& in, const PointerAt& at) {
+    in.flags |= WSDRV_INPUT_HAS_MODIFIERS;
+    in.modifiers = modifiers_of(at.state);
+    in.x = clamp16(at.x);
+    in.y = clamp16(at.y);
+    if (at.time != CurrentTime) {
         in.flags |= WSDRV_INPUT_HAS_TIME;
-        in.time = core_time_of(x, time);
+        in.time = core_time_of(x, at.time);
     }
     x.core->input(&in);
     ++x.fed;
+}
+
+// Where the pointer is now, for the approximate mode without RECORD.
+bool query(X11& x, PointerAt* at) {
+    XWindow r = 0, c = 0;
+    int wx = 0, wy = 0;
+    return XQueryPointer(x.dpy, x.root, &r, &c, &at->x, &at->y, &wx, &wy, &at->state);
 }
 
 uint16_t read16(const unsigned char* p, bool swapped) {
@@ -110,21 +104,15 @@ bool parse_recorded(const X11& x, const XRecordInterceptData& d, XEvent* out) {
     if (d.category != XRecordFromServer || d.data_len * 4 < 32) return false;
     const unsigned char* e = d.data;
     const bool sw = d.client_swapped != 0;
-    const int type = e[0] & 0x7F;
-    if (type != ButtonPress && type != ButtonRelease && type != MotionNotify) return false;
-    XEvent event{};
-    XButtonEvent& b = event.xbutton; // motion shares its layout up to `state`
-    b.type = type;
+    *out = XEvent{};
+    XButtonEvent& b = out->xbutton; // motion shares its layout up to `state`
+    b.type = e[0] & 0x7F;
     b.time = read32(e + 4, sw);
     b.root = b.window = x.root;
     b.x_root = b.x = static_cast<int16_t>(read16(e + 20, sw));
     b.y_root = b.y = static_cast<int16_t>(read16(e + 22, sw));
     b.state = read16(e + 28, sw);
-    if (type == MotionNotify)
-        event.xmotion.is_hint = static_cast<char>(e[1]);
-    else
-        b.button = e[1];
-    *out = event;
+    if (b.type != MotionNotify) b.button = e[1];
     return true;
 }
 
@@ -252,25 +240,41 @@ void pointer_follow(X11& x) {
     if (x.fed_record) x.woken = false;
 }
 
-// A raw event or core motion on the root: RECORD data is on its way.  Without
-// RECORD the raw event says that something happened, and a query where the
-// pointer now is.
-void pointer_woken(X11& x, const XIRawEvent* raw) {
+void pointer_woken(X11& x) {
     x.woken = true;
-    if (x.rec || !raw) return;
-    XWindow r = 0, c = 0;
-    int rx = 0, ry = 0, wx = 0, wy = 0;
-    unsigned mask = 0;
-    if (!XQueryPointer(x.dpy, x.root, &r, &c, &rx, &ry, &wx, &wy, &mask)) return;
-    int type = raw->evtype == XI_RawButtonPress     ? ButtonPress
-               : raw->evtype == XI_RawButtonRelease ? ButtonRelease
-                                                    : MotionNotify;
-    feed(x, type, static_cast<unsigned>(raw->detail), rx, ry, mask, CurrentTime);
 }
 
-void pointer_recorded(X11& x, const XEvent& e) {
-    const XButtonEvent& b = e.xbutton;
-    feed(x, b.type, b.type == MotionNotify ? 0 : b.button, b.x_root, b.y_root, b.state, b.time);
+void pointer_moved(X11& x, const PointerAt& at) {
+    WsDriverInput in{};
+    in.kind = WSDRV_INPUT_MOVE;
+    feed(x, in, at);
+}
+
+void pointer_button(X11& x, unsigned button, bool down, const PointerAt& at) {
+    // Only the left and right buttons; the wheel and others are no button here.
+    if (button != Button1 && button != Button3) return;
+    WsDriverInput in{};
+    in.kind = WSDRV_INPUT_BUTTON;
+    in.button = button == Button1 ? WSIM_LEFT : WSIM_RIGHT;
+    in.down = down ? 1 : 0;
+    // A press or release goes to the window the server says is under it, for
+    // the one a click picks; one query each, so only for buttons.
+    if (window_under(x, at.x, at.y, &in.over)) in.flags |= WSDRV_INPUT_HAS_OVER;
+    feed(x, in, at);
+}
+
+// Without RECORD, a raw event says that something happened and a query where
+// the pointer now is; with it, RECORD data is on its way.
+void pointer_raw_moved(X11& x) {
+    pointer_woken(x);
+    PointerAt at;
+    if (!x.rec && query(x, &at)) pointer_moved(x, at);
+}
+
+void pointer_raw_button(X11& x, unsigned button, bool down) {
+    pointer_woken(x);
+    PointerAt at;
+    if (!x.rec && query(x, &at)) pointer_button(x, button, down, at);
 }
 
 void pointer_set_waiting(X11& x, bool waiting) {

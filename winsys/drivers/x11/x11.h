@@ -214,8 +214,20 @@ void pointer_stop(X11& x);
 void pointer_drain_record(X11& x);
 // Waits briefly for RECORD data after a wake-up that announced it.
 void pointer_follow(X11& x);
-void pointer_woken(X11& x, const XIRawEvent* raw);
-void pointer_recorded(X11& x, const XEvent& e);
+// A pointer event: where on the root, Shift, Ctrl and Alt, and the server's
+// time (CurrentTime when it gave none).
+struct PointerAt {
+    int x = 0, y = 0;
+    unsigned state = 0;
+    Time time = CurrentTime;
+};
+void pointer_moved(X11& x, const PointerAt& at);
+void pointer_button(X11& x, unsigned button, bool down, const PointerAt& at);
+// Something woke the wait for the pointer: RECORD data is on its way.
+void pointer_woken(X11& x);
+// XInput raw events: wake-ups, and without RECORD the approximate input.
+void pointer_raw_moved(X11& x);
+void pointer_raw_button(X11& x, unsigned button, bool down);
 // The host is in its wait, retrieving input, or has left it.
 void pointer_set_waiting(X11& x, bool waiting);
 BOOL pointer_grab(X11& x);
