@@ -16,10 +16,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -459,6 +461,24 @@ TEST_F(Mirror, ADoubleClickIsTimedByWhenTheClicksHappened) {
         EXPECT_EQ(doubles, delay_ms == 0 ? 1u : 0u) << "second click " << delay_ms << " ms later";
         EXPECT_EQ(presses + doubles, 2u) << "second click " << delay_ms << " ms later";
     }
+}
+
+// A host that falls behind its input loses none of it, and says how far behind it was.
+TEST_F(Mirror, AHostBehindThePointerSaysHowFarAndLosesNothing) {
+    host::clear_received();
+    ::testing::internal::CaptureStderr();
+    const auto moved = std::chrono::steady_clock::now();
+    for (int i = 1; i <= 5; ++i) driver->move(kHostX + 50 + i, kHostY + 50);
+    // Not retrieving input for a while: the moves wait in the server meanwhile.
+    std::this_thread::sleep_until(moved + std::chrono::milliseconds(1500));
+    settle();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("ms behind the pointer"), std::string::npos) << said;
+    std::vector<LPARAM> at;
+    for (const host::Received& r : host::received(host_window, WM_MOUSEMOVE))
+        at.push_back(r.lParam);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_NE(std::find(at.begin(), at.end(), MAKELPARAM(50 + i, 50)), at.end()) << i;
 }
 
 // The capture grabs the pointer: another client cannot take it until the host

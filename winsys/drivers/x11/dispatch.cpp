@@ -90,11 +90,11 @@ void on_reparent(X11& x, XEvent& e) {
 }
 
 void on_map(X11& x, XEvent& e) {
-    mirror_mapped(x, e.xmap.window, e.xmap.event, true);
+    mirror_mapped(x, e.xany.serial, e.xmap.window, e.xmap.event, true);
 }
 
 void on_unmap(X11& x, XEvent& e) {
-    mirror_mapped(x, e.xunmap.window, e.xunmap.event, false);
+    mirror_mapped(x, e.xany.serial, e.xunmap.window, e.xunmap.event, false);
 }
 
 void on_configure(X11& x, XEvent& e) {

@@ -37,29 +37,73 @@ XWindow root_child_of(X11& x, XWindow w) {
     return 0;
 }
 
-// The handle of the nearest window below `w` that has one, 0 at the bottom.
-HWND handle_below(const X11& x, XWindow w) {
-    auto at = std::find(x.stacking.begin(), x.stacking.end(), w);
-    while (at != x.stacking.begin()) {
-        --at;
-        auto t = x.tops.find(*at);
-        if (t != x.tops.end() && t->second.hwnd) return t->second.hwnd;
-    }
+// ---- The stacking: the root's children bottom first.  A change tells the
+// mirrors whose neighbour below it changed, a few at most, never all of them.
+
+size_t index_of(const X11& x, XWindow w) {
+    return static_cast<size_t>(std::find(x.stacking.begin(), x.stacking.end(), w) -
+                               x.stacking.begin());
+}
+
+Top* top_at(X11& x, size_t i) {
+    auto t = x.tops.find(x.stacking[i]);
+    return t == x.tops.end() ? nullptr : &t->second;
+}
+
+// The handle of the nearest window below index i that has one, 0 at the bottom.
+HWND handle_below(X11& x, size_t i) {
+    while (i-- > 0)
+        if (const Top* t = top_at(x, i); t && t->hwnd) return t->hwnd;
     return 0;
 }
 
-// Every mirror whose neighbour below changed is told so, bottom first.
-void restack_all(X11& x) {
-    for (XWindow w : x.stacking) {
-        Top& t = x.tops[w];
-        if (!t.hwnd || t.host) continue;
-        HWND above = handle_below(x, w);
-        if (above != t.above) {
-            t.above = above;
-            x.core->foreign_restacked(t.hwnd, above);
+// The nearest window with a handle at or above index i hears of its neighbour
+// below, if that changed; the host's own windows are the core's to stack.
+void restack_from(X11& x, size_t i) {
+    for (; i < x.stacking.size(); ++i) {
+        Top* t = top_at(x, i);
+        if (!t || !t->hwnd) continue;
+        if (t->host) return;
+        HWND above = handle_below(x, i);
+        if (above != t->above) {
+            t->above = above;
+            x.core->foreign_restacked(t->hwnd, above);
         }
+        return;
     }
 }
+
+// Out of the stacking, and the window that was above it told of its new neighbour.
+void unstack(X11& x, XWindow w) {
+    size_t i = index_of(x, w);
+    if (i == x.stacking.size()) return;
+    x.stacking.erase(x.stacking.begin() + static_cast<long>(i));
+    restack_from(x, i);
+}
+
+// Into the stacking at index i: it and the window now above it hear of it.
+void stack_at(X11& x, XWindow w, size_t i) {
+    x.stacking.insert(x.stacking.begin() + static_cast<long>(i), w);
+    restack_from(x, i);
+    restack_from(x, i + 1);
+}
+
+// Directly above its sibling `above` (on top if we do not know it), or at the bottom.
+void place_in_stacking(X11& x, XWindow w, XWindow above) {
+    size_t i = index_of(x, w);
+    const bool in_place =
+        i < x.stacking.size() && (above ? i > 0 && x.stacking[i - 1] == above : i == 0);
+    if (in_place) return; // a move or a resize: nothing to tell
+    unstack(x, w);
+    size_t at = 0;
+    if (above) {
+        at = index_of(x, above);
+        at = at == x.stacking.size() ? at : at + 1;
+    }
+    stack_at(x, w, at);
+}
+
+// ---- The mirrors.
 
 void report_geometry(X11& x, Top& t) {
     if (!t.hwnd || t.host) return;
@@ -77,12 +121,39 @@ void report_geometry(X11& x, Top& t) {
     }
 }
 
-void forget_mirror(X11& x, Top& t) {
+// The mirror of root child w goes; w stays in the stacking (a frame whose client went).
+void forget_mirror(X11& x, XWindow w, Top& t) {
+    const bool told = t.hwnd && !t.host;
     if (t.client) x.top_of_client.erase(t.client);
-    if (t.hwnd && !t.host) x.core->foreign_destroyed(t.hwnd);
+    if (told) x.core->foreign_destroyed(t.hwnd);
     t.hwnd = 0;
     t.client = 0;
     t.host = false;
+    if (told) restack_from(x, index_of(x, w) + 1);
+}
+
+// Mirrors root child w, whose client is known: the window above it hears of it.
+void mirror_client(X11& x, XWindow w, Top& t, const ClientSeen& client) {
+    t.client = client.window;
+    x.top_of_client[client.window] = w;
+    if (client.window != w) {
+        t.client_width = client.width;
+        t.client_height = client.height;
+    }
+    t.title = client.title;
+    t.net_name = client.net_name;
+    t.rect = rect_of(t.x, t.y, t.width + 2 * t.border, t.height + 2 * t.border);
+    t.visible = t.mapped;
+    const size_t i = index_of(x, w);
+    t.above = handle_below(x, i);
+    WsForeignWindow fw{client.window, client.cls.c_str(),       t.title.c_str(),
+                       t.rect,        t.visible ? TRUE : FALSE, t.above};
+    t.hwnd = x.core->foreign_created(&fw);
+    if (!t.hwnd) {
+        x.top_of_client.erase(client.window); // the handle space is full
+        return;
+    }
+    restack_from(x, i + 1);
 }
 
 // Finds the application's window of a child of the root and mirrors it.
@@ -91,46 +162,38 @@ void resolve(X11& x, XWindow w) {
     if (found == x.tops.end()) return;
     Top& t = found->second;
     if (t.client) return;
-    XWindow client = 0;
     if (auto h = x.host_of.find(w); h != x.host_of.end()) {
         t.host = true;
         t.hwnd = h->second;
+        restack_from(x, index_of(x, w) + 1);
         return;
     }
+    ClientSeen client;
+    client.window = w;
     if (x.manager) {
-        client = find_client(x, w, 2);
-        if (!client) return;
-        if (auto h = x.host_of.find(client); h != x.host_of.end()) { // our window's frame
-            t.client = client;
+        client.window = find_client(x, w, 2);
+        if (!client.window) return;
+        if (auto h = x.host_of.find(client.window); h != x.host_of.end()) { // our window's frame
+            t.client = client.window;
             t.host = true;
             t.hwnd = h->second;
+            restack_from(x, index_of(x, w) + 1);
             return;
         }
         XWindowAttributes a;
-        if (XGetWindowAttributes(x.dpy, client, &a)) {
-            t.client_width = a.width + 2 * a.border_width;
-            t.client_height = a.height + 2 * a.border_width;
+        if (XGetWindowAttributes(x.dpy, client.window, &a)) {
+            client.width = a.width + 2 * a.border_width;
+            client.height = a.height + 2 * a.border_width;
         }
-        XSelectInput(x.dpy, client, PropertyChangeMask);
-    } else {
-        client = w;
+        XSelectInput(x.dpy, client.window, PropertyChangeMask);
     }
-    t.client = client;
-    x.top_of_client[client] = w;
-    Names has = names_listed(x, client);
-    std::string cls = class_of(x, client, has);
-    t.title = title_of(x, client, has, &t.net_name);
-    t.rect = rect_of(t.x, t.y, t.width + 2 * t.border, t.height + 2 * t.border);
-    t.visible = t.mapped;
-    t.above = handle_below(x, w);
-    WsForeignWindow fw{client, cls.c_str(), t.title.c_str(), t.rect, t.visible ? TRUE : FALSE,
-                       t.above};
-    t.hwnd = x.core->foreign_created(&fw);
-    if (!t.hwnd) x.top_of_client.erase(client); // the handle space is full
+    Names has = names_listed(x, client.window);
+    client.cls = class_of(x, client.window, has);
+    client.title = title_of(x, client.window, has, &client.net_name);
+    mirror_client(x, w, t, client);
 }
 
-void track(X11& x, XWindow w, int px, int py, int width, int height, int border, bool mapped,
-           bool on_top) {
+void track(X11& x, XWindow w, int px, int py, int width, int height, int border, bool mapped) {
     if (x.tops.count(w)) return;
     Top t;
     t.x = px;
@@ -140,7 +203,7 @@ void track(X11& x, XWindow w, int px, int py, int width, int height, int border,
     t.border = border;
     t.mapped = mapped;
     x.tops[w] = t;
-    if (on_top) x.stacking.push_back(w);
+    x.stacking.push_back(w);
     // A frame's client comes into it later: watch its inside too.  Our own
     // windows keep the events they asked for.
     if (!x.host_of.count(w))
@@ -152,71 +215,56 @@ void track(X11& x, XWindow w, int px, int py, int width, int height, int border,
 void untrack(X11& x, XWindow w) {
     auto found = x.tops.find(w);
     if (found == x.tops.end()) return;
-    forget_mirror(x, found->second);
+    forget_mirror(x, w, found->second);
     x.tops.erase(found);
-    x.stacking.erase(std::remove(x.stacking.begin(), x.stacking.end(), w), x.stacking.end());
-    restack_all(x);
-}
-
-void place_in_stacking(X11& x, XWindow w, XWindow above) {
-    auto& s = x.stacking;
-    s.erase(std::remove(s.begin(), s.end(), w), s.end());
-    // Directly above its sibling `above` (on top if we do not know it), or at the bottom.
-    auto at = above ? std::find(s.begin(), s.end(), above) : s.begin();
-    if (above && at != s.end()) ++at;
-    s.insert(at, w);
+    unstack(x, w);
 }
 
 } // namespace
 
-// The root's children as they stand, taken under a server grab so that no
-// change falls between the list and the events that follow it.
-void take_snapshot(X11& x) {
-    x.snapshot = true;
-    XGrabServer(x.dpy);
-    XSelectInput(x.dpy, x.root, SubstructureNotifyMask | PointerMotionMask);
-    XWindow root_return = 0, parent = 0, *children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree(x.dpy, x.root, &root_return, &parent, &children, &n)) {
-        for (unsigned int i = 0; i < n; ++i) x.stacking.push_back(children[i]);
-        for (unsigned int i = 0; i < n; ++i) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(x.dpy, children[i], &a)) {
-                x.stacking.erase(std::find(x.stacking.begin(), x.stacking.end(), children[i]));
-                continue;
-            }
-            track(x, children[i], a.x, a.y, a.width, a.height, a.border_width,
-                  a.map_state != IsUnmapped, false);
-        }
-        if (children) XFree(children);
+void mirror_adopt(X11& x, XWindow w, const Top& geometry, const ClientSeen& client) {
+    if (x.tops.count(w)) return;
+    Top& t = x.tops[w] = geometry;
+    x.stacking.push_back(w);
+    if (auto h = x.host_of.find(client.window ? client.window : w); h != x.host_of.end()) {
+        t.client = client.window;
+        t.host = true;
+        t.hwnd = h->second;
+        return;
     }
-    XUngrabServer(x.dpy);
-    XFlush(x.dpy);
-    restack_all(x);
+    if (client.window) mirror_client(x, w, t, client);
+}
+
+// Events carry the serial of the last request the server had handled when it
+// sent them: those from before the list are in it already.  They have all
+// come by the time the list has, so the test ends with the snapshot.
+bool before_snapshot(const X11& x, unsigned long serial) {
+    return x.snapshot_pending &&
+           static_cast<int32_t>(static_cast<uint32_t>(serial) - x.snapshot_serial) < 0;
 }
 
 void mirror_created(X11& x, const XCreateWindowEvent& e) {
-    if (e.parent == x.root)
-        track(x, e.window, e.x, e.y, e.width, e.height, e.border_width, false, true);
-    restack_all(x);
+    if (e.parent != x.root || before_snapshot(x, e.serial)) return;
+    track(x, e.window, e.x, e.y, e.width, e.height, e.border_width, false);
 }
 
 void mirror_destroyed(X11& x, const XDestroyWindowEvent& e) {
     if (e.event == x.root) {
-        untrack(x, e.window);
+        if (!before_snapshot(x, e.serial)) untrack(x, e.window);
     } else if (auto c = x.top_of_client.find(e.window); c != x.top_of_client.end()) {
-        forget_mirror(x, x.tops[c->second]); // the application's window went; its frame follows
+        XWindow top = c->second; // the application's window went; its frame follows
+        forget_mirror(x, top, x.tops[top]);
     }
 }
 
 void mirror_reparented(X11& x, const XReparentEvent& r) {
     if (r.event == x.root) {
+        if (before_snapshot(x, r.serial)) return;
         if (r.parent == x.root) {
             XWindowAttributes a;
             if (XGetWindowAttributes(x.dpy, r.window, &a))
                 track(x, r.window, a.x, a.y, a.width, a.height, a.border_width,
-                      a.map_state != IsUnmapped, true);
-            restack_all(x);
+                      a.map_state != IsUnmapped);
         } else if (x.tops.count(r.window)) {
             untrack(x, r.window); // into a frame: the frame stands for it now
         }
@@ -224,30 +272,25 @@ void mirror_reparented(X11& x, const XReparentEvent& r) {
         // A client came into this frame; the manager marks it with WM_STATE.
         if (!x.host_of.count(r.window)) XSelectInput(x.dpy, r.window, PropertyChangeMask);
         resolve(x, r.event);
-        restack_all(x);
     }
 }
 
-void mirror_mapped(X11& x, XWindow w, XWindow event, bool mapped) {
+void mirror_mapped(X11& x, unsigned long serial, XWindow w, XWindow event, bool mapped) {
     if (event == x.root) {
         auto t = x.tops.find(w);
-        if (t == x.tops.end()) return;
+        if (t == x.tops.end() || before_snapshot(x, serial)) return;
         t->second.mapped = mapped;
-        if (!t->second.hwnd) {
-            resolve(x, w);
-            restack_all(x);
-        }
+        if (!t->second.hwnd) resolve(x, w);
         report_geometry(x, t->second);
-    } else if (x.tops.count(event) && !x.tops[event].hwnd) {
+    } else if (auto t = x.tops.find(event); t != x.tops.end() && !t->second.hwnd) {
         resolve(x, event);
-        restack_all(x);
     }
 }
 
 void mirror_configured(X11& x, const XConfigureEvent& c) {
     if (c.event == x.root) {
         auto t = x.tops.find(c.window);
-        if (t == x.tops.end()) return;
+        if (t == x.tops.end() || before_snapshot(x, c.serial)) return;
         Top& top = t->second;
         top.x = c.x;
         top.y = c.y;
@@ -256,7 +299,6 @@ void mirror_configured(X11& x, const XConfigureEvent& c) {
         top.border = c.border_width;
         report_geometry(x, top);
         place_in_stacking(x, c.window, c.above);
-        restack_all(x);
     } else if (auto f = x.top_of_client.find(c.window); f != x.top_of_client.end()) {
         Top& top = x.tops[f->second]; // a client resized inside its frame
         top.client_width = c.width + 2 * c.border_width;
@@ -265,24 +307,16 @@ void mirror_configured(X11& x, const XConfigureEvent& c) {
 }
 
 void mirror_circulated(X11& x, const XCirculateEvent& e) {
-    if (e.event != x.root || !x.tops.count(e.window)) return;
-    auto& s = x.stacking;
-    s.erase(std::remove(s.begin(), s.end(), e.window), s.end());
-    if (e.place == PlaceOnTop)
-        s.push_back(e.window);
-    else
-        s.insert(s.begin(), e.window);
-    restack_all(x);
+    if (e.event != x.root || !x.tops.count(e.window) || before_snapshot(x, e.serial)) return;
+    unstack(x, e.window);
+    stack_at(x, e.window, e.place == PlaceOnTop ? x.stacking.size() : 0);
 }
 
 void mirror_property(X11& x, const XPropertyEvent& p) {
     if (p.atom == x.atoms.wm_state) {
         // A manager marked a client: the frame it is in mirrors now.
         if (x.top_of_client.count(p.window)) return;
-        if (XWindow top = root_child_of(x, p.window); top && x.tops.count(top)) {
-            resolve(x, top);
-            restack_all(x);
-        }
+        if (XWindow top = root_child_of(x, p.window); top && x.tops.count(top)) resolve(x, top);
         return;
     }
     if (p.atom != x.atoms.wm_name && p.atom != x.atoms.net_wm_name) return;

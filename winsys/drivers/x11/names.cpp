@@ -20,19 +20,20 @@ std::string latin1_to_utf8(const unsigned char* text, size_t n) {
     return out;
 }
 
-bool property(X11& x, XWindow w, Atom name, Atom* type, std::string* value) {
+bool property(X11& x, XWindow w, Atom name, Property* out) {
     Atom actual = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(x.dpy, w, name, 0, 4096, False, AnyPropertyType, &actual, &format,
-                           &count, &after, &data) != Success ||
+    if (XGetWindowProperty(x.dpy, w, name, 0, kPropertyLongs, False, AnyPropertyType, &actual,
+                           &format, &count, &after, &data) != Success ||
         actual == None) {
         if (data) XFree(data);
         return false;
     }
-    if (type) *type = actual;
-    if (value) value->assign(reinterpret_cast<char*>(data), format == 8 ? count : 0);
+    if (out)
+        *out = Property{true, actual,
+                        format == 8 ? std::string(reinterpret_cast<char*>(data), count) : ""};
     XFree(data);
     return true;
 }
@@ -54,29 +55,42 @@ Names names_listed(X11& x, XWindow w) {
     return has;
 }
 
-std::string title_of(X11& x, XWindow w, const Names& has, bool* from_net) {
-    std::string text;
-    Atom type = None;
-    *from_net =
-        has.net_name && property(x, w, x.atoms.net_wm_name, &type, &text) && type == x.atoms.utf8;
-    if (*from_net) return text;
-    if (!has.wm_name || !property(x, w, x.atoms.wm_name, &type, &text)) return "";
-    if (type == x.atoms.utf8) return text;
+std::string title_from(const X11& x, const Property& net_name, const Property& wm_name,
+                       bool* from_net) {
+    *from_net = net_name.present && net_name.type == x.atoms.utf8;
+    if (*from_net) return net_name.value;
+    if (!wm_name.present) return "";
+    if (wm_name.type == x.atoms.utf8) return wm_name.value;
     // STRING is Latin-1; COMPOUND_TEXT starts out the same for its ASCII part.
-    return latin1_to_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    return latin1_to_utf8(reinterpret_cast<const unsigned char*>(wm_name.value.data()),
+                          wm_name.value.size());
 }
 
-std::string class_of(X11& x, XWindow w, const Names& has) {
-    std::string text;
-    if (!has.wm_class || !property(x, w, x.atoms.wm_class, nullptr, &text)) return "";
+std::string class_from(const Property& wm_class) {
+    const std::string& text = wm_class.value;
     size_t nul = text.find('\0'); // instance, then class
     if (nul == std::string::npos) return text;
     std::string cls = text.substr(nul + 1);
     return cls.substr(0, cls.find('\0'));
 }
 
+std::string title_of(X11& x, XWindow w, const Names& has, bool* from_net) {
+    Property net, wm;
+    if (has.net_name) property(x, w, x.atoms.net_wm_name, &net);
+    // The UTF-8 name wins while it stands: WM_NAME is not asked for then.
+    if (!(net.present && net.type == x.atoms.utf8) && has.wm_name)
+        property(x, w, x.atoms.wm_name, &wm);
+    return title_from(x, net, wm, from_net);
+}
+
+std::string class_of(X11& x, XWindow w, const Names& has) {
+    Property cls;
+    if (has.wm_class) property(x, w, x.atoms.wm_class, &cls);
+    return class_from(cls);
+}
+
 bool has_wm_state(X11& x, XWindow w) {
-    return property(x, w, x.atoms.wm_state, nullptr, nullptr);
+    return property(x, w, x.atoms.wm_state, nullptr);
 }
 
 } // namespace x11

@@ -29,6 +29,8 @@ namespace {
 constexpr int kFollowMs = 2;    // for RECORD data after the wake-up that announced it
 constexpr int kFlushWaitMs = 5; // and after the round trip that makes the server flush it
 constexpr auto kGrabLimit = std::chrono::seconds(1); // a grab outlives a busy host no longer
+constexpr uint32_t kLagToldMs = 1000; // behind the pointer by this much is said
+constexpr uint32_t kCaughtUpMs = 100;
 
 uint16_t modifiers_of(unsigned state) {
     uint16_t m = 0;
@@ -36,6 +38,22 @@ uint16_t modifiers_of(unsigned state) {
     if (state & ControlMask) m |= WSDRV_MOD_CONTROL;
     if (state & Mod1Mask) m |= WSDRV_MOD_ALT;
     return m;
+}
+
+// A host slower than its input loses nothing, RECORD queues it all, but it
+// says how far behind it is: once past a second, again each time that doubles,
+// and afresh once it has caught up.
+void tell_lag(ServerTime& t, uint32_t lag_ms) {
+    if (lag_ms < kCaughtUpMs) {
+        t.lag_told_ms = 0;
+        return;
+    }
+    if (lag_ms < kLagToldMs || lag_ms < 2 * t.lag_told_ms) return;
+    t.lag_told_ms = lag_ms;
+    std::fprintf(stderr,
+                 "winsys x11: the host is %u ms behind the pointer; every event is kept and "
+                 "comes in order\n",
+                 lag_ms);
 }
 
 DWORD core_time_of(X11& x, Time server) {
@@ -46,6 +64,7 @@ DWORD core_time_of(X11& x, Time server) {
         t.known = true;
         t.offset = difference;
     }
+    tell_lag(t, difference - t.offset);
     return static_cast<uint32_t>(server) + t.offset;
 }
 

@@ -9,7 +9,8 @@
 // | dispatch.cpp       | every event, core, XInput 2 or recorded, to its one handler    |
 // | host_windows.cpp   | the host's own top-level windows: create, present, configure,  |
 // |                    | titles and hints                                               |
-// | mirror.cpp         | other clients' windows: the snapshot, tracking, stacking       |
+// | mirror.cpp         | other clients' windows: tracking, stacking, moving             |
+// | snapshot.cpp       | the first view of them, fetched in batches, no server grab     |
 // | names.cpp          | a window's title and class from its properties                 |
 // | pointer.cpp        | RECORD, the raw wake-ups, the grab and its watchdog            |
 //
@@ -89,7 +90,8 @@ struct Grab {
 // Maps the server's event times onto the core's clock.
 struct ServerTime {
     bool known = false;
-    uint32_t offset = 0; // core time minus server time, the least seen
+    uint32_t offset = 0;      // core time minus server time, the least seen
+    uint32_t lag_told_ms = 0; // how far behind the host was when it last said so
 };
 
 struct X11 {
@@ -104,11 +106,13 @@ struct X11 {
     int xi_opcode = -1;
     int wake_fd = -1;
     Atoms atoms{};
-    bool manager = false;    // a window manager runs
-    bool snapshot = false;   // the mirror has been taken
-    bool woken = false;      // raw or core pointer events came since RECORD data last did
-    bool fed_record = false; // RECORD data came in this wait
-    int fed = 0;             // pointer events fed in this wait
+    bool manager = false;          // a window manager runs
+    bool snapshot = false;         // the mirror has been taken
+    uint32_t snapshot_serial = 0;  // of the request that listed the root's children
+    bool snapshot_pending = false; // events from before that list may still be queued
+    bool woken = false;            // raw or core pointer events came since RECORD data last did
+    bool fed_record = false;       // RECORD data came in this wait
+    int fed = 0;                   // pointer events fed in this wait
     ServerTime server_time;
 
     // The mirror.
@@ -183,11 +187,22 @@ void host_window_destroyed(X11& x, HWND hwnd);
 void host_windows_close(X11& x);
 
 // ---- mirror.cpp
-void take_snapshot(X11& x);
+// What makes a mirror of a client window, fetched when it is first seen.
+struct ClientSeen {
+    XWindow window = 0;
+    int width = 0, height = 0; // border included (frames)
+    std::string title, cls;
+    bool net_name = false;
+};
+// A child of the root as first seen, bottom first above what is known: its
+// mirror, if its client is known (0: a frame with none yet) and not the host's.
+void mirror_adopt(X11& x, XWindow w, const Top& geometry, const ClientSeen& client);
+// An event about a child of the root that the snapshot's list already told.
+bool before_snapshot(const X11& x, unsigned long serial);
 void mirror_created(X11& x, const XCreateWindowEvent& e);
 void mirror_destroyed(X11& x, const XDestroyWindowEvent& e);
 void mirror_reparented(X11& x, const XReparentEvent& e);
-void mirror_mapped(X11& x, XWindow w, XWindow event, bool mapped);
+void mirror_mapped(X11& x, unsigned long serial, XWindow w, XWindow event, bool mapped);
 void mirror_configured(X11& x, const XConfigureEvent& e);
 void mirror_circulated(X11& x, const XCirculateEvent& e);
 void mirror_property(X11& x, const XPropertyEvent& e);
@@ -196,13 +211,28 @@ void mirror_property(X11& x, const XPropertyEvent& e);
 bool mirror_at(X11& x, XWindow root_child, HWND* hwnd);
 BOOL mirror_move(X11& x, uint64_t id, const RECT& rect);
 
+// ---- snapshot.cpp
+void take_snapshot(X11& x);
+
 // ---- names.cpp
 // Which of the naming properties a window has; each one absent costs no round trip.
 struct Names {
     bool net_name = true, wm_name = true, wm_class = true;
 };
+// A property as fetched: its type, and its bytes when it has 8-bit format.
+struct Property {
+    bool present = false;
+    Atom type = None;
+    std::string value;
+};
+constexpr long kPropertyLongs = 4096; // the most of a name ever read, in 32-bit units
 Names names_listed(X11& x, XWindow w);
-// The title; `from_net` tells whether _NET_WM_NAME gave it.
+// The title from _NET_WM_NAME when it is UTF-8, else from WM_NAME; `from_net`
+// tells whether _NET_WM_NAME gave it.
+std::string title_from(const X11& x, const Property& net_name, const Property& wm_name,
+                       bool* from_net);
+std::string class_from(const Property& wm_class); // the class, WM_CLASS's second string
+// The same, each property fetched with a round trip.
 std::string title_of(X11& x, XWindow w, const Names& has, bool* from_net);
 std::string class_of(X11& x, XWindow w, const Names& has);
 bool has_wm_state(X11& x, XWindow w);
