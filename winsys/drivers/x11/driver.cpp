@@ -5,9 +5,9 @@
 // | the host's top-level windows as real    | one X window each, its pixels put from the   |
 // | windows; a window manager's moves come  | composed desktop where it changed; moves,    |
 // | back as the window's new rectangle      | shows, hides and titles act on it            |
-// | every other client's top-level window   | mirrored from a snapshot taken under a       |
-// | as a window of the desktop              | server grab, then the root's structure and   |
-// |                                         | property events                              |
+// | every other client's top-level window   | mirrored from a snapshot fetched in batches, |
+// | as a window of the desktop              | the server never held, then the root's       |
+// |                                         | structure and property events                |
 // | the real pointer everywhere, during     | RECORD device events: exact root positions,  |
 // | other clients' grabs, over windows that | the server's times, and Shift, Ctrl and Alt  |
 // | eat motion                              | from each event.  Pointer events only: no    |
