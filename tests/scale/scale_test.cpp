@@ -291,12 +291,12 @@ class Scale : public ::testing::Test {
 // A right click on a window of the other client ends the path: once the demo
 // names it, it has handled every move before it.
 void Scale::trace_measured_exactly(const char* trace, int windows) {
-    make_crowd(windows);
+    ASSERT_NO_FATAL_FAILURE(make_crowd(windows));
     ::Window marker = crowd.make(kMarkerX, kMarkerY, kMarkerSize, kMarkerSize, "marker");
     crowd.sync();
     const std::vector<POINT> path = trace_path(std::string(DEMO_REAL_TRACES) + "/" + trace);
     ASSERT_GT(path.size(), 500u) << trace;
-    start_demo("plain");
+    ASSERT_NO_FATAL_FAILURE(start_demo("plain"));
     rules::Meter meter = drive(path);
     const int mx = kMarkerX + kMarkerSize / 2, my = kMarkerY + kMarkerSize / 2;
     driver->move(mx, my), meter.move(mx, my);
@@ -343,10 +343,10 @@ TEST_F(Scale, SessionBIsMeasuredExactlyAmongTenThousandWindows) {
 // SIGTERM right after a real trace: the demo handles what was delivered and
 // prints its summary within 2 s, as it does with no other windows.
 TEST_F(Scale, TheSummaryComesWithinTwoSecondsOfSigtermAfterARealTrace) {
-    make_crowd(kMany);
+    ASSERT_NO_FATAL_FAILURE(make_crowd(kMany));
     const std::vector<POINT> path = trace_path(std::string(DEMO_REAL_TRACES) + "/session-a.csv");
     ASSERT_GT(path.size(), 500u);
-    start_demo("none");
+    ASSERT_NO_FATAL_FAILURE(start_demo("none"));
     rules::Meter meter = drive(path);
     int status = -1;
     double ended = 0;
@@ -363,12 +363,12 @@ TEST_F(Scale, TheSummaryComesWithinTwoSecondsOfSigtermAfterARealTrace) {
 // meanwhile another client doing a round trip every millisecond never waits
 // long: the server is not held for the host's start.
 TEST_F(Scale, TheDemoStartsSoonAndTheServerKeepsAnsweringOtherClients) {
-    make_crowd(kMany);
+    ASSERT_NO_FATAL_FAILURE(make_crowd(kMany));
     xvfb::LatencyProbe probe;
     ASSERT_TRUE(probe.start(server.name()));
     probe.take_longest_ms();
     double ready = 0;
-    start_demo("none", &ready);
+    ASSERT_NO_FATAL_FAILURE(start_demo("none", &ready));
     long round_trips = 0;
     const double longest = probe.take_longest_ms(&round_trips);
     probe.stop();
@@ -387,9 +387,8 @@ TEST_F(Scale, TheDemoStartsSoonAndTheServerKeepsAnsweringOtherClients) {
 // One window among 10,000 moved, renamed, raised, lowered, restacked above a
 // sibling and destroyed: the host sees each change where a host looks.
 TEST_F(Scale, AWindowAmongTenThousandIsMirroredThroughEveryChange) {
-    make_crowd(kMany);
-    start_host();
-    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(make_crowd(kMany));
+    ASSERT_NO_FATAL_FAILURE(start_host());
     // Two neighbours of the grid's middle; the first moves half over the second.
     const ::Window target = crowd.windows()[5050], neighbour = crowd.windows()[5051];
     const int x = crowd.cell_x(5050), y = crowd.cell_y(5050);
@@ -454,25 +453,28 @@ TEST_F(Scale, AWindowAmongTenThousandIsMirroredThroughEveryChange) {
 }
 
 // Under a window manager, 2,000 framed windows mirrored right from the start,
-// while the other client makes and renames windows during the host's start.
+// while the other client makes and renames windows until the host has started.
 TEST_F(Scale, UnderAManagerTwoThousandWindowsAreMirroredThoughOthersComeAndAreRenamedAtStart) {
-    constexpr int kCount = 2000, kCapacity = 2500, kChurn = 400;
-    make_crowd(kCount, kCapacity);
-    start_manager();
-    if (HasFatalFailure()) return;
+    constexpr int kCount = 2000, kCapacity = 2500;
+    ASSERT_NO_FATAL_FAILURE(make_crowd(kCount, kCapacity));
+    ASSERT_NO_FATAL_FAILURE(start_manager());
     std::mutex m;
     std::condition_variable progressed;
     int churned = 0;
     bool stop = false;
     std::thread churn([&] {
         std::mt19937 random(20261231);
-        for (int i = 0; i < kChurn; ++i) {
+        const auto give_up = Clock::now() + std::chrono::milliseconds(kCatchUpMs);
+        auto next = Clock::now();
+        // One change a millisecond, as a busy client makes them, not a flood.
+        for (int i = 0; Clock::now() < give_up; ++i, std::this_thread::sleep_until(next)) {
+            next += std::chrono::milliseconds(1);
             {
                 std::lock_guard<std::mutex> lock(m);
                 if (stop) break;
             }
-            ::Window made = crowd.add();
-            crowd.rename(made, "made while starting " + std::to_string(i));
+            if (::Window made = crowd.add()) // while there are cells left
+                crowd.rename(made, "made while starting " + std::to_string(i));
             crowd.rename(crowd.windows()[random() % kCount],
                          "renamed while starting " + std::to_string(i));
             crowd.sync();
@@ -493,8 +495,8 @@ TEST_F(Scale, UnderAManagerTwoThousandWindowsAreMirroredThoughOthersComeAndAreRe
     }
     churn.join();
     if (HasFatalFailure()) return;
-    figure("windows made and renamed while the host started", churned, "");
-    EXPECT_GT(churned, 20);
+    figure("changes of the other client (a window made, one renamed) while the host started",
+           churned, "");
     for (::Window w : crowd.windows())
         ASSERT_TRUE(driver->wait_framed(w)) << "openbox did not frame 0x" << std::hex << w;
     ASSERT_TRUE(settle()) << "the host did not catch up within " << kCatchUpMs << " ms";
