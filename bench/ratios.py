@@ -32,7 +32,7 @@ HOOK_ADDS_LONG = ("minus", "BM_MoveThroughLoopHookedLongSteps", "BM_MoveThroughL
 HOOK_FLOOR = ("minus", "BM_MoveThroughLoopFloorHook", "BM_MoveThroughLoopPlain", 1)
 HOOK_FLOOR_LONG = ("minus", "BM_MoveThroughLoopFloorHookLongSteps", "BM_MoveThroughLoopPlain", 1)
 
-# Each figure: (number, label, kind, measured, baseline, target).
+# Each figure: (number, label, kind, measured, baseline, target[, unit of its times]).
 #   slower:  measured time / baseline time, at most target
 #   faster:  baseline time / measured time (throughput ratio), at least target
 #   flat:    measured per-unit cost / baseline per-unit cost, within target either way
@@ -95,6 +95,24 @@ FIGURES += [
      "BM_BareStructureListener/iterations:1000/manual_time", 2.0),
     ("15", "idle desktop mode's wakeups a second vs one a second", "slower",
      "BM_IdleDesktopWakeupsPerSecond" + IDLE, "BM_OneWakeupASecond" + IDLE, 1.0),
+]
+# The real X desktop at scale: another client's 10,000 windows against none, in
+# the same run; the host's start among them against the times it must keep to.
+CROWD = "/windows:"
+START = "/iterations:1/repeats:5/manual_time"
+FIGURES += [
+    ("17", "XTest move to the step report, 10,000 other windows vs none", "slower",
+     "BM_CrowdMoveToStepReport" + CROWD + "10000", "BM_CrowdMoveToStepReport" + CROWD + "0", 2.0),
+    ("18", "an empty PeekMessage, 10,000 other windows vs none", "slower",
+     "BM_CrowdEmptyPoll" + CROWD + "10000", "BM_CrowdEmptyPoll" + CROWD + "0", 1.5),
+    ("19", "another client's window moved until mirrored, 10,000 vs none", "slower",
+     "BM_CrowdMirroredMove" + CROWD + "10000/manual_time",
+     "BM_CrowdMirroredMove" + CROWD + "0/manual_time", 2.0),
+    # Its "time" is the longest round trip of another client while the host started.
+    ("20", "another client's longest wait, host starting among 10,000, vs 20 ms", "slower",
+     "BM_CrowdDemoStart/ready:0" + START, "BM_TwentyMilliseconds" + IDLE, 1.0, "ms"),
+    ("21", "the host's start to ready among 10,000 windows vs 1.5 s", "slower",
+     "BM_CrowdDemoStart/ready:1" + START, "BM_OneAndAHalfSeconds" + IDLE, 1.0, "ms"),
 ]
 # The owner check at every entry and the trace branch, off, against a build without them.
 FIGURES.append(("16", "SendMessage vs a build without entry checks or trace", "slower",
@@ -169,7 +187,8 @@ def main(paths):
     times = load(paths)
     rows = []
     passed = missed = absent = 0
-    for number, label, kind, measured, baseline, target in FIGURES:
+    for number, label, kind, measured, baseline, target, *unit in FIGURES:
+        unit = unit[0] if unit else "ns"
         m, b = value(times, measured), value(times, baseline)
         if m is None or b is None or m < 0 or b <= 0:
             rows.append((number, label, "n/a", "", "n/a", "not measured"))
@@ -185,7 +204,7 @@ def main(paths):
         passed += ok
         missed += not ok
         rows.append((number, label, f"{ratio:.2f}x", goal, "PASS" if ok else "MISS",
-                     f"{m:.2f} ns vs {b:.2f} ns"))
+                     f"{m / UNIT_NS[unit]:.2f} {unit} vs {b / UNIT_NS[unit]:.2f} {unit}"))
     width = max(len(r[1]) for r in rows)
     print(f"{'#':<2} {'figure':<{width}} {'ratio':>8} {'target':>12}  result  times")
     for number, label, ratio, goal, result, note in rows:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../demo/measure_rules.h"
+#include "summary.h"
 #include "xserver.h"
 #include "xvfb.h"
 
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -25,6 +25,8 @@ namespace {
 using xtest::Driver;
 using xtest::kWaitMs;
 using Program = xvfb::Child;
+using summary::parse;
+using summary::Summary;
 
 // The middle of the type-6 handle, the sixth 48-pixel button of the bar, from
 // the main window's corner: its frame, caption and the bar's margin.
@@ -33,80 +35,6 @@ constexpr int kHandleDx = 1 + 10 + 5 * 56 + 24, kHandleDy = 1 + 18 + 10 + 24;
 const char* const kLogoGeometry = "200x200+600+300";
 constexpr int kLogoX = 600, kLogoY = 300;
 const char* const kRightGeometry = "120x120+860+560";
-
-// The summary's JSON line, read field by field.
-struct Summary {
-    bool found = false;
-    long long step_reports = -1, step_sum = -1, picks = -1;
-    struct Pick {
-        unsigned long long window = 0;
-        std::string cls, title;
-        int rect[4] = {};
-        int point[2] = {};
-    };
-    std::vector<Pick> picked;
-};
-
-long long number_after(const std::string& text, const std::string& key, size_t from = 0) {
-    size_t at = text.find("\"" + key + "\":", from);
-    if (at == std::string::npos) return -1;
-    return std::strtoll(text.c_str() + at + key.size() + 3, nullptr, 10);
-}
-
-std::string string_after(const std::string& text, const std::string& key, size_t from) {
-    size_t at = text.find("\"" + key + "\":\"", from);
-    if (at == std::string::npos) return "";
-    size_t start = at + key.size() + 4;
-    return text.substr(start, text.find('"', start) - start);
-}
-
-void ints_after(const std::string& text, const std::string& key, size_t from, int* out, int n) {
-    size_t at = text.find("\"" + key + "\":[", from);
-    if (at == std::string::npos) return;
-    const char* p = text.c_str() + at + key.size() + 4;
-    for (int i = 0; i < n; ++i) {
-        char* end = nullptr;
-        out[i] = static_cast<int>(std::strtol(p, &end, 10));
-        p = end + 1;
-    }
-}
-
-Summary parse(const std::string& output) {
-    Summary s;
-    size_t line = output.rfind("{\"step_reports\"");
-    if (line == std::string::npos) return s;
-    std::string json = output.substr(line);
-    s.found = true;
-    s.step_reports = number_after(json, "step_reports");
-    s.step_sum = number_after(json, "step_sum");
-    s.picks = number_after(json, "picks");
-    for (size_t at = json.find("{\"time\""); at != std::string::npos;
-         at = json.find("{\"time\"", at + 1)) {
-        const std::string one = json.substr(at, json.find('}', at) - at);
-        Summary::Pick p;
-        long long x_window = number_after(one, "x_window"); // only for another application's
-        p.window = x_window > 0 ? static_cast<unsigned long long>(x_window) : 0;
-        p.title = string_after(one, "title", 0);
-        p.cls = string_after(one, "class", 0);
-        ints_after(one, "rect", 0, p.rect, 4);
-        ints_after(one, "point", 0, p.point, 2);
-        s.picked.push_back(p);
-    }
-    return s;
-}
-
-// openbox with no mouse bindings on the root or the frames, so that every
-// click reaches the client under it.
-std::string openbox_config(const std::string& dir) {
-    std::string path = dir + "/rc.xml";
-    std::ofstream(path) << "<?xml version=\"1.0\"?>\n"
-                           "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-                           "  <placement><policy>Smart</policy></placement>\n"
-                           "  <focus><focusNew>no</focusNew></focus>\n"
-                           "  <keyboard/>\n  <mouse/>\n"
-                           "</openbox_config>\n";
-    return path;
-}
 
 class Desktop : public ::testing::Test {
   protected:
@@ -135,7 +63,7 @@ class Desktop : public ::testing::Test {
         char dir[] = "/tmp/wsdesk.XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         scratch = dir;
-        manager = run({"openbox", "--config-file", openbox_config(dir)});
+        manager = run({"openbox", "--config-file", summary::openbox_config(dir)});
         ASSERT_TRUE(driver->wait_manager()) << "openbox did not start";
         for (::Window w : windows) ASSERT_TRUE(driver->wait_framed(w)) << "openbox framed nothing";
     }

@@ -20,6 +20,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -348,6 +350,122 @@ TEST_F(Mirror, TheMirrorEqualsTheServerAfterAThousandWindowsOfAnotherClient) {
         wrong += !same;
     }
     EXPECT_EQ(wrong, 0);
+    XCloseDisplay(other);
+}
+
+// A thousand changes that move another client's overlapping windows in the
+// stacking (made, destroyed, mapped, unmapped, raised, lowered, put above a
+// sibling, moved), in bursts of a hundred; after each burst, the window that
+// the host finds at every point of their area is the one that the server's
+// own stacking (XQueryTree, bottom first) shows there.  winsys has no walk of
+// the top-level windows: its hit test is what a host sees of the stacking.
+TEST_F(Mirror, ItsStackingFollowsTheServersThroughAThousandRandomChanges) {
+    Display* other = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(other, nullptr);
+    constexpr unsigned kSeed = 20261231;
+    constexpr int kLeft = 250, kTop = 560, kWidth = 400, kHeight = 300;
+    std::mt19937 random(kSeed);
+    auto among = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    struct Made {
+        ::Window id;
+        bool mapped;
+    };
+    std::vector<Made> live;
+    int made = 0;
+    auto make = [&] {
+        const int w = 40 + among(100), h = 40 + among(100);
+        ::Window id = XCreateSimpleWindow(other, DefaultRootWindow(other),
+                                          kLeft + among(kWidth - w), kTop + among(kHeight - h),
+                                          static_cast<unsigned>(w), static_cast<unsigned>(h), 0, 0,
+                                          WhitePixel(other, DefaultScreen(other)));
+        XStoreName(other, id, ("stacked " + std::to_string(made++)).c_str());
+        const bool mapped = among(5) != 0;
+        if (mapped) XMapWindow(other, id);
+        live.push_back({id, mapped});
+    };
+    for (int i = 0; i < 30; ++i) make();
+    for (int burst = 1; burst <= 10; ++burst) {
+        for (int change = 0; change < 100; ++change) {
+            Made& m = live[static_cast<size_t>(among(static_cast<int>(live.size())))];
+            switch (among(8)) {
+            case 0:
+                if (live.size() < 60) make();
+                break;
+            case 1:
+                if (live.size() > 10) {
+                    XDestroyWindow(other, m.id);
+                    m = live.back();
+                    live.pop_back();
+                }
+                break;
+            case 2:
+                XMapWindow(other, m.id);
+                m.mapped = true;
+                break;
+            case 3:
+                XUnmapWindow(other, m.id);
+                m.mapped = false;
+                break;
+            case 4:
+                XRaiseWindow(other, m.id);
+                break;
+            case 5:
+                XLowerWindow(other, m.id);
+                break;
+            case 6: {
+                const Made& sibling =
+                    live[static_cast<size_t>(among(static_cast<int>(live.size())))];
+                if (sibling.id == m.id) break;
+                XWindowChanges c{};
+                c.sibling = sibling.id;
+                c.stack_mode = Above;
+                XConfigureWindow(other, m.id, CWSibling | CWStackMode, &c);
+                break;
+            }
+            default:
+                XMoveWindow(other, m.id, kLeft + among(kWidth - 60), kTop + among(kHeight - 60));
+            }
+        }
+        XSync(other, False);
+        settle();
+
+        // The server's top-level windows that show, bottom first.
+        Display* dpy = server.display();
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        ASSERT_TRUE(XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n));
+        struct Shown {
+            ::Window id;
+            int x, y, right, bottom;
+        };
+        std::vector<Shown> order;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable)
+                order.push_back({children[i], a.x, a.y, a.x + a.width + 2 * a.border_width,
+                                 a.y + a.height + 2 * a.border_width});
+        }
+        if (children) XFree(children);
+        int wrong = 0;
+        for (int y = kTop + 1; y < kTop + kHeight; y += 4)
+            for (int x = kLeft + 1; x < kLeft + kWidth; x += 4) {
+                ::Window expected = 0;
+                std::ostringstream under; // the server's windows at the point, top first
+                for (size_t i = order.size(); i-- > 0;) {
+                    const Shown& s = order[i];
+                    if (x < s.x || x >= s.right || y < s.y || y >= s.bottom) continue;
+                    if (!expected) expected = s.id;
+                    under << " 0x" << std::hex << s.id;
+                }
+                const ::Window seen = winsys_foreign_id(mirror_at(x, y));
+                if (seen != expected && ++wrong <= 5)
+                    ADD_FAILURE() << "after " << burst * 100 << " changes (seed " << kSeed
+                                  << ") at (" << x << ", " << y << ") the host finds 0x" << std::hex
+                                  << seen << "; the server has, top first:" << under.str();
+            }
+        ASSERT_EQ(wrong, 0) << "points where the host's stacking is not the server's, after "
+                            << burst * 100 << " changes";
+    }
     XCloseDisplay(other);
 }
 
