@@ -1,6 +1,7 @@
 // Windows: classes, the tree, geometry, z-order, visibility, text, destruction.
 #include "host.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -360,6 +361,80 @@ TEST_F(Windows, HitTestsFollowEveryChangeOfTheTree) {
         s.change();
         EXPECT_EQ(WindowFromPoint(p), s.expected()) << s.what;
         EXPECT_EQ(WindowFromPoint(p), s.expected()) << s.what << ", asked again";
+    }
+}
+
+// The topmost shown window at each point of a grid over the screen and past
+// its edges, worked out from the rectangles, the visibility and a stacking the
+// test keeps itself, after every change of a long run: windows from empty to
+// larger than the screen, moved, shown, hidden, raised, put at the bottom or
+// under another, destroyed and made anew.
+TEST_F(Windows, HitTestsAgreeWithTheStackingAfterEveryChange) {
+    uint32_t seed = 7;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    auto size = [&] {
+        const int kinds[] = {0, 8, 40, 70, 130, 300, 900};
+        return static_cast<int16_t>(kinds[next(7)] + next(30));
+    };
+    auto where = [&] { return static_cast<int16_t>(next(1000) - 300); };
+    std::vector<HWND> stack; // bottom first
+    auto make = [&] {
+        const DWORD shown = next(4) ? WS_VISIBLE : 0;
+        stack.push_back(
+            host::recorder_window("", WS_POPUP | shown, where(), where(), size(), size()));
+    };
+    for (int i = 0; i < 40; ++i) make();
+    auto topmost = [&](POINT p) {
+        for (auto w = stack.rbegin(); w != stack.rend(); ++w) {
+            const RECT r = window_rect(*w);
+            if (IsWindowVisible(*w) && p.x >= r.left && p.x < r.right && p.y >= r.top &&
+                p.y < r.bottom)
+                return *w;
+        }
+        return GetDesktopWindow();
+    };
+    for (int step = 0; step < 600; ++step) {
+        const size_t i = static_cast<size_t>(next(static_cast<int>(stack.size())));
+        const HWND w = stack[i];
+        switch (next(6)) {
+        case 0:
+            MoveWindow(w, where(), where(), size(), size(), FALSE);
+            break;
+        case 1:
+            ShowWindow(w, IsWindowVisible(w) ? SW_HIDE : SW_SHOW);
+            break;
+        case 2:
+            BringWindowToTop(w);
+            stack.erase(stack.begin() + static_cast<long>(i));
+            stack.push_back(w);
+            break;
+        case 3: // directly below another, mostly the bottom one
+        case 5: {
+            const HWND under =
+                next(4) ? stack.front()
+                        : stack[static_cast<size_t>(next(static_cast<int>(stack.size())))];
+            if (under == w) break;
+            ASSERT_TRUE(SetWindowPos(w, under, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+            stack.erase(stack.begin() + static_cast<long>(i));
+            stack.insert(std::find(stack.begin(), stack.end(), under), w);
+            break;
+        }
+        case 4:
+            DestroyWindow(w);
+            stack.erase(stack.begin() + static_cast<long>(i));
+            make();
+            break;
+        }
+        for (int16_t y = -20; y < 520; y += 23)
+            for (int16_t x = -20; x < 680; x += 29) {
+                const POINT p{x, y};
+                ASSERT_EQ(WindowFromPoint(p), topmost(p))
+                    << "step " << step << " at " << x << "," << y;
+                ASSERT_EQ(WindowFromPoint(p), topmost(p)) << "step " << step << ", asked again";
+            }
     }
 }
 

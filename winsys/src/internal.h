@@ -132,6 +132,19 @@ struct Window {
     uint8_t destroying = 0; // 1 while being destroyed, 2 once told with WM_DESTROY
     bool foreign = false;   // another application's, named by the driver's foreign_id
     uint64_t foreign_id = 0;
+    uint64_t order = 0; // stacking key among its siblings, higher above; kept by window.cpp
+    // hittest.cpp: a shown top-level window is filed for hit tests under this box.
+    bool filed = false;
+    Box filed_box{};
+    // damage.cpp: how a driver that gives the host's top-level windows real ones
+    // last heard of this one, and whether it may have to hear again.
+    struct Told {
+        bool shown = false;
+        bool pending = false;
+        Box rect{};
+        HWND above = 0;
+        std::string title;
+    } told;
 };
 
 // Gives a deferred surface its pixels, all blank; false when out of memory.
