@@ -45,8 +45,8 @@ struct Index {
     std::set<Window*, ByOrder> shown; // bottom first
     std::unordered_map<uint64_t, std::vector<Filed>> cells;
     int per_level[kLevels] = {};
-    // False once memory ran out while filing: hit tests walk the desktop's
-    // children instead, until a fresh desktop.
+    // False once memory ran out while filing: hit tests and composing walk the
+    // desktop's children instead, until a fresh desktop.
     bool whole = true;
 };
 Immortal<Index> index_state;
@@ -277,6 +277,42 @@ void index_unfile(Window* w) {
 
 void index_reset() {
     ix() = Index{};
+}
+
+bool shown_over(const Box& box, std::vector<Window*>& out) {
+    Index& x = ix();
+    out.clear();
+    if (!x.whole) return false;
+    if (box.empty()) return true;
+    // A box of more cells than there are windows reads them all instead.
+    size_t cells = 0;
+    for (int k = 0; k < kLevels; ++k)
+        if (x.per_level[k] != 0)
+            cells += static_cast<size_t>(cell_of(box.right - 1, k) - cell_of(box.left, k) + 1) *
+                     static_cast<size_t>(cell_of(box.bottom - 1, k) - cell_of(box.top, k) + 1);
+    const bool listed = failing_with(false, [&] {
+        if (cells >= x.shown.size()) {
+            for (Window* w : x.shown)
+                if (overlaps(w->rect, box)) out.push_back(w);
+            return true;
+        }
+        for (int k = 0; k < kLevels; ++k) {
+            if (x.per_level[k] == 0) continue;
+            for (int cx = cell_of(box.left, k); cx <= cell_of(box.right - 1, k); ++cx)
+                for (int cy = cell_of(box.top, k); cy <= cell_of(box.bottom - 1, k); ++cy) {
+                    auto found = x.cells.find(cell_key(k, cx, cy));
+                    if (found == x.cells.end()) continue;
+                    for (const Filed& f : found->second)
+                        if (overlaps(f.box, box)) out.push_back(f.window);
+                }
+        }
+        // A window lies in up to four cells.
+        std::sort(out.begin(), out.end(), ByOrder{});
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return true;
+    });
+    if (!listed) out.clear();
+    return listed;
 }
 
 Window* shown_above(const Window* w) {

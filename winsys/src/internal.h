@@ -156,6 +156,10 @@ int16_t frame_width(DWORD style);
 int16_t caption_height(DWORD style);
 Box window_box(const Window* w); // on the screen
 Box client_box(const Window* w); // on the screen; empty when the frame leaves none
+// The shown top-level windows whose boxes overlap `box`, bottom first, at a
+// cost that follows them rather than every window; false, with `out` empty,
+// when memory ran out and the index cannot tell.
+bool shown_over(const Box& box, std::vector<Window*>& out);
 // Visits the desktop, then each visible top-level window bottom to top, each
 // followed by its visible children, recursively: the order in which to paint.
 template <class F> void visit_shown(Window* w, F& visit) {
