@@ -36,6 +36,16 @@ struct Filed {
     Window* window;
 };
 
+} // namespace
+
+// A cell of the index: its windows, topmost first.
+struct IndexCell {
+    uint64_t key = 0;
+    std::vector<Filed> list;
+};
+
+namespace {
+
 struct ByOrder {
     using is_transparent = void;
     bool operator()(const Window* a, const Window* b) const { return a->order < b->order; }
@@ -43,7 +53,7 @@ struct ByOrder {
 
 struct Index {
     std::set<Window*, ByOrder> shown; // bottom first
-    std::unordered_map<uint64_t, std::vector<Filed>> cells;
+    std::unordered_map<uint64_t, IndexCell> cells;
     int per_level[kLevels] = {};
     // False once memory ran out while filing: hit tests and composing walk the
     // desktop's children instead, until a fresh desktop.
@@ -91,7 +101,7 @@ Window* top_at(POINT p) {
         if (x.per_level[k] == 0) continue;
         auto found = x.cells.find(cell_key(k, cell_of(p.x, k), cell_of(p.y, k)));
         if (found == x.cells.end()) continue;
-        for (const Filed& f : found->second)
+        for (const Filed& f : found->second.list)
             if (f.box.contains(p)) {
                 if (!top || f.window->order > top->order) top = f.window;
                 break;
@@ -112,7 +122,7 @@ bool clear_above(const Window* w, POINT p, Box& region) {
         if (x.per_level[k] == 0) continue;
         auto found = x.cells.find(cell_key(k, cell_of(p.x, k), cell_of(p.y, k)));
         if (found == x.cells.end()) continue;
-        const auto& list = found->second;
+        const auto& list = found->second.list;
         for (auto f = list.begin(), end = above_end(list, w); f != end; ++f)
             if (overlaps(f->box, region)) return false;
     }
@@ -242,37 +252,79 @@ Located locate(POINT p) {
     return at;
 }
 
+namespace {
+
+// The same cells for both boxes, non-empty: a move within them rewrites the
+// box where it is filed.
+bool same_cells(const Box& a, const Box& b) {
+    if (a.empty() || b.empty()) return false;
+    const int k = level_of(a);
+    return k == level_of(b) && cell_of(a.left, k) == cell_of(b.left, k) &&
+           cell_of(a.right - 1, k) == cell_of(b.right - 1, k) &&
+           cell_of(a.top, k) == cell_of(b.top, k) &&
+           cell_of(a.bottom - 1, k) == cell_of(b.bottom - 1, k);
+}
+
+// Files w's box in its cells; false when memory ran out on the way.
+bool grid_add(Window* w) {
+    Index& x = ix();
+    w->filed_box = w->rect;
+    if (w->rect.empty()) return true;
+    ++x.per_level[level_of(w->rect)];
+    return failing_with(false, [&] {
+        size_t n = 0;
+        each_cell(w->rect, [&](uint64_t key) {
+            IndexCell& cell = x.cells[key];
+            cell.key = key;
+            cell.list.insert(above_end(cell.list, w), Filed{w->rect, w});
+            w->filed_in[n++] = &cell;
+        });
+        return true;
+    });
+}
+
+void grid_remove(Window* w) {
+    Index& x = ix();
+    if (!w->filed_box.empty()) --x.per_level[level_of(w->filed_box)];
+    for (IndexCell*& cell : w->filed_in) {
+        if (!cell) continue;
+        std::erase_if(cell->list, [w](const Filed& f) { return f.window == w; });
+        if (cell->list.empty()) x.cells.erase(cell->key);
+        cell = nullptr;
+    }
+}
+
+} // namespace
+
 void index_file(Window* w) {
     if (w->filed || !w->visible || !w->tree_parent || w->tree_parent->tree_parent) return;
     Index& x = ix();
     w->filed = true;
-    w->filed_box = w->rect;
-    if (!w->rect.empty()) ++x.per_level[level_of(w->rect)];
-    const bool made = failing_with(false, [&] {
-        x.shown.insert(w);
-        if (!w->rect.empty())
-            each_cell(w->rect, [&](uint64_t key) {
-                auto& list = x.cells[key];
-                list.insert(above_end(list, w), Filed{w->rect, w});
-            });
-        return true;
-    });
-    if (!made) x.whole = false;
+    const bool shown = failing_with(false, [&] { return x.shown.insert(w).second; });
+    if (!grid_add(w) || !shown) x.whole = false;
 }
 
 void index_unfile(Window* w) {
     if (!w->filed) return;
-    Index& x = ix();
     w->filed = false;
-    x.shown.erase(w);
-    if (w->filed_box.empty()) return;
-    each_cell(w->filed_box, [&](uint64_t key) {
-        auto found = x.cells.find(key);
-        if (found == x.cells.end()) return;
-        std::erase_if(found->second, [w](const Filed& f) { return f.window == w; });
-        if (found->second.empty()) x.cells.erase(found);
-    });
-    --x.per_level[level_of(w->filed_box)];
+    ix().shown.erase(w);
+    grid_remove(w);
+}
+
+void index_moved(Window* w) {
+    if (!w->filed) return;
+    if (!same_cells(w->filed_box, w->rect)) {
+        grid_remove(w);
+        if (!grid_add(w)) ix().whole = false;
+        return;
+    }
+    for (IndexCell* cell : w->filed_in) {
+        if (!cell) continue;
+        auto& list = cell->list;
+        const auto at = list.begin() + (above_end(list, w) - list.begin());
+        if (at != list.end() && at->window == w) at->box = w->rect;
+    }
+    w->filed_box = w->rect;
 }
 
 void index_reset() {
@@ -302,7 +354,7 @@ bool shown_over(const Box& box, std::vector<Window*>& out) {
                 for (int cy = cell_of(box.top, k); cy <= cell_of(box.bottom - 1, k); ++cy) {
                     auto found = x.cells.find(cell_key(k, cx, cy));
                     if (found == x.cells.end()) continue;
-                    for (const Filed& f : found->second)
+                    for (const Filed& f : found->second.list)
                         if (overlaps(f.box, box)) out.push_back(f.window);
                 }
         }

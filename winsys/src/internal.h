@@ -133,9 +133,11 @@ struct Window {
     bool foreign = false;   // another application's, named by the driver's foreign_id
     uint64_t foreign_id = 0;
     uint64_t order = 0; // stacking key among its siblings, higher above; kept by window.cpp
-    // hittest.cpp: a shown top-level window is filed for hit tests under this box.
+    // hittest.cpp: a shown top-level window is filed for hit tests under this
+    // box, in these cells of its index.
     bool filed = false;
     Box filed_box{};
+    struct IndexCell* filed_in[4] = {};
     // damage.cpp: how a driver that gives the host's top-level windows real ones
     // last heard of this one, and whether it may have to hear again.
     struct Told {

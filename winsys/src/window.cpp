@@ -135,13 +135,18 @@ void place(Window* w, int x, int y, int width, int height) {
 }
 
 // A change to where or whether w shows, between the damage and reports of how
-// it showed and of how it shows now, with the index filing it anew.
-template <class F> void reshow(Window* w, F&& change) {
+// it showed and of how it shows now, with the index following it.  Only a
+// move keeps its place in the stacking and among the shown windows.
+enum class Refile : bool { InPlace, Anew };
+template <class F> void reshow(Window* w, Refile kind, F&& change) {
     if (driver_live) damage_window(w);
-    index_unfile(w);
+    if (kind == Refile::Anew) index_unfile(w);
     change();
     geometry_changed();
-    index_file(w);
+    if (kind == Refile::Anew)
+        index_file(w);
+    else
+        index_moved(w);
     if (driver_live) damage_window(w);
 }
 
@@ -278,12 +283,12 @@ bool window_shown(const Window* w) {
 
 void window_place(Window* w, const Box& rect) {
     if (w->rect == rect) return;
-    reshow(w, [&] { w->rect = rect; });
+    reshow(w, Refile::InPlace, [&] { w->rect = rect; });
 }
 
 void window_set_visible(Window* w, bool on) {
     if (w->visible == on) return;
-    reshow(w, [&] {
+    reshow(w, Refile::Anew, [&] {
         w->visible = on;
         if (on)
             w->style |= WS_VISIBLE;
@@ -298,7 +303,7 @@ void window_stack(Window* w, Window* below) {
     const bool linked = at != siblings.end();
     if (linked && (at == siblings.begin() ? nullptr : *(at - 1)) == below) return;
     const size_t from = static_cast<size_t>(at - siblings.begin());
-    reshow(w, [&] {
+    reshow(w, Refile::Anew, [&] {
         if (linked) siblings.erase(at);
         size_t to = 0;
         if (below) {
@@ -313,7 +318,7 @@ void window_stack(Window* w, Window* below) {
 
 void window_unstack(Window* w) {
     if (!w->tree_parent) return;
-    reshow(w, [&] {
+    reshow(w, Refile::Anew, [&] {
         auto& siblings = w->tree_parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
         w->tree_parent = nullptr;

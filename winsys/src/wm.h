@@ -41,10 +41,12 @@ Located locate(POINT screen); // the window and its hit code, with its client or
 // desktop: the desktop itself); locate() when its rectangle does not hold it.
 Located locate_within(Window* top, POINT screen);
 // Where the shown top-level windows lie, for hit tests and for what stacks next
-// to what.  window.cpp takes a top-level window out before any change to it
-// and files it again after, so the index never holds a stale box or key.
+// to what.  window.cpp takes a top-level window out before any change to its
+// stacking or visibility and files it again after, and tells it of every move,
+// so the index never holds a stale box or key.
 void index_file(Window* w); // kept only while it is a shown top-level window
 void index_unfile(Window* w);
+void index_moved(Window* w); // after a change to its rectangle alone
 void index_reset();
 // The shown top-level windows directly above and below where w stacks, w
 // itself aside; null when there is none.
