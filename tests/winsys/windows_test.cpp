@@ -384,8 +384,11 @@ void paint_in_colour(HWND hwnd) {
 // test keeps itself, after every change of a long run: windows from empty to
 // larger than the screen, moved, shown, hidden, raised, put at the bottom or
 // under another, destroyed and made anew.  The screen shows that window's
-// colour there, pixel by pixel and in a capture of the whole.
-TEST_F(Windows, HitTestsAndTheScreenAgreeWithTheStackingAfterEveryChange) {
+// colour there, pixel by pixel and in a capture of the whole.  A few windows
+// and many, which are found in different ways.
+class Stacking : public host::Desktop, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Stacking, HitTestsAndTheScreenAgreeWithItAfterEveryChange) {
     uint32_t seed = 7;
     auto next = [&](int n) {
         seed = seed * 1103515245u + 12345u;
@@ -403,7 +406,7 @@ TEST_F(Windows, HitTestsAndTheScreenAgreeWithTheStackingAfterEveryChange) {
             host::recorder_window("", WS_POPUP | shown, where(), where(), size(), size()));
         paint_in_colour(stack.back());
     };
-    for (int i = 0; i < 40; ++i) make();
+    for (int i = 0; i < GetParam(); ++i) make();
     const HWND desktop = GetDesktopWindow();
     const uint32_t desktop_rgb = wsim_client_pixel(desktop, 0, 0);
     auto topmost = [&](POINT p) {
@@ -467,6 +470,8 @@ TEST_F(Windows, HitTestsAndTheScreenAgreeWithTheStackingAfterEveryChange) {
         wsim_free_image(&screen);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, Stacking, ::testing::Values(10, 40));
 
 } // namespace
 

@@ -93,9 +93,17 @@ std::vector<Filed>::const_iterator above_end(const std::vector<Filed>& list, con
                                 [w](const Filed& f) { return f.window->order > w->order; });
 }
 
+// So few shown windows are read one by one, which is quicker than their cells.
+constexpr size_t kFew = 16;
+
 // The topmost shown top-level window whose box holds p.
 Window* top_at(POINT p) {
     Index& x = ix();
+    if (x.shown.size() <= kFew) {
+        for (auto w = x.shown.rbegin(); w != x.shown.rend(); ++w)
+            if ((*w)->rect.contains(p)) return *w;
+        return nullptr;
+    }
     Window* top = nullptr;
     for (int k = 0; k < kLevels; ++k) {
         if (x.per_level[k] == 0) continue;
@@ -110,11 +118,15 @@ Window* top_at(POINT p) {
     return top;
 }
 
-// Cuts `region` (around p) to p's cell of level 0 and answers whether no shown
-// top-level window above w overlaps what is left: any that did would be filed
-// in a cell around p at its level.
+// Whether no shown top-level window above w overlaps `region` (around p).
+// When a few windows above do not settle it, the region is cut to p's cell of
+// level 0: any window that overlaps what is left is filed in a cell around p.
 bool clear_above(const Window* w, POINT p, Box& region) {
     Index& x = ix();
+    auto above = x.shown.upper_bound(w);
+    for (size_t n = 0; above != x.shown.end() && n < kFew && !overlaps((*above)->rect, region); ++n)
+        ++above;
+    if (above == x.shown.end()) return true;
     const int left = (cell_of(p.x, 0) << kCellShift) - kOrigin;
     const int top = (cell_of(p.y, 0) << kCellShift) - kOrigin;
     region = intersect(region, Box{left, top, left + kCell, top + kCell});
