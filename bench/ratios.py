@@ -36,8 +36,9 @@ HOOK_FLOOR_LONG = ("minus", "BM_MoveThroughLoopFloorHookLongSteps", "BM_MoveThro
 #   slower:  measured time / baseline time, at most target
 #   faster:  baseline time / measured time (throughput ratio), at least target
 #   flat:    measured per-unit cost / baseline per-unit cost, within target either way
-# A measured or baseline entry is a benchmark name, or ("minus", a, b, units):
-# (time of a - time of b) / units, the cost that a adds over b per unit.
+# A measured or baseline entry is a benchmark name, ("minus", a, b, units):
+# (time of a - time of b) / units, the cost that a adds over b per unit, or
+# ("budget", ns): a fixed time, for a target given as one.
 FIGURES = [
     ("1", "what the hook adds per move vs hook call+SendMessage", "slower",
      HOOK_ADDS, HOOK_FLOOR, 1.3),
@@ -114,6 +115,17 @@ FIGURES += [
     ("21", "the host's start to ready among 10,000 windows vs 1.5 s", "slower",
      "BM_CrowdDemoStart/ready:1" + START, "BM_OneAndAHalfSeconds" + IDLE, 1.0, "ms"),
 ]
+# A desktop of 10,000 other applications' windows, as the probe driver reports
+# them, against none; the hit test's target is a time, a tenth of a step report.
+HIT_TEST_BUDGET = ("budget", 6000.0)
+FIGURES += [
+    ("22", "empty PeekMessage, 10,000 other windows vs none", "slower",
+     "BM_EmptyPoll/windows:10000", "BM_EmptyPoll/windows:0", 1.5),
+    ("23", "hit-tested move over 10,000 other windows vs 6 us", "slower",
+     "BM_HitTestedMove/windows:10000", HIT_TEST_BUDGET, 1.0),
+    ("23", "the same, right after one of them moved", "slower",
+     "BM_HitTestedMoveAfterChange/windows:10000", HIT_TEST_BUDGET, 1.0),
+]
 # The owner check at every entry and the trace branch, off, against a build without them.
 FIGURES.append(("16", "SendMessage vs a build without entry checks or trace", "slower",
                 "BM_EntrySendMessage", "BM_BareSendMessage", 1.35))
@@ -171,12 +183,16 @@ def load(paths):
 
 def names(entry):
     """The benchmark names that an entry reads."""
-    return {entry} if isinstance(entry, str) else {entry[1], entry[2]}
+    if isinstance(entry, str):
+        return {entry}
+    return set() if entry[0] == "budget" else {entry[1], entry[2]}
 
 
 def value(times, entry):
     if isinstance(entry, str):
         return times.get(entry)
+    if entry[0] == "budget":
+        return entry[1]
     _, a, b, units = entry
     if a not in times or b not in times:
         return None

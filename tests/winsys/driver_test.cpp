@@ -203,7 +203,156 @@ INSTANTIATE_TEST_SUITE_P(
                {{20, 20, 120, 100}},
                1},
         // a and b overlap: both places change, and they join in one rectangle.
-        Change{"Raised", [](HWND a, HWND) { BringWindowToTop(a); }, {{20, 20, 160, 140}}, 1}),
+        Change{"Raised", [](HWND a, HWND) { BringWindowToTop(a); }, {{20, 20, 160, 140}}, 1},
+        Change{"Lowered",
+               [](HWND a, HWND b) { SetWindowPos(b, a, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+               {{20, 20, 160, 140}},
+               1},
+        Change{"ShownAgain",
+               [](HWND a, HWND) {
+                   ShowWindow(a, SW_HIDE);
+                   host::pump();
+                   ShowWindow(a, SW_SHOW);
+               },
+               {{20, 20, 120, 100}},
+               1},
+        Change{"Grown",
+               [](HWND a, HWND) { MoveWindow(a, 20, 20, 200, 150, TRUE); },
+               {{20, 20, 220, 170}},
+               1},
+        Change{"Shrunk",
+               [](HWND a, HWND) { MoveWindow(a, 20, 20, 50, 40, FALSE); },
+               {{20, 20, 120, 100}},
+               1},
+        Change{
+            "MovedWhereItIs", [](HWND a, HWND) { MoveWindow(a, 20, 20, 100, 80, FALSE); }, {}, 0},
+        Change{"GivenItsOwnTitle", [](HWND a, HWND) { SetWindowText(a, "a"); }, {}, 0},
+        Change{"RaisedWhereItIs", [](HWND, HWND b) { BringWindowToTop(b); }, {}, 0}),
+    [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
+
+// A child's changes show inside its parent: c and d are children of one
+// captioned parent at (100, 100), whose client area starts at (101, 119).
+class ChildChanges : public OnProbe, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(ChildChanges, PresentWhatTheChildCovered) {
+    const Change& c = GetParam();
+    HWND parent = host::recorder_window("p", WS_CAPTION | WS_VISIBLE, 100, 100, 200, 150);
+    HWND child = host::recorder_window("c", WS_CHILD | WS_CAPTION | WS_VISIBLE, 10, 10, 50, 40,
+                                       parent); // (111, 129)-(161, 169)
+    HWND sibling = host::recorder_window("d", WS_CHILD | WS_VISIBLE, 30, 20, 50, 40,
+                                         parent); // (131, 139)-(181, 179)
+    presented();
+    c.change(child, sibling);
+    std::vector<RECT> rects = presented();
+    ASSERT_EQ(static_cast<int>(rects.size()), c.count) << text(rects);
+    for (int i = 0; i < c.count; ++i) {
+        bool found = false;
+        for (const RECT& r : rects) found = found || same(r, c.where[i]);
+        EXPECT_TRUE(found) << "missing " << text({c.where[i]}) << " in " << text(rects);
+    }
+    expect_presented_as_screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, ChildChanges,
+    ::testing::Values(
+        Change{"Moved",
+               [](HWND c, HWND) { MoveWindow(c, 100, 80, 50, 40, FALSE); },
+               {{111, 129, 161, 169}, {201, 199, 251, 239}},
+               2},
+        Change{"Hidden", [](HWND c, HWND) { ShowWindow(c, SW_HIDE); }, {{111, 129, 161, 169}}, 1},
+        Change{"Destroyed", [](HWND c, HWND) { DestroyWindow(c); }, {{111, 129, 161, 169}}, 1},
+        Change{"Retitled", [](HWND c, HWND) { SetWindowText(c, "cc"); }, {{111, 129, 161, 169}}, 1},
+        Change{"Raised", [](HWND c, HWND) { BringWindowToTop(c); }, {{111, 129, 181, 179}}, 1},
+        Change{"ParentMoved",
+               [](HWND c, HWND) { MoveWindow(GetParent(c), 350, 250, 200, 150, FALSE); },
+               {{100, 100, 300, 250}, {350, 250, 550, 400}},
+               2},
+        Change{"ShownUnderAHiddenParent",
+               [](HWND c, HWND) {
+                   ShowWindow(GetParent(c), SW_HIDE);
+                   host::pump();
+                   ShowWindow(c, SW_HIDE);
+                   ShowWindow(c, SW_SHOW);
+                   MoveWindow(c, 0, 0, 10, 10, FALSE);
+               },
+               {},
+               0}),
+    [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
+
+// Another application's window f, at (60, 60)-(160, 140) above the host's a at
+// (20, 20)-(120, 100): the driver's reports of it change the screen too.
+class ForeignChanges : public OnProbe, public ::testing::WithParamInterface<Change> {};
+
+HWND foreign_window(RECT rect, BOOL visible, HWND above) {
+    const WsForeignWindow fw{0x4242, "Other", "other", rect, visible, above};
+    return probe_driver().core->foreign_created(&fw);
+}
+
+TEST_P(ForeignChanges, PresentWhatTheWindowCovered) {
+    const Change& c = GetParam();
+    HWND a = host::recorder_window("a", WS_CAPTION | WS_VISIBLE, 20, 20, 100, 80);
+    HWND f = foreign_window(RECT{60, 60, 160, 140}, TRUE, a);
+    ASSERT_NE(f, 0);
+    presented();
+    c.change(a, f);
+    std::vector<RECT> rects = presented();
+    ASSERT_EQ(static_cast<int>(rects.size()), c.count) << text(rects);
+    for (int i = 0; i < c.count; ++i) {
+        bool found = false;
+        for (const RECT& r : rects) found = found || same(r, c.where[i]);
+        EXPECT_TRUE(found) << "missing " << text({c.where[i]}) << " in " << text(rects);
+    }
+    expect_presented_as_screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, ForeignChanges,
+    ::testing::Values(Change{"Moved",
+                             [](HWND, HWND f) {
+                                 const RECT to{300, 200, 400, 280};
+                                 probe_driver().core->foreign_moved(f, &to);
+                             },
+                             {{60, 60, 160, 140}, {300, 200, 400, 280}},
+                             2},
+                      Change{"Hidden",
+                             [](HWND, HWND f) { probe_driver().core->foreign_shown(f, FALSE); },
+                             {{60, 60, 160, 140}},
+                             1},
+                      Change{"ShownAgain",
+                             [](HWND, HWND f) {
+                                 probe_driver().core->foreign_shown(f, FALSE);
+                                 host::pump();
+                                 probe_driver().core->foreign_shown(f, TRUE);
+                             },
+                             {{60, 60, 160, 140}},
+                             1},
+                      Change{"Destroyed",
+                             [](HWND, HWND f) { probe_driver().core->foreign_destroyed(f); },
+                             {{60, 60, 160, 140}},
+                             1},
+                      Change{"Created",
+                             [](HWND, HWND f) {
+                                 foreign_window(RECT{400, 300, 500, 380}, TRUE, f);
+                             },
+                             {{400, 300, 500, 380}},
+                             1},
+                      Change{"CreatedHidden",
+                             [](HWND, HWND f) {
+                                 foreign_window(RECT{400, 300, 500, 380}, FALSE, f);
+                             },
+                             {},
+                             0},
+                      // Below a, which it overlaps: both places change.
+                      Change{"Lowered",
+                             [](HWND, HWND f) { probe_driver().core->foreign_restacked(f, 0); },
+                             {{20, 20, 160, 140}},
+                             1},
+                      Change{
+                          "Renamed",
+                          [](HWND, HWND f) { probe_driver().core->foreign_renamed(f, "renamed"); },
+                          {},
+                          0}),
     [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
 
 // A driver that gives each top-level window a real one hears of each as it
@@ -237,6 +386,132 @@ TEST_F(OnProbe, TopLevelWindowsAreToldToTheDriverAsTheyChange) {
         EXPECT_EQ(probe_driver().windows, steps[i].told) << "step " << i;
     }
 }
+
+// What the driver hears after one change, from a and b (the host's, captioned)
+// with another application's f between them and a child c of a's:
+// a (20,20)-(120,100) above 0, f (300,200)-(400,280), b (60,60)-(160,140) above f.
+struct Stack {
+    HWND a = 0, b = 0, c = 0, f = 0;
+    HWND g = 0; // a window a change makes
+};
+
+struct Told {
+    const char* name;
+    void (*change)(Stack& s);
+    std::vector<std::string> told; // {a}, {b}, {f} and {g} stand for the handles
+};
+
+void PrintTo(const Told& t, std::ostream* os) {
+    *os << t.name;
+}
+
+class DriverReports : public OnProbe, public ::testing::WithParamInterface<Told> {};
+
+TEST_P(DriverReports, FollowEachChange) {
+    const Told& t = GetParam();
+    Stack s;
+    s.a = host::recorder_window("a", WS_CAPTION | WS_VISIBLE, 20, 20, 100, 80);
+    s.c = host::recorder_window("c", WS_CHILD | WS_CAPTION | WS_VISIBLE, 5, 5, 20, 20, s.a);
+    s.f = foreign_window(RECT{300, 200, 400, 280}, TRUE, s.a);
+    s.b = host::recorder_window("b", WS_CAPTION | WS_VISIBLE, 60, 60, 100, 80);
+    ASSERT_NE(s.f, 0);
+    presented();
+    probe_driver().windows.clear();
+    t.change(s);
+    presented();
+    std::vector<std::string> expected;
+    for (std::string line : t.told) {
+        for (auto [name, hwnd] : {std::pair{"{a}", s.a}, {"{b}", s.b}, {"{f}", s.f}, {"{g}", s.g}})
+            for (size_t at; (at = line.find(name)) != std::string::npos;)
+                line.replace(at, 3, std::to_string(hwnd));
+        expected.push_back(line);
+    }
+    EXPECT_EQ(probe_driver().windows, expected);
+}
+
+const RECT kAway{500, 400, 560, 440};
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DriverReports,
+    ::testing::Values(
+        Told{"MovedAndResized",
+             [](Stack& s) { MoveWindow(s.a, 30, 40, 120, 90, FALSE); },
+             {"a {a} (30,40)-(150,130) above 0"}},
+        Told{"MovedAndBack",
+             [](Stack& s) {
+                 MoveWindow(s.a, 30, 40, 100, 80, FALSE);
+                 MoveWindow(s.a, 20, 20, 100, 80, FALSE);
+             },
+             {}},
+        Told{"Raised",
+             [](Stack& s) { BringWindowToTop(s.a); },
+             {"a {a} (20,20)-(120,100) above {b}"}},
+        Told{"RaisedBySetWindowPos",
+             [](Stack& s) { SetWindowPos(s.a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+             {"a {a} (20,20)-(120,100) above {b}"}},
+        Told{"LoweredBelowAnother",
+             [](Stack& s) { SetWindowPos(s.b, s.a, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+             {"b {b} (60,60)-(160,140) above 0", "a {a} (20,20)-(120,100) above {b}"}},
+        Told{"Hidden", [](Stack& s) { ShowWindow(s.a, SW_HIDE); }, {"a hidden"}},
+        Told{"HiddenAndShownAgain",
+             [](Stack& s) {
+                 ShowWindow(s.a, SW_HIDE);
+                 ShowWindow(s.a, SW_SHOW);
+             },
+             {}},
+        Told{"Renamed",
+             [](Stack& s) { SetWindowText(s.b, "new"); },
+             {"new {b} (60,60)-(160,140) above {f}"}},
+        Told{"GivenItsOwnTitle", [](Stack& s) { SetWindowText(s.b, "b"); }, {}},
+        Told{"ChildChanged",
+             [](Stack& s) {
+                 MoveWindow(s.c, 10, 10, 30, 30, FALSE);
+                 SetWindowText(s.c, "x");
+                 BringWindowToTop(s.c);
+                 ShowWindow(s.c, SW_HIDE);
+                 DestroyWindow(s.c);
+             },
+             {}},
+        Told{"Destroyed", [](Stack& s) { DestroyWindow(s.a); }, {"destroyed {a}"}},
+        Told{"GoneTogether",
+             [](Stack& s) {
+                 ShowWindow(s.b, SW_HIDE);
+                 DestroyWindow(s.a);
+             },
+             {"destroyed {a}", "b hidden"}},
+        Told{"Created",
+             [](Stack& s) {
+                 s.g = host::recorder_window("g", WS_POPUP | WS_VISIBLE, 500, 400, 60, 40);
+             },
+             {"g {g} (500,400)-(560,440) above {b}"}},
+        Told{"CreatedHidden",
+             [](Stack& s) { s.g = host::recorder_window("g", WS_POPUP, 500, 400, 60, 40); },
+             {}},
+        // The window under b changes whenever another application's does.
+        Told{"ForeignHidden",
+             [](Stack& s) { probe_driver().core->foreign_shown(s.f, FALSE); },
+             {"b {b} (60,60)-(160,140) above {a}"}},
+        Told{"ForeignDestroyed",
+             [](Stack& s) { probe_driver().core->foreign_destroyed(s.f); },
+             {"b {b} (60,60)-(160,140) above {a}"}},
+        Told{"ForeignMoved", [](Stack& s) { probe_driver().core->foreign_moved(s.f, &kAway); }, {}},
+        Told{"ForeignRaised",
+             [](Stack& s) { probe_driver().core->foreign_restacked(s.f, s.b); },
+             {"b {b} (60,60)-(160,140) above {a}"}},
+        Told{"ForeignLowered",
+             [](Stack& s) { probe_driver().core->foreign_restacked(s.f, 0); },
+             {"a {a} (20,20)-(120,100) above {f}", "b {b} (60,60)-(160,140) above {a}"}},
+        Told{"ForeignCreatedUnder",
+             [](Stack& s) { s.g = foreign_window(kAway, TRUE, s.f); },
+             {"b {b} (60,60)-(160,140) above {g}"}},
+        Told{"HiddenForeignRestacked",
+             [](Stack& s) {
+                 probe_driver().core->foreign_shown(s.f, FALSE);
+                 probe_driver().core->foreign_restacked(s.f, 0);
+                 probe_driver().core->foreign_shown(s.f, TRUE);
+             },
+             {"a {a} (20,20)-(120,100) above {f}", "b {b} (60,60)-(160,140) above {a}"}}),
+    [](const ::testing::TestParamInfo<Told>& p) { return std::string(p.param.name); });
 
 TEST_F(OnProbe, AWindowPlacedByTheDriverTakesThatRectangle) {
     HWND w = host::recorder_window("w", WS_CAPTION | WS_VISIBLE, 20, 20, 100, 80);

@@ -1,6 +1,7 @@
 // Windows: classes, the tree, geometry, z-order, visibility, text, destruction.
 #include "host.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -362,6 +363,115 @@ TEST_F(Windows, HitTestsFollowEveryChangeOfTheTree) {
         EXPECT_EQ(WindowFromPoint(p), s.expected()) << s.what << ", asked again";
     }
 }
+
+// Each window's colour, unlike the desktop's, white and any other window's.
+uint32_t colour_of(HWND hwnd) {
+    return 0x100000u | hwnd;
+}
+
+void paint_in_colour(HWND hwnd) {
+    const uint32_t rgb = colour_of(hwnd);
+    HDC dc = GetDC(hwnd);
+    HBRUSH brush = CreateSolidBrush(RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    RECT all{0, 0, 2000, 2000};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(hwnd, dc);
+}
+
+// The topmost shown window at each point of a grid over the screen and past
+// its edges, worked out from the rectangles, the visibility and a stacking the
+// test keeps itself, after every change of a long run: windows from empty to
+// larger than the screen, moved, shown, hidden, raised, put at the bottom or
+// under another, destroyed and made anew.  The screen shows that window's
+// colour there, pixel by pixel and in a capture of the whole.  A few windows
+// and many, which are found in different ways.
+class Stacking : public host::Desktop, public ::testing::WithParamInterface<int> {};
+
+TEST_P(Stacking, HitTestsAndTheScreenAgreeWithItAfterEveryChange) {
+    uint32_t seed = 7;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    auto size = [&] {
+        const int kinds[] = {0, 8, 40, 70, 130, 300, 900};
+        return static_cast<int16_t>(kinds[next(7)] + next(30));
+    };
+    auto where = [&] { return static_cast<int16_t>(next(1000) - 300); };
+    std::vector<HWND> stack; // bottom first
+    auto make = [&] {
+        const DWORD shown = next(4) ? WS_VISIBLE : 0;
+        stack.push_back(
+            host::recorder_window("", WS_POPUP | shown, where(), where(), size(), size()));
+        paint_in_colour(stack.back());
+    };
+    for (int i = 0; i < GetParam(); ++i) make();
+    const HWND desktop = GetDesktopWindow();
+    const uint32_t desktop_rgb = wsim_client_pixel(desktop, 0, 0);
+    auto topmost = [&](POINT p) {
+        for (auto w = stack.rbegin(); w != stack.rend(); ++w) {
+            const RECT r = window_rect(*w);
+            if (IsWindowVisible(*w) && p.x >= r.left && p.x < r.right && p.y >= r.top &&
+                p.y < r.bottom)
+                return *w;
+        }
+        return desktop;
+    };
+    for (int step = 0; step < 600; ++step) {
+        const size_t i = static_cast<size_t>(next(static_cast<int>(stack.size())));
+        const HWND w = stack[i];
+        switch (next(6)) {
+        case 0:
+            MoveWindow(w, where(), where(), size(), size(), FALSE);
+            paint_in_colour(w);
+            break;
+        case 1:
+            ShowWindow(w, IsWindowVisible(w) ? SW_HIDE : SW_SHOW);
+            break;
+        case 2:
+            BringWindowToTop(w);
+            stack.erase(stack.begin() + static_cast<long>(i));
+            stack.push_back(w);
+            break;
+        case 3: // directly below another, mostly the bottom one
+        case 5: {
+            const HWND under =
+                next(4) ? stack.front()
+                        : stack[static_cast<size_t>(next(static_cast<int>(stack.size())))];
+            if (under == w) break;
+            ASSERT_TRUE(SetWindowPos(w, under, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+            stack.erase(stack.begin() + static_cast<long>(i));
+            stack.insert(std::find(stack.begin(), stack.end(), under), w);
+            break;
+        }
+        case 4:
+            DestroyWindow(w);
+            stack.erase(stack.begin() + static_cast<long>(i));
+            make();
+            break;
+        }
+        WsimImage screen = step % 10 == 0 ? wsim_capture_screen() : WsimImage{};
+        for (int16_t y = -20; y < 520; y += 23)
+            for (int16_t x = -20; x < 680; x += 29) {
+                const POINT p{x, y};
+                const HWND top = topmost(p);
+                ASSERT_EQ(WindowFromPoint(p), top) << "step " << step << " at " << x << "," << y;
+                ASSERT_EQ(WindowFromPoint(p), top) << "step " << step << ", asked again";
+                if (x < 0 || y < 0 || x >= 640 || y >= 480) continue;
+                const uint32_t rgb = top == desktop ? desktop_rgb : colour_of(top);
+                ASSERT_EQ(wsim_screen_pixel(x, y), rgb)
+                    << "step " << step << " at " << x << "," << y;
+                if (screen.pixels) {
+                    ASSERT_EQ(screen.pixels[y * 640 + x], rgb)
+                        << "step " << step << " at " << x << "," << y << ", captured";
+                }
+            }
+        wsim_free_image(&screen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Stacking, ::testing::Values(10, 40));
 
 } // namespace
 

@@ -96,6 +96,16 @@ void paint_window(const Canvas& canvas, Window* w) {
 // Paints everything visible in z-order; with a target, stops above it and its
 // descendants.  False when the target is not on the screen.
 bool compose(const Canvas& canvas, const Window* target) {
+    // An area of the screen needs only the top-level windows over it.
+    std::vector<Window*> over;
+    const Box area{canvas.left, canvas.top, canvas.left + canvas.pixmap.width,
+                   canvas.top + canvas.pixmap.height};
+    if (!target && shown_over(area, over)) {
+        auto paint = [&](Window* w) { paint_window(canvas, w); };
+        paint(desktop());
+        for (Window* top : over) visit_shown(top, paint);
+        return true;
+    }
     bool seen = false;
     bool done = false;
     for_each_visible_window([&](Window* w) {

@@ -4,14 +4,18 @@
 // |---------------------------------------------|-------------------------------------------|
 // | windows paint onto the screen as they draw  | a display context damages its window's    |
 // |                                             | client area when it is given back         |
-// | moves, stacking and titles repaint frames   | found at present time by comparing every  |
-// |                                             | shown window with how it last showed      |
+// | moves, stacking and titles repaint frames   | each change damages where the window was  |
+// |                                             | and where it is; a restack damages too    |
+// |                                             | the windows it passed and overlaps        |
 // | the screen is always there                  | the driver gets only the rectangles that  |
 // |                                             | changed, composed from a copy of the      |
 // |                                             | screen kept for it                        |
 //
 // Nothing here runs under the headless driver: its screen is composed only when
-// a capture asks.  A desktop where nothing changes presents nothing.
+// a capture asks.  A desktop where nothing changes presents nothing, and an
+// empty poll costs the same whatever the number of windows: what the driver is
+// told of the host's top-level windows is kept per window that changed and
+// compared at present time with what it last heard.
 #include "seam.h"
 #include "wm.h"
 
@@ -24,22 +28,14 @@ namespace {
 constexpr size_t kMaxBoxes = 8;
 constexpr DWORD kFrameInterval = 16; // ms between presents while input keeps coming
 
-// A window as it last showed.
-struct Shown {
-    uint32_t serial = 0;
-    Box rect;
-    std::string title; // as its caption shows it
-    // Top-level windows, for a driver that gives each a real window.
-    HWND hwnd = 0;
-    bool top_level = false;
-    HWND above = 0; // the shown top-level window under it
-    std::string name;
-};
-
 struct DamageState {
     std::vector<Box> boxes; // disjoint, inside the screen
-    std::vector<Shown> shown;
-    std::vector<Shown> now; // scratch, kept for its capacity
+    // For a driver that gives each of the host's top-level windows a real one:
+    // those whose report may have changed since it was last told (handle and
+    // serial), and those destroyed after it heard they showed (stacking key
+    // and handle).
+    std::vector<std::pair<HWND, uint32_t>> pending;
+    std::vector<std::pair<uint64_t, HWND>> destroyed;
     std::vector<uint32_t> frame;
     int width = 0, height = 0;
     DWORD last_present = 0;
@@ -87,98 +83,74 @@ void add(std::vector<Box>& boxes, Box box) {
     add(boxes, joined);
 }
 
-void damage_box(Box box);
-
-const Shown* find_serial(const std::vector<Shown>& list, uint32_t serial) {
-    for (const Shown& x : list)
-        if (x.serial == serial) return &x;
-    return nullptr;
-}
-
-// The host's top-level windows for a driver that shows each as a real one:
-// those gone first (a handle may have been given again since), then every one
-// that appeared, moved, was restacked or renamed.
-void tell_driver(const std::vector<Shown>& before, const std::vector<Shown>& after) {
-    if (!driver_tracks_windows()) return;
-    for (const Shown& was : before) {
-        if (!was.top_level || find_serial(after, was.serial)) continue;
-        if (Window* w = window_live(was.hwnd, was.serial))
-            driver_window_changed(WsDriverWindow{w->handle, rect_of(window_box(w)), FALSE, 0,
-                                                 w->title.c_str(), w->style});
-        else
-            driver_window_destroyed(was.hwnd);
-    }
-    for (const Shown& is : after) {
-        if (!is.top_level) continue;
-        const Shown* was = find_serial(before, is.serial);
-        if (was && was->rect.left == is.rect.left && was->rect.top == is.rect.top &&
-            was->rect.right == is.rect.right && was->rect.bottom == is.rect.bottom &&
-            was->above == is.above && was->name == is.name)
-            continue;
-        const Window* w = window_get(is.hwnd);
-        driver_window_changed(
-            WsDriverWindow{is.hwnd, rect_of(is.rect), TRUE, is.above, is.name.c_str(), w->style});
-    }
-}
-
-// Damages what moved, appeared, disappeared, changed its title or its place in
-// the stacking order since the last present.
-void diff_windows() {
-    DamageState& s = st();
-    s.now.clear();
-    HWND below = 0;
-    for_each_visible_window([&](Window* w) {
-        Shown shown;
-        shown.serial = w->serial;
-        shown.rect = window_box(w);
-        if (caption_height(w->style) > 0) shown.title = w->title;
-        shown.hwnd = w->handle;
-        // Another application's window is the driver's own; it only stacks.
-        shown.top_level = w->tree_parent == desktop() && !w->foreign;
-        if (shown.top_level) {
-            shown.above = below;
-            shown.name = w->title;
-        }
-        if (w->tree_parent == desktop()) below = w->handle;
-        s.now.push_back(std::move(shown));
-    });
-    // Windows in both lists, in each list's order: the stacking among them.
-    size_t i = 0, j = 0;
-    auto find = [](const std::vector<Shown>& list, uint32_t serial) {
-        return std::find_if(list.begin(), list.end(),
-                            [serial](const Shown& x) { return x.serial == serial; });
-    };
-    while (i < s.shown.size() || j < s.now.size()) {
-        if (i < s.shown.size() && find(s.now, s.shown[i].serial) == s.now.end()) {
-            damage_box(s.shown[i++].rect); // gone or hidden
-            continue;
-        }
-        if (j < s.now.size() && find(s.shown, s.now[j].serial) == s.shown.end()) {
-            damage_box(s.now[j++].rect); // new or shown
-            continue;
-        }
-        if (i >= s.shown.size() || j >= s.now.size()) break;
-        const Shown& before = s.shown[i++];
-        const Shown& after = s.now[j++];
-        if (before.serial != after.serial || before.rect.left != after.rect.left ||
-            before.rect.top != after.rect.top || before.rect.right != after.rect.right ||
-            before.rect.bottom != after.rect.bottom || before.title != after.title) {
-            // Out of order (restacked) or changed: both places change.
-            damage_box(before.rect);
-            damage_box(after.rect);
-            if (before.serial != after.serial) {
-                damage_box(find(s.now, before.serial)->rect);
-                damage_box(find(s.shown, after.serial)->rect);
-            }
-        }
-    }
-    tell_driver(s.shown, s.now);
-    s.shown.swap(s.now);
-}
-
 void damage_box(Box box) {
     box = intersect(box, screen());
     if (!box.empty()) add(st().boxes, box);
+}
+
+// One of the host's top-level windows (null or mirrored: none) may have to be
+// told of again.
+void mark(Window* w) {
+    if (!w || w->foreign || w->told.pending) return;
+    w->told.pending = failing_with(false, [&] {
+        st().pending.emplace_back(w->handle, w->serial);
+        return true;
+    });
+}
+
+// What changed for the driver since it was last told: the windows gone first,
+// bottom to top as they stood (a handle may have been given again since),
+// then every one that appeared, moved, was restacked or renamed, bottom to top.
+void tell_driver() {
+    DamageState& s = st();
+    if (s.pending.empty() && s.destroyed.empty()) return;
+    struct Gone {
+        uint64_t order;
+        HWND hwnd;
+        Window* hidden; // null: destroyed
+    };
+    std::vector<Gone> gone;
+    std::vector<Window*> shown;
+    for (auto [order, hwnd] : s.destroyed) gone.push_back(Gone{order, hwnd, nullptr});
+    for (auto [hwnd, serial] : s.pending) {
+        Window* w = window_live(hwnd, serial);
+        if (!w) continue;
+        w->told.pending = false;
+        if (w->visible)
+            shown.push_back(w);
+        else if (w->told.shown)
+            gone.push_back(Gone{w->order, hwnd, w});
+    }
+    s.pending.clear();
+    s.destroyed.clear();
+    std::sort(gone.begin(), gone.end(),
+              [](const Gone& a, const Gone& b) { return a.order < b.order; });
+    std::sort(shown.begin(), shown.end(),
+              [](const Window* a, const Window* b) { return a->order < b->order; });
+    for (const Gone& g : gone) {
+        if (!g.hidden) {
+            driver_window_destroyed(g.hwnd);
+            continue;
+        }
+        Window* w = g.hidden;
+        w->told.shown = false;
+        driver_window_changed(WsDriverWindow{w->handle, rect_of(window_box(w)), FALSE, 0,
+                                             w->title.c_str(), w->style});
+    }
+    for (Window* w : shown) {
+        Window::Told& told = w->told;
+        const Box rect = window_box(w);
+        const Window* under = shown_below(w);
+        const HWND above = under ? under->handle : 0;
+        if (told.shown && told.rect == rect && told.above == above && told.title == w->title)
+            continue;
+        told.shown = true;
+        told.rect = rect;
+        told.above = above;
+        told.title = w->title;
+        driver_window_changed(
+            WsDriverWindow{w->handle, rect_of(rect), TRUE, above, w->title.c_str(), w->style});
+    }
 }
 
 } // namespace
@@ -196,15 +168,49 @@ void damage_client(const Window* w, const Box& part) {
 void damage_reset() {
     DamageState& s = st();
     s.boxes.clear();
-    s.shown.clear();
+    s.pending.clear();
+    s.destroyed.clear();
     damage_box(screen());
+}
+
+void damage_window(Window* w) {
+    if (window_shown(w)) damage_box(window_box(w));
+    if (w->tree_parent != desktop() || !driver_tracks_windows()) return;
+    mark(w);
+    // The window above it stacks on another one now.
+    if (w->visible) mark(shown_above(w));
+}
+
+void damage_title(Window* w) {
+    if (caption_height(w->style) > 0 && window_shown(w)) damage_box(window_box(w));
+    if (w->tree_parent == desktop() && driver_tracks_windows()) mark(w);
+}
+
+void damage_freed(const Window* w) {
+    if (!w->told.shown) return;
+    failing_with(false, [&] {
+        st().destroyed.emplace_back(w->order, w->handle);
+        return true;
+    });
+}
+
+void damage_restacked(const Window* w, size_t from, size_t to) {
+    if (!window_shown(w)) return;
+    const Box box = window_box(w);
+    const auto& siblings = w->tree_parent->children;
+    for (size_t i = std::min(from, to); i <= std::max(from, to); ++i) {
+        const Window* passed = siblings[i];
+        if (passed == w || !passed->visible) continue;
+        const Box other = window_box(passed);
+        if (overlaps(other, box)) damage_box(other);
+    }
 }
 
 void damage_present(bool due) {
     DamageState& s = st();
     if (!driver_live) return;
     if (due && driver_clock() - s.last_present < kFrameInterval) return;
-    diff_windows();
+    if (driver_tracks_windows()) tell_driver();
     if (s.boxes.empty()) return;
     if (s.width != screen().width() || s.height != screen().height()) {
         s.width = screen().width();

@@ -21,10 +21,9 @@
 #include "wm.h"
 
 namespace ws {
-// The window epochs' owners define these (window.cpp); mirrored windows are
-// windows too, and move them the same way.
+// The window epoch's owner defines this (window.cpp); mirrored windows are
+// windows too, and move it the same way.
 void window_freed();
-void geometry_changed();
 } // namespace ws
 
 #include <winsys/display.h>
@@ -42,16 +41,6 @@ Box normalized(const RECT& r) {
     b.right = std::max(b.right, b.left);
     b.bottom = std::max(b.bottom, b.top);
     return b;
-}
-
-// Puts w directly above `below` among its siblings (null: at the bottom).
-void restack_above(Window* w, Window* below) {
-    auto& siblings = w->tree_parent->children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
-    auto at = below ? std::find(siblings.begin(), siblings.end(), below) : siblings.begin();
-    if (below && at != siblings.end()) ++at;
-    siblings.insert(at, w);
-    geometry_changed();
 }
 
 // A top-level window of the desktop by handle, the host's or mirrored.
@@ -80,8 +69,7 @@ BOOL foreign_move(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height
     if (!driver_move_foreign(w->foreign_id, rect)) return FALSE;
     // Where it was asked to go, at once: a drag reads it back before the
     // server's answer comes, and that answer only confirms it.
-    w->rect = box_of(rect);
-    geometry_changed();
+    window_place(w, box_of(rect));
     return TRUE;
 }
 
@@ -118,13 +106,11 @@ HWND core_foreign_created(const WsForeignWindow* fw) {
     w->class_name = fw->class_name ? fw->class_name : "";
     w->title = fw->title ? fw->title : "";
     w->rect = normalized(fw->rect);
-    w->visible = fw->visible != FALSE;
-    w->style = w->visible ? WS_VISIBLE : 0;
     w->tree_parent = d;
     Window* below = fw->above ? top_level(fw->above) : nullptr;
-    d->children.push_back(w);
-    if (fw->above == 0 || below) restack_above(w, below);
-    geometry_changed();
+    if (fw->above && !below && !d->children.empty()) below = d->children.back(); // unknown: on top
+    window_stack(w, below);
+    window_set_visible(w, fw->visible != FALSE);
     trace_foreign(w, WM_CREATE, w->visible);
     return w->handle;
 }
@@ -133,19 +119,16 @@ void core_foreign_destroyed(HWND hwnd) {
     Window* w = foreign_get(hwnd);
     if (!w) return;
     trace_foreign(w, WM_DESTROY, 0);
-    auto& siblings = w->tree_parent->children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
+    window_unstack(w);
     handle_delete(w->handle);
     window_freed();
-    geometry_changed();
     delete w;
 }
 
 void core_foreign_moved(HWND hwnd, const RECT* rect) {
     Window* w = foreign_get(hwnd);
     if (!w || !rect) return;
-    w->rect = normalized(*rect);
-    geometry_changed();
+    window_place(w, normalized(*rect));
     trace_foreign(w, WM_MOVE, 0);
 }
 
@@ -159,9 +142,7 @@ void core_foreign_renamed(HWND hwnd, const char* title) {
 void core_foreign_shown(HWND hwnd, BOOL visible) {
     Window* w = foreign_get(hwnd);
     if (!w) return;
-    w->visible = visible != FALSE;
-    w->style = w->visible ? WS_VISIBLE : 0;
-    geometry_changed();
+    window_set_visible(w, visible != FALSE);
     trace_foreign(w, WM_SHOWWINDOW, w->visible);
 }
 
@@ -170,7 +151,7 @@ void core_foreign_restacked(HWND hwnd, HWND above) {
     if (!w) return;
     Window* below = above ? top_level(above) : nullptr;
     if (above && (!below || below == w)) return;
-    restack_above(w, below);
+    window_stack(w, below);
 }
 
 } // namespace ws
@@ -234,9 +215,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int16_t x, int16_t y, int16_t wi
     Window* after = any_window(insert_after);
     if (!w || !after || after == w || after->tree_parent != w->tree_parent) return FALSE;
     // Directly below `after`: above the sibling under it, or at the bottom.
-    auto& siblings = w->tree_parent->children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
+    const auto& siblings = w->tree_parent->children;
     auto at = std::find(siblings.begin(), siblings.end(), after);
-    restack_above(w, at == siblings.begin() ? nullptr : *(at - 1));
+    Window* below = nullptr;
+    while (at != siblings.begin() && !below)
+        if (*--at != w) below = *at;
+    window_stack(w, below);
     return TRUE;
 }

@@ -9,13 +9,137 @@
 // | child windows clipped to their parent          | the same: hit only inside its client area |
 //
 // The desktop's client area is the screen.  A child shows only inside its
-// parent's client area, and so is hit only there.
+// parent's client area, and so is hit only there.  The top-level window under
+// a point comes from an index of where the shown ones lie, so a desktop of
+// thousands of other applications' windows costs a hit test what lies near the
+// point; within that window the walk goes down its children.
 #include "wm.h"
 
 #include <algorithm>
+#include <set>
+#include <unordered_map>
 
 namespace ws {
 namespace {
+
+// ---- The index: a loose grid in levels.  Level k has square cells of
+// kCell << k pixels; a window is filed at the lowest level whose cells are as
+// large as its longer side, in the at most 2 x 2 cells it overlaps there.  A
+// hit test looks into one cell a level, each cell's windows topmost first.
+constexpr int kCellShift = 6; // 64 pixels at level 0
+constexpr int kCell = 1 << kCellShift;
+constexpr int kLevels = 11;    // level 10's cells span every coordinate
+constexpr int kOrigin = 32768; // makes every coordinate non-negative
+
+struct Filed {
+    Box box;
+    Window* window;
+};
+
+} // namespace
+
+// A cell of the index: its windows, topmost first.
+struct IndexCell {
+    uint64_t key = 0;
+    std::vector<Filed> list;
+};
+
+namespace {
+
+struct ByOrder {
+    using is_transparent = void;
+    bool operator()(const Window* a, const Window* b) const { return a->order < b->order; }
+};
+
+struct Index {
+    std::set<Window*, ByOrder> shown; // bottom first
+    std::unordered_map<uint64_t, IndexCell> cells;
+    int per_level[kLevels] = {};
+    // False once memory ran out while filing: hit tests and composing walk the
+    // desktop's children instead, until a fresh desktop.
+    bool whole = true;
+};
+Immortal<Index> index_state;
+Index& ix() {
+    return index_state.value;
+}
+
+int level_of(const Box& b) {
+    const int size = std::max(b.width(), b.height());
+    int k = 0;
+    while (k + 1 < kLevels && (kCell << k) < size) ++k;
+    return k;
+}
+
+int cell_of(int v, int level) {
+    return (std::clamp(v, -kOrigin, kOrigin - 1) + kOrigin) >> (kCellShift + level);
+}
+
+uint64_t cell_key(int level, int cx, int cy) {
+    return (uint64_t(level) << 32) | (uint64_t(cx) << 16) | uint64_t(cy);
+}
+
+// Calls f(key) for each cell a non-empty box is filed in.
+template <class F> void each_cell(const Box& b, F&& f) {
+    const int k = level_of(b);
+    for (int cx = cell_of(b.left, k); cx <= cell_of(b.right - 1, k); ++cx)
+        for (int cy = cell_of(b.top, k); cy <= cell_of(b.bottom - 1, k); ++cy)
+            f(cell_key(k, cx, cy));
+}
+
+// Where a cell's windows above w end.
+std::vector<Filed>::const_iterator above_end(const std::vector<Filed>& list, const Window* w) {
+    return std::partition_point(list.begin(), list.end(),
+                                [w](const Filed& f) { return f.window->order > w->order; });
+}
+
+// So few shown windows are read one by one, which is quicker than their cells.
+constexpr size_t kFew = 16;
+
+// The topmost shown top-level window whose box holds p.
+Window* top_at(POINT p) {
+    Index& x = ix();
+    if (x.shown.size() <= kFew) {
+        for (auto w = x.shown.rbegin(); w != x.shown.rend(); ++w)
+            if ((*w)->rect.contains(p)) return *w;
+        return nullptr;
+    }
+    Window* top = nullptr;
+    for (int k = 0; k < kLevels; ++k) {
+        if (x.per_level[k] == 0) continue;
+        auto found = x.cells.find(cell_key(k, cell_of(p.x, k), cell_of(p.y, k)));
+        if (found == x.cells.end()) continue;
+        for (const Filed& f : found->second.list)
+            if (f.box.contains(p)) {
+                if (!top || f.window->order > top->order) top = f.window;
+                break;
+            }
+    }
+    return top;
+}
+
+// Whether no shown top-level window above w overlaps `region` (around p).
+// When a few windows above do not settle it, the region is cut to p's cell of
+// level 0: any window that overlaps what is left is filed in a cell around p.
+bool clear_above(const Window* w, POINT p, Box& region) {
+    Index& x = ix();
+    auto above = x.shown.upper_bound(w);
+    for (size_t n = 0; above != x.shown.end() && n < kFew && !overlaps((*above)->rect, region); ++n)
+        ++above;
+    if (above == x.shown.end()) return true;
+    const int left = (cell_of(p.x, 0) << kCellShift) - kOrigin;
+    const int top = (cell_of(p.y, 0) << kCellShift) - kOrigin;
+    region = intersect(region, Box{left, top, left + kCell, top + kCell});
+    for (int k = 0; k < kLevels; ++k) {
+        if (x.per_level[k] == 0) continue;
+        auto found = x.cells.find(cell_key(k, cell_of(p.x, k), cell_of(p.y, k)));
+        if (found == x.cells.end()) continue;
+        const auto& list = found->second.list;
+        for (auto f = list.begin(), end = above_end(list, w); f != end; ++f)
+            if (overlaps(f->box, region)) return false;
+    }
+    return true;
+}
 
 Box box_in(const Window* w, int ox, int oy) {
     return w->rect.moved(ox, oy);
@@ -72,7 +196,7 @@ struct HitCache {
 };
 constinit Immortal<HitCache> cache;
 
-void remember_hit(const Located& at) {
+void remember_hit(const Located& at, POINT p) {
     HitCache& hc = cache.value;
     Window* w = at.window;
     hc.epoch = epochs.geometry() - 1; // void unless all goes well
@@ -81,7 +205,11 @@ void remember_hit(const Located& at) {
     Box region = client_box(w);
     for (Window* a = w; a->tree_parent; a = a->tree_parent) {
         Window* parent = a->tree_parent;
-        if (parent->tree_parent) region = intersect(region, client_box(parent));
+        if (!parent->tree_parent) {
+            if (!ix().whole || !clear_above(a, p, region)) return;
+            break;
+        }
+        region = intersect(region, client_box(parent));
         auto& siblings = parent->children;
         size_t i = std::find(siblings.begin(), siblings.end(), a) - siblings.begin();
         for (++i; i < siblings.size(); ++i)
@@ -123,17 +251,144 @@ Located locate(POINT p) {
     const HitCache& hc = cache.value;
     if (hc.epoch == epochs.geometry() && hc.region.contains(p)) return hc.answer;
     Window* d = desktop();
-    for (size_t i = d->children.size(); i-- > 0;) {
-        Window* w = d->children[i];
-        if (!w->visible) continue;
-        Box b = box_in(w, 0, 0);
-        if (b.contains(p)) {
-            Located at = locate_in(w, b, p);
-            if (at.code == HTCLIENT) remember_hit(at);
-            return at;
-        }
+    Window* top = nullptr;
+    if (ix().whole) {
+        top = top_at(p);
+    } else {
+        for (size_t i = d->children.size(); i-- > 0 && !top;)
+            if (d->children[i]->visible && d->children[i]->rect.contains(p)) top = d->children[i];
     }
-    return Located{d, HTCLIENT, POINT{0, 0}};
+    if (!top) return Located{d, HTCLIENT, POINT{0, 0}};
+    Located at = locate_in(top, top->rect, p);
+    if (at.code == HTCLIENT) remember_hit(at, p);
+    return at;
+}
+
+namespace {
+
+// The same cells for both boxes, non-empty: a move within them rewrites the
+// box where it is filed.
+bool same_cells(const Box& a, const Box& b) {
+    if (a.empty() || b.empty()) return false;
+    const int k = level_of(a);
+    return k == level_of(b) && cell_of(a.left, k) == cell_of(b.left, k) &&
+           cell_of(a.right - 1, k) == cell_of(b.right - 1, k) &&
+           cell_of(a.top, k) == cell_of(b.top, k) &&
+           cell_of(a.bottom - 1, k) == cell_of(b.bottom - 1, k);
+}
+
+// Files w's box in its cells; false when memory ran out on the way.
+bool grid_add(Window* w) {
+    Index& x = ix();
+    w->filed_box = w->rect;
+    if (w->rect.empty()) return true;
+    ++x.per_level[level_of(w->rect)];
+    return failing_with(false, [&] {
+        size_t n = 0;
+        each_cell(w->rect, [&](uint64_t key) {
+            IndexCell& cell = x.cells[key];
+            cell.key = key;
+            cell.list.insert(above_end(cell.list, w), Filed{w->rect, w});
+            w->filed_in[n++] = &cell;
+        });
+        return true;
+    });
+}
+
+void grid_remove(Window* w) {
+    Index& x = ix();
+    if (!w->filed_box.empty()) --x.per_level[level_of(w->filed_box)];
+    for (IndexCell*& cell : w->filed_in) {
+        if (!cell) continue;
+        std::erase_if(cell->list, [w](const Filed& f) { return f.window == w; });
+        if (cell->list.empty()) x.cells.erase(cell->key);
+        cell = nullptr;
+    }
+}
+
+} // namespace
+
+void index_file(Window* w) {
+    if (w->filed || !w->visible || !w->tree_parent || w->tree_parent->tree_parent) return;
+    Index& x = ix();
+    w->filed = true;
+    const bool shown = failing_with(false, [&] { return x.shown.insert(w).second; });
+    if (!grid_add(w) || !shown) x.whole = false;
+}
+
+void index_unfile(Window* w) {
+    if (!w->filed) return;
+    w->filed = false;
+    ix().shown.erase(w);
+    grid_remove(w);
+}
+
+void index_moved(Window* w) {
+    if (!w->filed) return;
+    if (!same_cells(w->filed_box, w->rect)) {
+        grid_remove(w);
+        if (!grid_add(w)) ix().whole = false;
+        return;
+    }
+    for (IndexCell* cell : w->filed_in) {
+        if (!cell) continue;
+        auto& list = cell->list;
+        const auto at = list.begin() + (above_end(list, w) - list.begin());
+        if (at != list.end() && at->window == w) at->box = w->rect;
+    }
+    w->filed_box = w->rect;
+}
+
+void index_reset() {
+    ix() = Index{};
+}
+
+bool shown_over(const Box& box, std::vector<Window*>& out) {
+    Index& x = ix();
+    out.clear();
+    if (!x.whole) return false;
+    if (box.empty()) return true;
+    // A box of more cells than there are windows reads them all instead.
+    size_t cells = 0;
+    for (int k = 0; k < kLevels; ++k)
+        if (x.per_level[k] != 0)
+            cells += static_cast<size_t>(cell_of(box.right - 1, k) - cell_of(box.left, k) + 1) *
+                     static_cast<size_t>(cell_of(box.bottom - 1, k) - cell_of(box.top, k) + 1);
+    const bool listed = failing_with(false, [&] {
+        if (cells >= x.shown.size()) {
+            for (Window* w : x.shown)
+                if (overlaps(w->rect, box)) out.push_back(w);
+            return true;
+        }
+        for (int k = 0; k < kLevels; ++k) {
+            if (x.per_level[k] == 0) continue;
+            for (int cx = cell_of(box.left, k); cx <= cell_of(box.right - 1, k); ++cx)
+                for (int cy = cell_of(box.top, k); cy <= cell_of(box.bottom - 1, k); ++cy) {
+                    auto found = x.cells.find(cell_key(k, cx, cy));
+                    if (found == x.cells.end()) continue;
+                    for (const Filed& f : found->second.list)
+                        if (overlaps(f.box, box)) out.push_back(f.window);
+                }
+        }
+        // A window lies in up to four cells.
+        std::sort(out.begin(), out.end(), ByOrder{});
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return true;
+    });
+    if (!listed) out.clear();
+    return listed;
+}
+
+Window* shown_above(const Window* w) {
+    const auto& shown = ix().shown;
+    auto above = shown.upper_bound(w);
+    return above == shown.end() ? nullptr : *above;
+}
+
+Window* shown_below(const Window* w) {
+    const auto& shown = ix().shown;
+    auto at = shown.lower_bound(w);
+    return at == shown.begin() ? nullptr : *std::prev(at);
 }
 
 Located locate_within(Window* top, POINT p) {

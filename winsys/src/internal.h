@@ -132,6 +132,21 @@ struct Window {
     uint8_t destroying = 0; // 1 while being destroyed, 2 once told with WM_DESTROY
     bool foreign = false;   // another application's, named by the driver's foreign_id
     uint64_t foreign_id = 0;
+    uint64_t order = 0; // stacking key among its siblings, higher above; kept by window.cpp
+    // hittest.cpp: a shown top-level window is filed for hit tests under this
+    // box, in these cells of its index.
+    bool filed = false;
+    Box filed_box{};
+    struct IndexCell* filed_in[4] = {};
+    // damage.cpp: how a driver that gives the host's top-level windows real ones
+    // last heard of this one, and whether it may have to hear again.
+    struct Told {
+        bool shown = false;
+        bool pending = false;
+        Box rect{};
+        HWND above = 0;
+        std::string title;
+    } told;
 };
 
 // Gives a deferred surface its pixels, all blank; false when out of memory.
@@ -143,6 +158,10 @@ int16_t frame_width(DWORD style);
 int16_t caption_height(DWORD style);
 Box window_box(const Window* w); // on the screen
 Box client_box(const Window* w); // on the screen; empty when the frame leaves none
+// The shown top-level windows whose boxes overlap `box`, bottom first, at a
+// cost that follows them rather than every window; false, with `out` empty,
+// when memory ran out and the index cannot tell.
+bool shown_over(const Box& box, std::vector<Window*>& out);
 // Visits the desktop, then each visible top-level window bottom to top, each
 // followed by its visible children, recursively: the order in which to paint.
 template <class F> void visit_shown(Window* w, F& visit) {

@@ -26,6 +26,7 @@ struct Box {
     Box moved(int dx, int dy) const { return Box{left + dx, top + dy, right + dx, bottom + dy}; }
     int width() const { return right - left; }
     int height() const { return bottom - top; }
+    bool operator==(const Box&) const = default;
 };
 
 inline Box intersect(const Box& a, const Box& b) {

@@ -57,6 +57,14 @@ void damage_add(const Box& box); // a screen area whose pixels changed
 // Part of a window's client area (client coordinates) changed.
 void damage_client(const Window* w, const Box& part);
 void damage_reset(); // a fresh desktop: everything changed
+// Around a change to where or whether w shows (called before and after):
+// damages where it shows and marks the driver's reports the change may touch.
+void damage_window(Window* w);
+void damage_title(Window* w);       // its title changed
+void damage_freed(const Window* w); // it is about to be freed
+// w moved among its siblings from index `from` to `to` (as they stand now):
+// those it passed and overlaps show differently where they meet.
+void damage_restacked(const Window* w, size_t from, size_t to);
 // Presents what changed, if anything: `due` only when 16 ms went by since the
 // last present (uninterrupted input), otherwise now (the queue ran dry).
 void damage_present(bool due);

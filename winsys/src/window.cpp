@@ -127,34 +127,50 @@ bool resize_surface(Window* w, int width, int height) {
 
 // Keeps right = left + width representable in 16 bits.
 void place(Window* w, int x, int y, int width, int height) {
-    geometry_changed();
     width = std::clamp(width, 0, kMaxSize);
     height = std::clamp(height, 0, kMaxSize);
     x = std::clamp(x, -32768, 32767 - width);
     y = std::clamp(y, -32768, 32767 - height);
-    w->rect = Box{x, y, x + width, y + height};
+    window_place(w, Box{x, y, x + width, y + height});
 }
 
-void set_visible(Window* w, bool on) {
+// A change to where or whether w shows, between the damage and reports of how
+// it showed and of how it shows now, with the index following it.  Only a
+// move keeps its place in the stacking and among the shown windows.
+enum class Refile : bool { InPlace, Anew };
+template <class F> void reshow(Window* w, Refile kind, F&& change) {
+    if (driver_live) damage_window(w);
+    if (kind == Refile::Anew) index_unfile(w);
+    change();
     geometry_changed();
-    w->visible = on;
-    if (on)
-        w->style |= WS_VISIBLE;
+    if (kind == Refile::Anew)
+        index_file(w);
     else
-        w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+        index_moved(w);
+    if (driver_live) damage_window(w);
 }
 
-void unlink(Window* w) {
-    geometry_changed();
-    if (!w->tree_parent) return;
-    auto& siblings = w->tree_parent->children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
-    w->tree_parent = nullptr;
+// Stacking keys leave room between neighbours, so that a window put anywhere
+// takes a key between theirs; only when there is none left are all renumbered.
+constexpr uint64_t kOrderGap = uint64_t{1} << 32;
+void assign_order(std::vector<Window*>& siblings, size_t at) {
+    const uint64_t low = at > 0 ? siblings[at - 1]->order : 0;
+    if (at + 1 == siblings.size()) {
+        if (low < UINT64_MAX - kOrderGap) {
+            siblings[at]->order = low + kOrderGap;
+            return;
+        }
+    } else if (const uint64_t high = siblings[at + 1]->order; high - low > 1) {
+        siblings[at]->order = low + (high - low) / 2;
+        return;
+    }
+    for (size_t i = 0; i < siblings.size(); ++i) siblings[i]->order = (i + 1) * kOrderGap;
 }
 
 void free_window(Window* w) {
+    if (driver_live) damage_freed(w);
     window_freed();
-    unlink(w);
+    window_unstack(w);
     handle_delete(w->handle);
     --st().windows;
     delete w;
@@ -219,7 +235,7 @@ void destroy(Window* w) {
     mark_destroying(w);
     destroy_owned(w);
     if ((w = window_live(hwnd, serial)) == nullptr) return;
-    set_visible(w, false);
+    window_set_visible(w, false);
     send_destroy(hwnd, serial);
     if ((w = window_live(hwnd, serial)) != nullptr) release(w);
 }
@@ -263,6 +279,50 @@ bool window_shown(const Window* w) {
     for (; w; w = w->tree_parent)
         if (!w->visible) return false;
     return true;
+}
+
+void window_place(Window* w, const Box& rect) {
+    if (w->rect == rect) return;
+    reshow(w, Refile::InPlace, [&] { w->rect = rect; });
+}
+
+void window_set_visible(Window* w, bool on) {
+    if (w->visible == on) return;
+    reshow(w, Refile::Anew, [&] {
+        w->visible = on;
+        if (on)
+            w->style |= WS_VISIBLE;
+        else
+            w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    });
+}
+
+void window_stack(Window* w, Window* below) {
+    auto& siblings = w->tree_parent->children;
+    const auto at = std::find(siblings.begin(), siblings.end(), w);
+    const bool linked = at != siblings.end();
+    if (linked && (at == siblings.begin() ? nullptr : *(at - 1)) == below) return;
+    const size_t from = static_cast<size_t>(at - siblings.begin());
+    reshow(w, Refile::Anew, [&] {
+        if (linked) siblings.erase(at);
+        size_t to = 0;
+        if (below) {
+            const auto under = std::find(siblings.begin(), siblings.end(), below);
+            if (under != siblings.end()) to = static_cast<size_t>(under - siblings.begin()) + 1;
+        }
+        siblings.insert(siblings.begin() + static_cast<long>(to), w);
+        assign_order(siblings, to);
+        if (linked && driver_live) damage_restacked(w, from, to);
+    });
+}
+
+void window_unstack(Window* w) {
+    if (!w->tree_parent) return;
+    reshow(w, Refile::Anew, [&] {
+        auto& siblings = w->tree_parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
+        w->tree_parent = nullptr;
+    });
 }
 
 bool window_background(const Window* w, uint32_t* rgb) {
@@ -318,6 +378,7 @@ void user_reset() {
     }
     window_freed();
     geometry_changed();
+    index_reset();
     s.desktop = nullptr;
     s.next_serial = 1;
     s.windows = 0;
@@ -403,8 +464,8 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
         delete w;
         return 0;
     }
-    w->tree_parent->children.push_back(w);
-    geometry_changed();
+    const auto& siblings = w->tree_parent->children;
+    window_stack(w, siblings.empty() ? nullptr : siblings.back());
     ++st().windows;
 
     HWND hwnd = w->handle;
@@ -427,7 +488,7 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
         return 0;
     }
     if (style & WS_VISIBLE) {
-        set_visible(w, true);
+        window_set_visible(w, true);
         invalidate(w, nullptr, true);
     }
     return hwnd;
@@ -451,7 +512,7 @@ BOOL ShowWindow(HWND hwnd, int16_t command) {
     uint32_t serial = w->serial;
     SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     if ((w = window_live(hwnd, serial)) == nullptr) return was;
-    set_visible(w, show);
+    window_set_visible(w, show);
     if (show) invalidate(w, nullptr, true);
     return was;
 }
@@ -559,21 +620,21 @@ BOOL BringWindowToTop(HWND hwnd) {
     WS_OWNER_ONLY(FALSE);
     Window* w = window_get(hwnd);
     if (!w || w == st().desktop) return FALSE;
-    auto& siblings = w->tree_parent->children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
-    siblings.push_back(w);
-    geometry_changed();
+    Window* top = w->tree_parent->children.back();
+    if (top != w) window_stack(w, top);
     return TRUE;
 }
 
 void SetWindowText(HWND hwnd, LPCSTR text) {
     WS_OWNER_ONLY();
     Window* w = window_get(hwnd);
-    if (w)
-        failing_with(false, [&] { // out of memory: the text stays as it was
-            w->title = text ? text : "";
-            return true;
-        });
+    if (!text) text = "";
+    if (!w || w->title == text) return;
+    const bool set = failing_with(false, [&] { // out of memory: the text stays as it was
+        w->title = text;
+        return true;
+    });
+    if (set && driver_live) damage_title(w);
 }
 
 int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size) {

@@ -40,6 +40,18 @@ Located locate(POINT screen); // the window and its hit code, with its client or
 // The same within one top-level window known to be under the point (the
 // desktop: the desktop itself); locate() when its rectangle does not hold it.
 Located locate_within(Window* top, POINT screen);
+// Where the shown top-level windows lie, for hit tests and for what stacks next
+// to what.  window.cpp takes a top-level window out before any change to its
+// stacking or visibility and files it again after, and tells it of every move,
+// so the index never holds a stale box or key.
+void index_file(Window* w); // kept only while it is a shown top-level window
+void index_unfile(Window* w);
+void index_moved(Window* w); // after a change to its rectangle alone
+void index_reset();
+// The shown top-level windows directly above and below where w stacks, w
+// itself aside; null when there is none.
+Window* shown_above(const Window* w);
+Window* shown_below(const Window* w);
 POINT client_origin(const Window* w);                   // screen position of the client area
 int16_t window_hit_code(const Window* w, POINT screen); // HTNOWHERE outside it
 
@@ -59,6 +71,15 @@ Window* window_live(HWND hwnd, uint32_t serial); // the window only if it is tha
 // A window with its handle and serial, not yet linked in; null when no memory or handle is left.
 Window* window_new(Kind kind);
 bool window_shown(const Window* w); // it and every ancestor visible
+// Every change to where and whether a window shows, the host's or mirrored,
+// goes through these, so that the hit-test index, the damage and the driver's
+// reports follow it.  A change to nothing does nothing.
+void window_place(Window* w, const Box& rect);
+void window_set_visible(Window* w, bool on);
+// Directly above `below` among its siblings (null: at the bottom), linking it
+// in if it is not yet.
+void window_stack(Window* w, Window* below);
+void window_unstack(Window* w); // out of its parent's children
 // The class background, the desktop's own colour included; false when none.
 bool window_background(const Window* w, uint32_t* rgb);
 void fill_client(Window* w, const Box& box); // background into part of the client area
