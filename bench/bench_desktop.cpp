@@ -8,6 +8,7 @@
 //     window and a renamed one);
 //   - the wakeups of the idle demo in its desktop mode over 5 s (against
 //     bench_display's one wakeup a second).
+#include "bare_listener.h"
 #include "bench_support.h"
 #include "xvfb.h"
 
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -36,18 +38,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kMissed = std::chrono::seconds(2); // a change not seen by then never will be
 
+// Stopped at exit, with the suite.
 xvfb::Server* server() {
-    static xvfb::Server* s = [] {
-        auto* made = new xvfb::Server;
+    static std::unique_ptr<xvfb::Server> s = [] {
+        auto made = std::make_unique<xvfb::Server>();
         std::string why;
         if (!made->start(&why)) {
             std::fprintf(stderr, "bench_desktop: %s\n", why.c_str());
-            return static_cast<xvfb::Server*>(nullptr);
+            return std::unique_ptr<xvfb::Server>();
         }
         setenv("DISPLAY", made->name().c_str(), 1);
         return made;
     }();
-    return s;
+    return s.get();
 }
 
 // Diagonal steps back and forth, each one measured and reported.
@@ -91,69 +94,12 @@ void BM_DesktopMoveToStepReport(benchmark::State& state) {
     if (lost) state.SkipWithError("a step was not reported");
 }
 
-// The bare listener: what the driver asks of the server, and nothing more.
-struct BareRecord {
-    Display* control = nullptr;
-    Display* data = nullptr;
-    XRecordContext context = 0;
-    int xi = 0;
-    int last_x = -1, last_y = -1;
-};
-
-void bare_record(XPointer closure, XRecordInterceptData* d) {
-    auto* b = reinterpret_cast<BareRecord*>(closure);
-    if (d->category == XRecordFromServer && d->data_len * 4 >= 32 && (d->data[0] & 0x7F) == 6) {
-        int16_t x = 0, y = 0;
-        std::memcpy(&x, d->data + 20, 2);
-        std::memcpy(&y, d->data + 22, 2);
-        b->last_x = x;
-        b->last_y = y;
-    }
-    XRecordFreeData(d);
-}
-
-bool open_bare(BareRecord& b, const char* name) {
-    b.control = XOpenDisplay(name);
-    b.data = XOpenDisplay(name);
-    if (!b.control || !b.data) return false;
-    int event = 0, error = 0, major = 2, minor = 2;
-    if (!XQueryExtension(b.control, "XInputExtension", &b.xi, &event, &error) ||
-        XIQueryVersion(b.control, &major, &minor) != Success)
-        return false;
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(bits, XI_RawMotion);
-    XISetMask(bits, XI_RawButtonPress);
-    XISetMask(bits, XI_RawButtonRelease);
-    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
-    XISelectEvents(b.control, DefaultRootWindow(b.control), &mask, 1);
-    XSelectInput(b.control, DefaultRootWindow(b.control), PointerMotionMask);
-    XRecordRange* range = XRecordAllocRange();
-    range->device_events.first = ButtonPress;
-    range->device_events.last = MotionNotify;
-    XRecordClientSpec clients = XRecordAllClients;
-    b.context = XRecordCreateContext(b.control, 0, &clients, 1, &range, 1);
-    XFree(range);
-    XSync(b.control, False);
-    return b.context && XRecordEnableContextAsync(b.data, b.context, bare_record,
-                                                  reinterpret_cast<XPointer>(&b));
-}
-
-void close_bare(BareRecord& b) {
-    if (b.context) {
-        XRecordDisableContext(b.control, b.context);
-        XRecordFreeContext(b.control, b.context);
-        XSync(b.control, False);
-    }
-    if (b.data) XCloseDisplay(b.data);
-    if (b.control) XCloseDisplay(b.control);
-}
-
 void BM_BareRecordListener(benchmark::State& state) {
     xvfb::Server* s = server();
     if (!s) return state.SkipWithError("no Xvfb");
-    BareRecord b;
-    if (!open_bare(b, s->name().c_str())) {
-        close_bare(b);
+    bench::BareRecord b;
+    if (!bench::open_bare(b, s->name().c_str())) {
+        bench::close_bare(b);
         return state.SkipWithError("no RECORD");
     }
     int64_t i = 0;
@@ -161,26 +107,9 @@ void BM_BareRecordListener(benchmark::State& state) {
     for (auto _ : state) {
         const POINT p = step_target(i++);
         fake_move(s->display(), p);
-        const auto deadline = Clock::now() + kMissed;
-        while (b.last_x != p.x || b.last_y != p.y) {
-            pollfd fds[2] = {{ConnectionNumber(b.control), POLLIN, 0},
-                             {ConnectionNumber(b.data), POLLIN, 0}};
-            poll(fds, 2, 100);
-            while (XPending(b.control)) {
-                XEvent e;
-                XNextEvent(b.control, &e);
-                if (e.type == GenericEvent && XGetEventData(b.control, &e.xcookie))
-                    XFreeEventData(b.control, &e.xcookie);
-            }
-            XRecordProcessReplies(b.data);
-            if (Clock::now() > deadline) {
-                lost = true;
-                break;
-            }
-        }
-        if (lost) break;
+        if ((lost = !bench::bare_until_at(b, p.x, p.y, Clock::now() + kMissed))) break;
     }
-    close_bare(b);
+    bench::close_bare(b);
     if (lost) state.SkipWithError("a move was not recorded");
 }
 

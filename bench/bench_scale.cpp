@@ -7,6 +7,7 @@
 //   - the demo's desktop mode starting among 10,000 windows: the longest wait
 //     of another client making a round trip every millisecond meanwhile
 //     (against 20 ms), and the time until it prints `ready` (against 1.5 s).
+#include "bare_listener.h"
 #include "bench_support.h"
 #include "crowd.h"
 #include "xvfb.h"
@@ -17,6 +18,7 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <poll.h>
 #include <signal.h>
 
 #include <chrono>
@@ -120,6 +122,29 @@ void BM_CrowdMoveToStepReport(benchmark::State& state) {
     if (lost) state.SkipWithError("a step was not reported");
 }
 
+// The same moves to a bare listener among the same windows: what the server
+// itself pays for a pointer over them, which no client can take off.
+void BM_CrowdBareRecordListener(benchmark::State& state) {
+    Crowded* c = crowded(static_cast<int>(state.range(0)));
+    if (!c) return state.SkipWithError("no Xvfb");
+    bench::BareRecord b;
+    if (!bench::open_bare(b, c->server.name().c_str())) {
+        bench::close_bare(b);
+        return state.SkipWithError("no RECORD");
+    }
+    Display* dpy = c->server.display();
+    int64_t i = 0;
+    bool lost = false;
+    for (auto _ : state) {
+        const bool odd = i++ & 1;
+        const int x = odd ? 310 : 300, y = odd ? 307 : 300;
+        fake_move(dpy, x, y);
+        if ((lost = !bench::bare_until_at(b, x, y, Clock::now() + kMissed))) break;
+    }
+    bench::close_bare(b);
+    if (lost) state.SkipWithError("a move was not recorded");
+}
+
 void BM_CrowdEmptyPoll(benchmark::State& state) {
     Crowded* c = crowded(static_cast<int>(state.range(0)));
     if (!c) return state.SkipWithError("no Xvfb");
@@ -175,6 +200,46 @@ void BM_CrowdMirroredMove(benchmark::State& state) {
     if (lost) state.SkipWithError("a move was not mirrored");
 }
 
+// The same move followed by a bare client of the root's structure events.
+void BM_CrowdBareMoveWatcher(benchmark::State& state) {
+    Crowded* c = crowded(static_cast<int>(state.range(0)));
+    if (!c) return state.SkipWithError("no Xvfb");
+    Display* watcher = XOpenDisplay(c->server.name().c_str());
+    if (!watcher) return state.SkipWithError("cannot connect");
+    XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+    // A move to where the window stands already makes no event: start with the other place.
+    ::Window root = 0;
+    int x0 = 0, y0 = 0;
+    unsigned w0 = 0, h0 = 0, border = 0, depth = 0;
+    XGetGeometry(watcher, c->moving, &root, &x0, &y0, &w0, &h0, &border, &depth);
+    int64_t i = x0 == kMoverX + 30 ? 1 : 0;
+    bool lost = false;
+    for (auto _ : state) {
+        const int x = i & 1 ? kMoverX : kMoverX + 30, y = i & 1 ? kMoverY : kMoverY + 30;
+        ++i;
+        c->mover.move(c->moving, x, y);
+        const auto start = Clock::now();
+        for (bool seen = false; !seen;) {
+            pollfd p{ConnectionNumber(watcher), POLLIN, 0};
+            if (!XPending(watcher)) poll(&p, 1, 100);
+            while (XPending(watcher)) {
+                XEvent e;
+                XNextEvent(watcher, &e);
+                seen |= e.type == ConfigureNotify && e.xconfigure.window == c->moving &&
+                        e.xconfigure.x == x && e.xconfigure.y == y;
+            }
+            if (Clock::now() - start > kMissed) {
+                lost = true;
+                break;
+            }
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (lost) break;
+    }
+    XCloseDisplay(watcher);
+    if (lost) state.SkipWithError("a move was not seen");
+}
+
 // The demo's desktop mode started among 10,000 windows, and ended.  Manual
 // time: the longest round trip of the probe meanwhile (argument 0), or the
 // time until `ready` (argument 1).
@@ -221,10 +286,19 @@ BENCHMARK(BM_CrowdMoveToStepReport)
     ->Arg(0)
     ->Arg(10000)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdBareRecordListener)
+    ->ArgName("windows")
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdEmptyPoll)->ArgName("windows")->Arg(0)->Arg(10000);
 BENCHMARK(BM_CrowdMirroredMove)
     ->ArgName("windows")
     ->Arg(0)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdBareMoveWatcher)
+    ->ArgName("windows")
     ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -109,6 +109,14 @@ FIGURES += [
     ("19", "another client's window moved until mirrored, 10,000 vs none", "slower",
      "BM_CrowdMirroredMove" + CROWD + "10000/manual_time",
      "BM_CrowdMirroredMove" + CROWD + "0/manual_time", 2.0),
+    # The server's own work for a pointer over 10,000 windows, or for moving one
+    # among them, is in both sides of 17 and 19: the same against a bare client.
+    ("17", "the same at 10,000 vs a bare RECORD listener at 10,000", "slower",
+     "BM_CrowdMoveToStepReport" + CROWD + "10000",
+     "BM_CrowdBareRecordListener" + CROWD + "10000", 1.5),
+    ("19", "the same at 10,000 vs a bare structure listener at 10,000", "slower",
+     "BM_CrowdMirroredMove" + CROWD + "10000/manual_time",
+     "BM_CrowdBareMoveWatcher" + CROWD + "10000/manual_time", 2.0),
     # Its "time" is the longest round trip of another client while the host started.
     ("20", "another client's longest wait, host starting among 10,000, vs 20 ms", "slower",
      "BM_CrowdDemoStart/ready:0" + START, "BM_TwentyMilliseconds" + IDLE, 1.0, "ms"),
