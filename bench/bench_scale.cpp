@@ -165,6 +165,22 @@ void BM_CrowdEmptyPoll(benchmark::State& state) {
 }
 
 // Manual time: from the move to the moment GetWindowRect of its mirror says so.
+// The mover's window moved back and forth, from move `i` on; each iteration
+// timed (manual time) until `seen(x, y)` says the move to (x, y) came.  False
+// when one never did.
+template <class Seen> bool timed_moves(benchmark::State& state, Crowded* c, int64_t i, Seen seen) {
+    for (auto _ : state) {
+        const int x = i & 1 ? kMoverX : kMoverX + 30, y = i & 1 ? kMoverY : kMoverY + 30;
+        ++i;
+        c->mover.move(c->moving, x, y);
+        const auto start = Clock::now();
+        while (!seen(x, y))
+            if (Clock::now() - start > kMissed) return false;
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return true;
+}
+
 void BM_CrowdMirroredMove(benchmark::State& state) {
     Crowded* c = crowded(static_cast<int>(state.range(0)));
     if (!c) return state.SkipWithError("no Xvfb");
@@ -176,26 +192,12 @@ void BM_CrowdMirroredMove(benchmark::State& state) {
         winsys_use_driver("headless");
         return state.SkipWithError("the window that moves is not mirrored");
     }
-    int64_t i = 0;
-    bool lost = false;
-    for (auto _ : state) {
-        const int x = i & 1 ? kMoverX : kMoverX + 30, y = i & 1 ? kMoverY : kMoverY + 30;
-        ++i;
-        c->mover.move(c->moving, x, y);
-        const auto start = Clock::now();
+    const bool lost = !timed_moves(state, c, 0, [&](int x, int y) {
+        pump();
         RECT r{};
-        for (;;) {
-            pump();
-            GetWindowRect(mirror, &r);
-            if (r.left == x && r.top == y) break;
-            if (Clock::now() - start > kMissed) {
-                lost = true;
-                break;
-            }
-        }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (lost) break;
-    }
+        GetWindowRect(mirror, &r);
+        return r.left == x && r.top == y;
+    });
     winsys_use_driver("headless");
     if (lost) state.SkipWithError("a move was not mirrored");
 }
@@ -212,30 +214,18 @@ void BM_CrowdBareMoveWatcher(benchmark::State& state) {
     int x0 = 0, y0 = 0;
     unsigned w0 = 0, h0 = 0, border = 0, depth = 0;
     XGetGeometry(watcher, c->moving, &root, &x0, &y0, &w0, &h0, &border, &depth);
-    int64_t i = x0 == kMoverX + 30 ? 1 : 0;
-    bool lost = false;
-    for (auto _ : state) {
-        const int x = i & 1 ? kMoverX : kMoverX + 30, y = i & 1 ? kMoverY : kMoverY + 30;
-        ++i;
-        c->mover.move(c->moving, x, y);
-        const auto start = Clock::now();
-        for (bool seen = false; !seen;) {
-            pollfd p{ConnectionNumber(watcher), POLLIN, 0};
-            if (!XPending(watcher)) poll(&p, 1, 100);
-            while (XPending(watcher)) {
-                XEvent e;
-                XNextEvent(watcher, &e);
-                seen |= e.type == ConfigureNotify && e.xconfigure.window == c->moving &&
-                        e.xconfigure.x == x && e.xconfigure.y == y;
-            }
-            if (Clock::now() - start > kMissed) {
-                lost = true;
-                break;
-            }
+    const bool lost = !timed_moves(state, c, x0 == kMoverX + 30 ? 1 : 0, [&](int x, int y) {
+        bool seen = false;
+        pollfd p{ConnectionNumber(watcher), POLLIN, 0};
+        if (!XPending(watcher)) poll(&p, 1, 100);
+        while (XPending(watcher)) {
+            XEvent e;
+            XNextEvent(watcher, &e);
+            seen |= e.type == ConfigureNotify && e.xconfigure.window == c->moving &&
+                    e.xconfigure.x == x && e.xconfigure.y == y;
         }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (lost) break;
-    }
+        return seen;
+    });
     XCloseDisplay(watcher);
     if (lost) state.SkipWithError("a move was not seen");
 }

@@ -160,6 +160,17 @@ TEST_F(OnProbe, PaintingPresentsWhatWasDrawnOnly) {
     expect_presented_as_screen();
 }
 
+// What was presented is exactly those rectangles, and shows the screen.
+void expect_presented(const std::vector<RECT>& rects, const RECT* where, int count) {
+    ASSERT_EQ(static_cast<int>(rects.size()), count) << text(rects);
+    for (int i = 0; i < count; ++i) {
+        bool found = false;
+        for (const RECT& r : rects) found = found || same(r, where[i]);
+        EXPECT_TRUE(found) << "missing " << text({where[i]}) << " in " << text(rects);
+    }
+    expect_presented_as_screen();
+}
+
 struct Change {
     const char* name;
     void (*change)(HWND a, HWND b);
@@ -179,14 +190,7 @@ TEST_P(WindowChanges, PresentWhatTheWindowCovered) {
     HWND b = host::recorder_window("b", WS_CAPTION | WS_VISIBLE, 60, 60, 100, 80);
     presented();
     c.change(a, b);
-    std::vector<RECT> rects = presented();
-    ASSERT_EQ(static_cast<int>(rects.size()), c.count) << text(rects);
-    for (int i = 0; i < c.count; ++i) {
-        bool found = false;
-        for (const RECT& r : rects) found = found || same(r, c.where[i]);
-        EXPECT_TRUE(found) << "missing " << text({c.where[i]}) << " in " << text(rects);
-    }
-    expect_presented_as_screen();
+    expect_presented(presented(), c.where, c.count);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -243,14 +247,7 @@ TEST_P(ChildChanges, PresentWhatTheChildCovered) {
                                          parent); // (131, 139)-(181, 179)
     presented();
     c.change(child, sibling);
-    std::vector<RECT> rects = presented();
-    ASSERT_EQ(static_cast<int>(rects.size()), c.count) << text(rects);
-    for (int i = 0; i < c.count; ++i) {
-        bool found = false;
-        for (const RECT& r : rects) found = found || same(r, c.where[i]);
-        EXPECT_TRUE(found) << "missing " << text({c.where[i]}) << " in " << text(rects);
-    }
-    expect_presented_as_screen();
+    expect_presented(presented(), c.where, c.count);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -296,14 +293,7 @@ TEST_P(ForeignChanges, PresentWhatTheWindowCovered) {
     ASSERT_NE(f, 0);
     presented();
     c.change(a, f);
-    std::vector<RECT> rects = presented();
-    ASSERT_EQ(static_cast<int>(rects.size()), c.count) << text(rects);
-    for (int i = 0; i < c.count; ++i) {
-        bool found = false;
-        for (const RECT& r : rects) found = found || same(r, c.where[i]);
-        EXPECT_TRUE(found) << "missing " << text({c.where[i]}) << " in " << text(rects);
-    }
-    expect_presented_as_screen();
+    expect_presented(presented(), c.where, c.count);
 }
 
 INSTANTIATE_TEST_SUITE_P(
