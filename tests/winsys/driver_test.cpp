@@ -346,7 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
 
 // A driver that gives each top-level window a real one hears of each as it
-// comes, moves, restacks, is renamed, hidden or destroyed; children never.
+// comes, moves, restacks, is renamed, hidden or destroyed (shown or hidden);
+// children never.
 TEST_F(OnProbe, TopLevelWindowsAreToldToTheDriverAsTheyChange) {
     HWND first = host::recorder_window("a", WS_CAPTION | WS_VISIBLE, 20, 20, 100, 80);
     HWND second = host::recorder_window("b", WS_CAPTION | WS_VISIBLE, 60, 60, 100, 80);
@@ -367,6 +368,8 @@ TEST_F(OnProbe, TopLevelWindowsAreToldToTheDriverAsTheyChange) {
         {[](HWND, HWND b) { ShowWindow(b, SW_HIDE); },
          {"b hidden", "new " + A + " (30,40)-(130,120) above 0"}},
         {[](HWND a, HWND) { DestroyWindow(a); }, {"destroyed " + A}},
+        // Hidden, it still has a real window: that goes too.
+        {[](HWND, HWND b) { DestroyWindow(b); }, {"destroyed " + B}},
         {[](HWND, HWND) {}, {}},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {

@@ -144,7 +144,7 @@ void tell_driver() {
         const HWND above = under ? under->handle : 0;
         if (told.shown && told.rect == rect && told.above == above && told.title == w->title)
             continue;
-        told.shown = true;
+        told.known = told.shown = true;
         told.rect = rect;
         told.above = above;
         told.title = w->title;
@@ -187,7 +187,7 @@ void damage_title(Window* w) {
 }
 
 void damage_freed(const Window* w) {
-    if (!w->told.shown) return;
+    if (!w->told.known) return;
     failing_with(false, [&] {
         st().destroyed.emplace_back(w->order, w->handle);
         return true;

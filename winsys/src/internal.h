@@ -141,6 +141,7 @@ struct Window {
     // damage.cpp: how a driver that gives the host's top-level windows real ones
     // last heard of this one, and whether it may have to hear again.
     struct Told {
+        bool known = false; // the driver has a real window for it, shown or hidden
         bool shown = false;
         bool pending = false;
         Box rect{};
