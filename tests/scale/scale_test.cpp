@@ -22,6 +22,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -81,6 +82,35 @@ std::vector<POINT> trace_path(const std::string& path) {
         long y = std::strtol(field[5].c_str(), &end_y, 10);
         if (field[4].empty() || field[5].empty() || *end_x || (*end_y && *end_y != '\r')) continue;
         if (x < 0 || y < 0 || x >= kScreen || y >= kScreen) continue;
+        POINT p{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        if (!points.empty() && points.back().x == p.x && points.back().y == p.y) continue;
+        points.push_back(p);
+    }
+    return points;
+}
+
+// The real trace of that name beside this clone, empty when it is not there.
+std::vector<POINT> real_trace(const char* name) {
+    return trace_path(std::string(DEMO_REAL_TRACES) + "/" + name);
+}
+
+// A path as a hand might move, the same every run: short and long steps that
+// wander and turn, inside the screen and clear of the marker's corner.
+std::vector<POINT> wandering_path(size_t n) {
+    std::vector<POINT> points;
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(range));
+    };
+    int x = 1000, y = 1000, dx = 3, dy = 2;
+    while (points.size() < n) {
+        if (next(20) == 0) {
+            dx = next(121) - 60; // now and then a long step, or a turn
+            dy = next(121) - 60;
+        }
+        x = std::clamp(x + dx + next(3) - 1, 100, 3900);
+        y = std::clamp(y + dy + next(3) - 1, 100, 3900);
         POINT p{static_cast<int16_t>(x), static_cast<int16_t>(y)};
         if (!points.empty() && points.back().x == p.x && points.back().y == p.y) continue;
         points.push_back(p);
@@ -275,7 +305,7 @@ class Scale : public ::testing::Test {
         return meter;
     }
 
-    void trace_measured_exactly(const char* trace, int windows);
+    void path_measured_exactly(const std::vector<POINT>& path, int windows);
 
     xvfb::Server server;
     std::unique_ptr<xtest::Driver> driver;
@@ -290,12 +320,11 @@ class Scale : public ::testing::Test {
 // once, as the rules say (which is what the host does with no other windows).
 // A right click on a window of the other client ends the path: once the demo
 // names it, it has handled every move before it.
-void Scale::trace_measured_exactly(const char* trace, int windows) {
+void Scale::path_measured_exactly(const std::vector<POINT>& path, int windows) {
     ASSERT_NO_FATAL_FAILURE(make_crowd(windows));
     ::Window marker = crowd.make(kMarkerX, kMarkerY, kMarkerSize, kMarkerSize, "marker");
     crowd.sync();
-    const std::vector<POINT> path = trace_path(std::string(DEMO_REAL_TRACES) + "/" + trace);
-    ASSERT_GT(path.size(), 500u) << trace;
+    ASSERT_GT(path.size(), 500u);
     ASSERT_NO_FATAL_FAILURE(start_demo("plain"));
     rules::Meter meter = drive(path);
     const int mx = kMarkerX + kMarkerSize / 2, my = kMarkerY + kMarkerSize / 2;
@@ -324,27 +353,44 @@ void Scale::trace_measured_exactly(const char* trace, int windows) {
     EXPECT_EQ(s.picked[0].title, "marker");
 }
 
+constexpr const char* kNoTraces = "the real traces are not beside this clone";
+
 TEST_F(Scale, SessionAIsMeasuredExactlyWithNoOtherWindows) {
-    trace_measured_exactly("session-a.csv", 0);
+    const std::vector<POINT> path = real_trace("session-a.csv");
+    if (path.empty()) GTEST_SKIP() << kNoTraces;
+    path_measured_exactly(path, 0);
 }
 
 TEST_F(Scale, SessionAIsMeasuredExactlyAmongTenThousandWindows) {
-    trace_measured_exactly("session-a.csv", kMany);
+    const std::vector<POINT> path = real_trace("session-a.csv");
+    if (path.empty()) GTEST_SKIP() << kNoTraces;
+    path_measured_exactly(path, kMany);
 }
 
 TEST_F(Scale, SessionBIsMeasuredExactlyWithNoOtherWindows) {
-    trace_measured_exactly("session-b.csv", 0);
+    const std::vector<POINT> path = real_trace("session-b.csv");
+    if (path.empty()) GTEST_SKIP() << kNoTraces;
+    path_measured_exactly(path, 0);
 }
 
 TEST_F(Scale, SessionBIsMeasuredExactlyAmongTenThousandWindows) {
-    trace_measured_exactly("session-b.csv", kMany);
+    const std::vector<POINT> path = real_trace("session-b.csv");
+    if (path.empty()) GTEST_SKIP() << kNoTraces;
+    path_measured_exactly(path, kMany);
 }
 
-// SIGTERM right after a real trace: the demo handles what was delivered and
-// prints its summary within 2 s, as it does with no other windows.
+// The same with a path of the test's own, which every clone has.
+TEST_F(Scale, AWanderingPathIsMeasuredExactlyAmongTenThousandWindows) {
+    path_measured_exactly(wandering_path(1500), kMany);
+}
+
+// SIGTERM right after a real trace (or, where the traces are not beside the
+// clone, the wandering path): the demo handles what was delivered and prints
+// its summary within 2 s, as it does with no other windows.
 TEST_F(Scale, TheSummaryComesWithinTwoSecondsOfSigtermAfterARealTrace) {
     ASSERT_NO_FATAL_FAILURE(make_crowd(kMany));
-    const std::vector<POINT> path = trace_path(std::string(DEMO_REAL_TRACES) + "/session-a.csv");
+    std::vector<POINT> path = real_trace("session-a.csv");
+    if (path.empty()) path = wandering_path(1500);
     ASSERT_GT(path.size(), 500u);
     ASSERT_NO_FATAL_FAILURE(start_demo("none"));
     rules::Meter meter = drive(path);
