@@ -14,6 +14,7 @@
 #include <malloc.h>
 #include <netdb.h>
 #include <poll.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -74,14 +75,19 @@ static int open_display_socket(const char* display, const struct timespec* deadl
     memcpy(host, display, host_len);
     host[host_len] = 0;
     if (host_len == 0 || strcmp(host, "unix") == 0) {
-        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0) return -1;
-        struct sockaddr_un addr;
-        memset(&addr, 0, sizeof addr);
-        addr.sun_family = AF_UNIX;
-        snprintf(addr.sun_path, sizeof addr.sun_path, "/tmp/.X11-unix/X%d", number);
-        if (connect_within(fd, (const struct sockaddr*)&addr, sizeof addr, deadline)) return fd;
-        close(fd);
+        /* The abstract name first, as the X library does, then the file. */
+        for (int abstract = 1; abstract >= 0; --abstract) {
+            int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd < 0) return -1;
+            struct sockaddr_un addr;
+            memset(&addr, 0, sizeof addr);
+            addr.sun_family = AF_UNIX;
+            int n = snprintf(addr.sun_path + abstract, sizeof addr.sun_path - 1,
+                             "/tmp/.X11-unix/X%d", number);
+            socklen_t len = (socklen_t)(offsetof(struct sockaddr_un, sun_path) + abstract + n);
+            if (connect_within(fd, (const struct sockaddr*)&addr, len, deadline)) return fd;
+            close(fd);
+        }
         return -1;
     }
     char port[16];
