@@ -107,7 +107,7 @@ int16_t DrawText(HDC dc, LPCSTR text, int16_t count, RECT* rect, UINT format) {
     std::vector<std::pair<const Cells*, Line>> lines;
     for (const Cells& cells : paras) {
         std::vector<Line> broken;
-        if (format & DT_WORDBREAK)
+        if ((format & (DT_WORDBREAK | DT_SINGLELINE)) == DT_WORDBREAK)
             break_words(cells, rect->right - rect->left, broken);
         else
             broken.push_back(Line{0, cells.size()});
