@@ -66,7 +66,7 @@ class Output {
     int length_ = 0;
 };
 
-struct Spec {
+struct Field {
     bool left = false;
     bool zero = false;
     bool alternate = false;
@@ -74,19 +74,19 @@ struct Spec {
     int precision = -1;
 };
 
-void pad_field(Output& out, const Spec& spec, const char* body, int length, const char* sign) {
+void pad_field(Output& out, const Field& field, const char* body, int length, const char* sign) {
     const int sign_length = static_cast<int>(std::strlen(sign));
-    const int zeros = std::max(spec.precision - length, 0);
-    const int fill = std::max(spec.width - sign_length - zeros - length, 0);
-    const bool zero_fill = spec.zero && !spec.left && spec.precision < 0;
-    if (!spec.left && !zero_fill) out.repeat(' ', fill);
+    const int zeros = std::max(field.precision - length, 0);
+    const int fill = std::max(field.width - sign_length - zeros - length, 0);
+    const bool zero_fill = field.zero && !field.left && field.precision < 0;
+    if (!field.left && !zero_fill) out.repeat(' ', fill);
     for (const char* s = sign; *s; ++s) out.put(*s);
     out.repeat('0', zeros + (zero_fill ? fill : 0));
     for (int i = 0; i < length; ++i) out.put(body[i]);
-    if (spec.left) out.repeat(' ', fill);
+    if (field.left) out.repeat(' ', fill);
 }
 
-void number(Output& out, const Spec& spec, uint32_t magnitude, bool negative, unsigned base,
+void number(Output& out, const Field& field, uint32_t magnitude, bool negative, unsigned base,
             bool upper) {
     char digits[16];
     int n = 0;
@@ -95,8 +95,8 @@ void number(Output& out, const Spec& spec, uint32_t magnitude, bool negative, un
     while (magnitude /= base);
     std::reverse(digits, digits + n);
     const char* prefix = negative ? "-" : "";
-    if (base == 16 && spec.alternate) prefix = upper ? "0X" : "0x";
-    pad_field(out, spec, digits, n, prefix);
+    if (base == 16 && field.alternate) prefix = upper ? "0X" : "0x";
+    pad_field(out, field, digits, n, prefix);
 }
 
 int16_t format(LPSTR buffer, LPCSTR fmt, va_list args) {
@@ -106,23 +106,23 @@ int16_t format(LPSTR buffer, LPCSTR fmt, va_list args) {
             out.put(*f);
             continue;
         }
-        Spec spec;
+        Field field;
         for (++f;; ++f) {
             if (*f == '-')
-                spec.left = true;
+                field.left = true;
             else if (*f == '0')
-                spec.zero = true;
+                field.zero = true;
             else if (*f == '#')
-                spec.alternate = true;
+                field.alternate = true;
             else
                 break;
         }
         for (; *f >= '0' && *f <= '9'; ++f)
-            spec.width = std::min(spec.width * 10 + (*f - '0'), 9999);
+            field.width = std::min(field.width * 10 + (*f - '0'), 9999);
         if (*f == '.') {
-            spec.precision = 0;
+            field.precision = 0;
             for (++f; *f >= '0' && *f <= '9'; ++f)
-                spec.precision = std::min(spec.precision * 10 + (*f - '0'), 9999);
+                field.precision = std::min(field.precision * 10 + (*f - '0'), 9999);
         }
         const bool wide = *f == 'l';
         if (wide) ++f;
@@ -133,7 +133,7 @@ int16_t format(LPSTR buffer, LPCSTR fmt, va_list args) {
                                    : static_cast<int16_t>(va_arg(args, int));
             const uint32_t magnitude =
                 v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-            number(out, spec, magnitude, v < 0, 10, false);
+            number(out, field, magnitude, v < 0, 10, false);
             break;
         }
         case 'u':
@@ -141,22 +141,22 @@ int16_t format(LPSTR buffer, LPCSTR fmt, va_list args) {
         case 'X': {
             const uint32_t v = wide ? static_cast<uint32_t>(va_arg(args, unsigned long))
                                     : static_cast<uint16_t>(va_arg(args, unsigned));
-            number(out, spec, v, false, *f == 'u' ? 10 : 16, *f == 'X');
+            number(out, field, v, false, *f == 'u' ? 10 : 16, *f == 'X');
             break;
         }
         case 'c': {
             const char c = static_cast<char>(va_arg(args, int));
-            pad_field(out, Spec{spec.left, spec.zero, false, spec.width, -1}, &c, 1, "");
+            pad_field(out, Field{field.left, field.zero, false, field.width, -1}, &c, 1, "");
             break;
         }
         case 's': {
             const char* s = va_arg(args, const char*);
             if (!s) s = "(null)";
             const size_t limit =
-                spec.precision < 0 ? SIZE_MAX : static_cast<size_t>(spec.precision);
+                field.precision < 0 ? SIZE_MAX : static_cast<size_t>(field.precision);
             const int length =
                 static_cast<int>(strnlen(s, std::min<size_t>(limit, WSPRINTF_LIMIT)));
-            pad_field(out, Spec{spec.left, spec.zero, false, spec.width, -1}, s, length, "");
+            pad_field(out, Field{field.left, field.zero, false, field.width, -1}, s, length, "");
             break;
         }
         case '\0':
