@@ -71,6 +71,8 @@ long FAR PASCAL _export WndProc (HWND hwnd, UINT message, UINT wParam, LONG lPar
      PAINTSTRUCT ps ;
      POINT       pt [3] ;
      RECT        rect ;
+     TEXTMETRIC  tm ;
+     char        szBuffer [40] ;
 
      switch (message)
           {
@@ -125,6 +127,11 @@ long FAR PASCAL _export WndProc (HWND hwnd, UINT message, UINT wParam, LONG lPar
                SelectObject (hdc, GetStockObject (BLACK_PEN)) ;
                DeleteObject (hPen) ;
                GetClientRect (hwnd, &rect) ;
+               GetTextMetrics (hdc, &tm) ;
+               TextOut (hdc, tm.tmAveCharWidth, tm.tmHeight, szBuffer,
+                        wsprintf (szBuffer, "%d x %d", cxClient, cyClient)) ;
+               DrawText (hdc, szAppName, lstrlen (szAppName), &rect,
+                         DT_SINGLELINE | DT_CENTER | DT_VCENTER) ;
                EndPaint (hwnd, &ps) ;
                return 0 ;
 
