@@ -2,7 +2,6 @@
 # examples/win16 as a user would, with GCC and with clang:
 #   cc -std=gnu89 $(pkg-config --cflags winsys-win16) prog.c $(pkg-config --libs winsys-win16)
 # -DBUILD_DIR=<build tree> -DWORK_DIR=<scratch> -DSOURCE_DIR=<examples/win16>
-# [-DWITHOUT=<programs left out>]
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -32,9 +31,6 @@ foreach(cc gcc clang)
   file(MAKE_DIRECTORY ${WORK_DIR}/${cc})
   foreach(src ${programs})
     get_filename_component(name ${src} NAME_WE)
-    if(name IN_LIST WITHOUT)
-      continue()
-    endif()
     run(${cc} -std=gnu89 ${cflags} ${src} ${libs} -o ${WORK_DIR}/${cc}/${name})
   endforeach()
 endforeach()

@@ -132,13 +132,7 @@ std::string centring_fault(const std::function<uint32_t(int, int)>& pixel, int x
     return text;
 }
 
-// hello draws with DrawText, which comes with the system font's branch.
-#define NEEDS_HELLO()                                                                              \
-    if (!fs::exists(program("gcc", "hello")))                                                      \
-    GTEST_SKIP() << "hello is not built: no winsys header declares DrawText yet"
-
 TEST(Win16Hello, HeadlessScriptWritesTheTextCentredInTheClientArea) {
-    NEEDS_HELLO();
     for (const char* cc : kCompilers) {
         SCOPED_TRACE(cc);
         const std::string picture = scratch(std::string("hello-") + cc + ".png");
@@ -166,7 +160,6 @@ TEST(Win16Hello, HeadlessScriptWritesTheTextCentredInTheClientArea) {
 // The entry chooses x11 by itself when DISPLAY answers; the text is read back
 // from the server, waiting on damage events of the window.
 TEST(Win16Hello, OnTheXServerTheTextIsCentredAndClosingEndsTheProgram) {
-    NEEDS_HELLO();
     xvfb::Server server;
     std::string why;
     ASSERT_TRUE(server.start(&why)) << why;
