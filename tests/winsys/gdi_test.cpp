@@ -396,45 +396,80 @@ TEST_F(Gdi, FillRectIsClippedToTheBitmap) {
 
 // ---- text
 
-Picture glyph_picture(char c) {
-    Canvas canvas(8, 8, '.');
+Picture glyph_picture(unsigned char byte) {
+    Canvas canvas(8, 16, '.');
     SetTextColor(canvas.dc(), RGB(0, 0, '#'));
     SetBkMode(canvas.dc(), TRANSPARENT);
+    const char c = static_cast<char>(byte);
     TextOut(canvas.dc(), 0, 0, &c, 1);
     return canvas.picture();
 }
 
-TEST_F(Gdi, EveryPrintableCharacterHasItsOwnGlyph) {
+// Drawn by hand from the fonts' glyphs (the 8x16 font's A, the 8x13 font's euro sign on
+// the same baseline, below row 13) and the hollow box of bytes without a character.
+const Picture kA{"........", "...#....", "..#.#...", "..#.#...", "..#.#...", ".#...#..",
+                 ".#...#..", ".#...#..", ".#...#..", ".#####..", "#.....#.", "#.....#.",
+                 "#.....#.", "##...##.", "........", "........"};
+const Picture kEuro{"........", "........", "........", "........", "........", "..####..",
+                    ".#....#.", ".#......", "#####...", ".#......", "#####...", ".#......",
+                    ".#....#.", "..####..", "........", "........"};
+const Picture kBox{"........", "........", ".######.", ".#....#.", ".#....#.", ".#....#.",
+                   ".#....#.", ".#....#.", ".#....#.", ".#....#.", ".#....#.", ".#....#.",
+                   ".#....#.", ".######.", "........", "........"};
+
+TEST_F(Gdi, GlyphsAreTheFontsSixteenRowsHigh) {
+    EXPECT_EQ(glyph_picture('A'), kA);
+    EXPECT_EQ(glyph_picture(0x80), kEuro) << "code page 1252's euro sign";
+    EXPECT_EQ(glyph_picture(0x7F), kBox);
+}
+
+TEST_F(Gdi, EveryCharacterOfTheCodePageHasItsOwnGlyph) {
+    const std::set<unsigned> no_character{0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D};
+    const Picture blank(16, std::string(8, '.'));
     std::set<Picture> seen;
-    const Picture blank(8, std::string(8, '.'));
-    for (char c = ' '; c <= '~'; ++c) {
-        Picture p = glyph_picture(c);
-        EXPECT_TRUE(seen.insert(p).second) << "'" << c << "' looks like another character";
-        EXPECT_EQ(p == blank, c == ' ') << "'" << c << "'";
-        for (const std::string& row : p)
-            EXPECT_EQ(row.substr(6), "..") << "gap after '" << c << "'";
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const Picture p = glyph_picture(static_cast<unsigned char>(byte));
+        if (byte < 0x20 || no_character.count(byte)) {
+            EXPECT_EQ(p, kBox) << "byte " << byte;
+        } else if (byte == ' ' || byte == 0xA0) { // the no-break space
+            EXPECT_EQ(p, blank) << "byte " << byte;
+        } else {
+            EXPECT_NE(p, blank) << "byte " << byte;
+            EXPECT_TRUE(seen.insert(p).second) << "byte " << byte << " looks like another";
+        }
     }
-    // Control characters show as a box, unlike any printable one.
-    EXPECT_EQ(seen.count(glyph_picture('\t')), 0u);
-    EXPECT_EQ(glyph_picture('\t'), glyph_picture('\x7F'));
+    EXPECT_EQ(seen.count(kBox), 0u);
+    EXPECT_EQ(seen.size(), 256u - 32 - no_character.size() - 2);
 }
 
 TEST_F(Gdi, TextOutPaintsGlyphsOnTheBackgroundColor) {
-    Canvas canvas(20, 9, '.');
+    Canvas canvas(20, 18, '.');
     EXPECT_EQ(SetTextColor(canvas.dc(), RGB(0, 0, '#')), RGB(0, 0, 0));
+    EXPECT_EQ(GetTextColor(canvas.dc()), RGB(0, 0, '#'));
     EXPECT_EQ(SetBkColor(canvas.dc(), RGB(0, 0, '_')), RGB(255, 255, 255));
+    EXPECT_EQ(GetBkColor(canvas.dc()), RGB(0, 0, '_'));
+    EXPECT_EQ(GetBkMode(canvas.dc()), OPAQUE);
     EXPECT_EQ(SetBkMode(canvas.dc(), OPAQUE), OPAQUE);
     EXPECT_TRUE(TextOut(canvas.dc(), 1, 1, "LT", 2));
     EXPECT_EQ(canvas.picture(), (Picture{
                                     "....................",
-                                    "._#_______#####__...",
-                                    "._#_________#____...",
-                                    "._#_________#____...",
-                                    "._#_________#____...",
-                                    "._#_________#____...",
-                                    "._#_________#____...",
-                                    "._#####_____#____...",
                                     ".________________...",
+                                    ".####____#######_...",
+                                    "._#______#__#__#_...",
+                                    "._#______#__#__#_...",
+                                    "._#_________#____...",
+                                    "._#_________#____...",
+                                    "._#_________#____...",
+                                    "._#_________#____...",
+                                    "._#_________#____...",
+                                    "._#_________#____...",
+                                    "._#____#____#____...",
+                                    "._#____#____#____...",
+                                    "._#____#____#____...",
+                                    ".#######__#####__...",
+                                    ".________________...",
+                                    ".________________...",
+                                    "....................",
                                 }));
 }
 
@@ -443,8 +478,10 @@ TEST_F(Gdi, TransparentTextKeepsWhatIsBehindAndIsClipped) {
     SetTextColor(canvas.dc(), RGB(0, 0, '#'));
     EXPECT_EQ(SetBkMode(canvas.dc(), TRANSPARENT), OPAQUE);
     EXPECT_EQ(SetBkMode(canvas.dc(), 7), 0);
-    EXPECT_TRUE(TextOut(canvas.dc(), -3, -3, "H", 1)); // the lower right of an H
-    EXPECT_EQ(canvas.picture(), (Picture{"###...", "..#...", "..#...", "..#..."}));
+    EXPECT_EQ(GetBkMode(canvas.dc()), TRANSPARENT);
+    EXPECT_EQ(GetBkMode(0), 0);
+    EXPECT_TRUE(TextOut(canvas.dc(), -4, -11, "H", 1)); // the lower right of an H
+    EXPECT_EQ(canvas.picture(), (Picture{"..#...", "..#...", ".###..", "......"}));
     EXPECT_TRUE(TextOut(canvas.dc(), 0, 0, "", 0));
     EXPECT_FALSE(TextOut(canvas.dc(), 0, 0, nullptr, 1));
     EXPECT_FALSE(TextOut(0, 0, 0, "H", 1));

@@ -78,7 +78,7 @@ TEST_F(Screen, ACaptionedWindowHasAFrameACaptionWithItsTitleAndItsClient) {
     for (const Case& c : cases) EXPECT_EQ(wsim_screen_pixel(c.x, c.y), c.rgb) << c.what;
 
     // The title: the glyphs of the font, four pixels in, centred in the bar.
-    HBITMAP bitmap = CreateBitmap(16, 8, 1, 32, nullptr);
+    HBITMAP bitmap = CreateBitmap(16, 16, 1, 32, nullptr);
     HDC dc = CreateCompatibleDC(0);
     HGDIOBJ previous = SelectObject(dc, bitmap);
     SetBkColor(dc, RGB(0x30, 0x48, 0x78)); // the caption color as a COLORREF
@@ -86,12 +86,12 @@ TEST_F(Screen, ACaptionedWindowHasAFrameACaptionWithItsTitleAndItsClient) {
     TextOut(dc, 0, 0, "Hi", 2);
     Image screen(wsim_capture_screen());
     int ink = 0;
-    for (int y = 0; y < 8; ++y)
+    for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const uint32_t expected =
                 GetPixel(dc, static_cast<int16_t>(x), static_cast<int16_t>(y));
             const uint32_t rgb = ((expected & 0xFF) << 16) | (expected & 0xFF00) | (expected >> 16);
-            EXPECT_EQ(screen.at(101 + 4 + x, 51 + 5 + y), rgb) << x << "," << y;
+            EXPECT_EQ(screen.at(101 + 4 + x, 51 + 1 + y), rgb) << x << "," << y;
             ink += rgb == WSIM_CAPTION_TEXT_RGB;
         }
     EXPECT_GT(ink, 10);
@@ -290,15 +290,15 @@ TEST(WideSurfaces, KeepTheirPixelsWhateverTheRowWidth) {
         // Text cut at the right edge, against the same text on a narrow bitmap.
         SetTextColor(dc, RGB(0, 0, 9));
         SetBkColor(dc, RGB(0, 0, 7));
-        EXPECT_TRUE(TextOut(dc, static_cast<int16_t>(width - 13), 28, "Ok", 2));
+        EXPECT_TRUE(TextOut(dc, static_cast<int16_t>(width - 13), 20, "Ok", 2));
         {
-            pictures::Canvas text(16, 8, ' ');
+            pictures::Canvas text(16, 16, ' ');
             SetTextColor(text.dc(), RGB(0, 0, 9));
             SetBkColor(text.dc(), RGB(0, 0, 7));
             TextOut(text.dc(), 0, 0, "Ok", 2);
             const std::vector<uint32_t> glyphs = text.pixels();
-            model.each(width - 13, 28, width, 36, [&](uint32_t& p, int x, int y) {
-                p = glyphs[static_cast<size_t>(y - 28) * 16 + (x - (width - 13))];
+            model.each(width - 13, 20, width, 36, [&](uint32_t& p, int x, int y) {
+                p = glyphs[static_cast<size_t>(y - 20) * 16 + (x - (width - 13))];
             });
         }
 

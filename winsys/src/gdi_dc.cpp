@@ -198,6 +198,12 @@ COLORREF SetTextColor(HDC handle, COLORREF color) {
     return previous;
 }
 
+COLORREF GetTextColor(HDC handle) {
+    WS_OWNER_ONLY(0);
+    const DeviceContext* dc = dc_get(handle);
+    return dc ? rgb_to_colorref(dc->text_rgb) : 0;
+}
+
 COLORREF SetBkColor(HDC handle, COLORREF color) {
     WS_OWNER_ONLY(0xFFFFFFFF);
     DeviceContext* dc = dc_get(handle);
@@ -207,6 +213,12 @@ COLORREF SetBkColor(HDC handle, COLORREF color) {
     return previous;
 }
 
+COLORREF GetBkColor(HDC handle) {
+    WS_OWNER_ONLY(0);
+    const DeviceContext* dc = dc_get(handle);
+    return dc ? rgb_to_colorref(dc->back_rgb) : 0;
+}
+
 int16_t SetBkMode(HDC handle, int16_t mode) {
     WS_OWNER_ONLY(0);
     DeviceContext* dc = dc_get(handle);
@@ -214,4 +226,10 @@ int16_t SetBkMode(HDC handle, int16_t mode) {
     int16_t previous = dc->back_mode;
     dc->back_mode = mode;
     return previous;
+}
+
+int16_t GetBkMode(HDC handle) {
+    WS_OWNER_ONLY(0);
+    const DeviceContext* dc = dc_get(handle);
+    return dc ? dc->back_mode : 0;
 }

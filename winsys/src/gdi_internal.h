@@ -73,7 +73,9 @@ void fill_box(const Pixmap& dst, Box box, uint32_t rgb); // clipped to dst
 // transparent text.
 void text_box(const Pixmap& dst, int x, int y, const char* text, size_t count, uint32_t rgb,
               const uint32_t* back, Box clip);
+// The system font's cell; its underline is the row just below the baseline.
 constexpr int kGlyphWidth = 8;
-constexpr int kGlyphHeight = 8;
+constexpr int kGlyphHeight = 16;
+constexpr int kUnderlineRow = 14;
 
 } // namespace ws

@@ -35,7 +35,6 @@ namespace ws {
 namespace {
 
 constexpr UINT kDoubleClickTime = 500;
-constexpr int kDoubleClickDistance = 4;
 constexpr uint8_t kHeld = 0x80;
 constexpr uint8_t kToggled = 0x01;
 

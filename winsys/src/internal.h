@@ -108,6 +108,8 @@ struct Surface {
 // WS_BORDER) adds a caption bar under the top frame.
 constexpr int16_t kFrameWidth = 1;
 constexpr int16_t kCaptionHeight = 18;
+// A second press makes a double click within this many pixels of the first, on each axis.
+constexpr int kDoubleClickDistance = 4;
 
 struct Window {
     HWND handle = 0;
@@ -183,7 +185,7 @@ void user_counters(WsimCounters& out);
 // ---- gdi: what the window manager needs of the graphics side.
 bool brush_color(HBRUSH brush, uint32_t* rgb); // stock brushes included
 void gdi_counters(WsimCounters& out);
-// Draws text in the built-in 8x8 font onto any surface, clipped.
+// Draws text in the system font onto any surface, clipped.
 void draw_text(Surface& surface, int x, int y, const char* text, size_t count, uint32_t rgb);
 
 } // namespace ws

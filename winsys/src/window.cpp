@@ -517,6 +517,18 @@ BOOL ShowWindow(HWND hwnd, int16_t command) {
     return was;
 }
 
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
+    WS_OWNER_ONLY(FALSE);
+    if (!proc) return FALSE;
+    // Taken first: the procedure may create or destroy windows.
+    std::vector<HWND> tops;
+    for (const Window* w : st().desktop->children)
+        if (!w->foreign) tops.push_back(w->handle);
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+        if (window_get(*it) && !proc(*it, lParam)) return FALSE;
+    return TRUE;
+}
+
 BOOL IsWindow(HWND hwnd) {
     WS_OWNER_ONLY(FALSE);
     return any_window(hwnd) ? TRUE : FALSE;

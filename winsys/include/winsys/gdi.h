@@ -35,10 +35,51 @@ WSAPI COLORREF SetPixel(HDC dc, int16_t x, int16_t y,
                         COLORREF color); /* the color, or 0xFFFFFFFF */
 WSAPI int16_t FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
-/* Text in the built-in 8x8 fixed font. */
+/* Text in the system font: code page 1252, every character in an 8x16 cell. */
+typedef struct TEXTMETRIC {
+    int16_t tmHeight;
+    int16_t tmAscent;
+    int16_t tmDescent;
+    int16_t tmInternalLeading;
+    int16_t tmExternalLeading;
+    int16_t tmAveCharWidth;
+    int16_t tmMaxCharWidth;
+    int16_t tmWeight;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+    int16_t tmOverhang;
+    int16_t tmDigitizedAspectX;
+    int16_t tmDigitizedAspectY;
+} TEXTMETRIC;
+
+#define FW_NORMAL 400
+#define FW_BOLD 700
+#define ANSI_CHARSET 0
+#define OEM_CHARSET 255
+/* tmPitchAndFamily: the family in the high four bits; the low bit set means variable pitch. */
+#define TMPF_FIXED_PITCH 0x01
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+
+/* Reads count bytes of text, each drawn in its cell from (x, y), the cells' top left. */
 WSAPI BOOL TextOut(HDC dc, int16_t x, int16_t y, LPCSTR text, int16_t count);
 WSAPI COLORREF SetTextColor(HDC dc, COLORREF color);
+WSAPI COLORREF GetTextColor(HDC dc);
 WSAPI COLORREF SetBkColor(HDC dc, COLORREF color);
-WSAPI int16_t SetBkMode(HDC dc, int16_t mode);
+WSAPI COLORREF GetBkColor(HDC dc);
+WSAPI int16_t SetBkMode(HDC dc, int16_t mode); /* OPAQUE (the default) or TRANSPARENT */
+WSAPI int16_t GetBkMode(HDC dc);               /* 0 for a bad context */
+WSAPI BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
+/* The width of count characters in the low word, the height in the high one; 0 on failure. */
+WSAPI DWORD GetTextExtent(HDC dc, LPCSTR text, int16_t count);
 
 #endif

@@ -57,7 +57,7 @@ typedef struct WsimImage {
     uint32_t* pixels;
 } WsimImage;
 /* The composed screen: every visible window in z-order with frames and captions.
- * A frame is a one-pixel line; a caption bar carries the title in the 8x8 font,
+ * A frame is a one-pixel line; a caption bar carries the title in the system font,
  * four pixels in and vertically centred. */
 #define WSIM_FRAME_RGB 0x00303030u
 #define WSIM_CAPTION_RGB 0x00304878u

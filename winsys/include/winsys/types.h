@@ -45,6 +45,10 @@ typedef uint16_t HINSTANCE;
 typedef uint16_t HMENU;
 typedef uint16_t HICON;
 typedef uint16_t HCURSOR;
+typedef uint16_t HPEN;
+typedef uint16_t HFONT;
+typedef uint16_t HRGN;
+typedef uint16_t HPALETTE;
 typedef uint32_t HHOOK;
 
 typedef uint16_t WPARAM;
@@ -52,9 +56,33 @@ typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 typedef DWORD COLORREF;
 
+/* <windows.h> asks for the old unprototyped FARPROC in C, which old code calls
+ * with arguments; the same type to the linker. */
+#if defined(WINSYS_WIN16_FARPROC) && !defined(__cplusplus)
+typedef intptr_t (*FARPROC)();
+#else
 typedef intptr_t (*FARPROC)(void);
+#endif
 typedef LRESULT (*WNDPROC)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 typedef LRESULT (*HOOKPROC)(int16_t nCode, WPARAM wParam, LPARAM lParam);
+typedef void (*TIMERPROC)(HWND hwnd, UINT message, UINT id, DWORD time);
+typedef BOOL (*DLGPROC)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+/* The class's procedure.  C++ under <windows.h> takes a procedure of any of the
+ * old signatures (they return long or LONG and take UINT, WORD or int for
+ * wParam), as C did; it is a WNDPROC of the same layout. */
+#if defined(WINSYS_WIN16_FARPROC) && defined(__cplusplus)
+struct WsClassProc {
+    WNDPROC proc;
+    WsClassProc() = default;
+    WsClassProc(decltype(nullptr)) : proc(nullptr) {}
+    WsClassProc(int null_pointer) : proc(nullptr) { (void)null_pointer; }
+    template <class R, class... A> WsClassProc(R (*f)(A...)) : proc(reinterpret_cast<WNDPROC>(f)) {}
+    operator WNDPROC() const { return proc; }
+};
+#else
+typedef WNDPROC WsClassProc;
+#endif
 
 #ifndef TRUE
 #define TRUE 1
@@ -93,7 +121,7 @@ typedef struct MOUSEHOOKSTRUCT {
 
 typedef struct WNDCLASS {
     UINT style;
-    WNDPROC lpfnWndProc;
+    WsClassProc lpfnWndProc;
     int16_t cbClsExtra;
     int16_t cbWndExtra;
     HINSTANCE hInstance;

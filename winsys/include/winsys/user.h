@@ -4,6 +4,8 @@
 
 #include <winsys/types.h>
 
+#include <stdarg.h>
+
 /* Classes and windows. */
 WSAPI BOOL RegisterClass(const WNDCLASS* wc); /* FALSE on a duplicate or bad class */
 WSAPI BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance);
@@ -77,5 +79,73 @@ WSAPI UINT GetDoubleClickTime(void);
 WSAPI HHOOK SetWindowsHookEx(int16_t id, HOOKPROC proc, HINSTANCE module, HANDLE task);
 WSAPI BOOL UnhookWindowsHookEx(HHOOK hook);
 WSAPI LRESULT CallNextHookEx(HHOOK hook, int16_t code, WPARAM wParam, LPARAM lParam);
+
+/* Text in a rectangle, in the system font with the context's colours and background mode.
+ * count -1 (any negative): up to the NUL; a count past the NUL stops there.  Answers the
+ * height of the text, 0 on failure; DT_CALCRECT measures into rect and draws nothing. */
+#define DT_TOP 0x0000
+#define DT_LEFT 0x0000
+#define DT_CENTER 0x0001
+#define DT_RIGHT 0x0002
+#define DT_VCENTER 0x0004 /* with DT_SINGLELINE only */
+#define DT_BOTTOM 0x0008  /* with DT_SINGLELINE only */
+#define DT_WORDBREAK 0x0010
+#define DT_SINGLELINE 0x0020
+#define DT_EXPANDTABS 0x0040
+#define DT_NOCLIP 0x0100
+#define DT_CALCRECT 0x0400
+#define DT_NOPREFIX 0x0800
+WSAPI int16_t DrawText(HDC dc, LPCSTR text, int16_t count, RECT* rect, UINT format);
+
+/* Strings.  A null pointer is answered as an empty length (lstrlen), null (lstrcpy,
+ * lstrcat) or as sorting before every string (lstrcmp, lstrcmpi), never read.
+ * Comparisons are of bytes; lstrcmpi folds the letters of code page 1252 to lower case. */
+WSAPI int16_t lstrlen(LPCSTR string);
+WSAPI LPSTR lstrcpy(LPSTR dest, LPCSTR source);
+WSAPI LPSTR lstrcat(LPSTR dest, LPCSTR source);
+WSAPI int16_t lstrcmp(LPCSTR a, LPCSTR b);  /* -1, 0 or 1 */
+WSAPI int16_t lstrcmpi(LPCSTR a, LPCSTR b); /* -1, 0 or 1 */
+/* %[-][0][width][.precision][l](d|i|u|x|X|c|s) and %%; at most 1,024 bytes with the NUL.
+ * %d and the other conversions without l print a 16-bit int, with l a 32-bit LONG.
+ * Answers the characters stored, not counting the NUL. */
+WSAPI int16_t wsprintf(LPSTR buffer, LPCSTR format, ...);
+WSAPI int16_t wvsprintf(LPSTR buffer, LPCSTR format, va_list arguments);
+#define WSPRINTF_LIMIT 1024
+
+/* The screen and the sizes of the window system's parts, in pixels; 0 for an unknown index. */
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_CYVTHUMB 9
+#define SM_CXHTHUMB 10
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXCURSOR 13
+#define SM_CYCURSOR 14
+#define SM_CYMENU 15
+#define SM_CXFULLSCREEN 16
+#define SM_CYFULLSCREEN 17
+#define SM_MOUSEPRESENT 19
+#define SM_CYVSCROLL 20
+#define SM_CXHSCROLL 21
+#define SM_DEBUG 22
+#define SM_SWAPBUTTON 23
+#define SM_CXMIN 28
+#define SM_CYMIN 29
+#define SM_CXSIZE 30
+#define SM_CYSIZE 31
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
+#define SM_CXMINTRACK 34
+#define SM_CYMINTRACK 35
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
+WSAPI int16_t GetSystemMetrics(int16_t index);
 
 #endif

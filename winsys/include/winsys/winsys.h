@@ -12,6 +12,7 @@
 #ifndef WINSYS_WINSYS_H
 #define WINSYS_WINSYS_H
 
+#include <winsys/classic.h>
 #include <winsys/display.h>
 #include <winsys/gdi.h>
 #include <winsys/kernel.h>

@@ -1,0 +1,36 @@
+# Installs the build tree into a scratch prefix and builds each program of
+# examples/win16 as a user would, with GCC and with clang:
+#   cc -std=gnu89 $(pkg-config --cflags winsys-win16) prog.c $(pkg-config --libs winsys-win16)
+# -DBUILD_DIR=<build tree> -DWORK_DIR=<scratch> -DSOURCE_DIR=<examples/win16>
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(prefix ${WORK_DIR}/prefix)
+function(run)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${WORK_DIR} RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}${err}")
+  endif()
+endfunction()
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+file(GLOB_RECURSE pcdirs LIST_DIRECTORIES true ${prefix}/*/pkgconfig)
+list(FILTER pcdirs INCLUDE REGEX "pkgconfig$")
+set(ENV{PKG_CONFIG_PATH} "${pcdirs}")
+execute_process(COMMAND pkg-config --cflags winsys-win16 OUTPUT_VARIABLE cflags
+  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc1)
+execute_process(COMMAND pkg-config --libs winsys-win16 OUTPUT_VARIABLE libs
+  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc2)
+if(NOT rc1 EQUAL 0 OR NOT rc2 EQUAL 0)
+  message(FATAL_ERROR "pkg-config does not find winsys-win16 in ${pcdirs}")
+endif()
+separate_arguments(cflags UNIX_COMMAND "${cflags}")
+separate_arguments(libs UNIX_COMMAND "${libs}")
+file(GLOB programs ${SOURCE_DIR}/*.c)
+foreach(cc gcc clang)
+  file(MAKE_DIRECTORY ${WORK_DIR}/${cc})
+  foreach(src ${programs})
+    get_filename_component(name ${src} NAME_WE)
+    run(${cc} -std=gnu89 ${cflags} ${src} ${libs} -o ${WORK_DIR}/${cc}/${name})
+  endforeach()
+endforeach()

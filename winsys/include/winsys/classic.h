@@ -1,0 +1,726 @@
+/* The rest of what a classic host calls in its first chapters, with the old
+ * semantics and argument orders: windows and scroll bars, keys and the caret,
+ * timers, cursors and icons, the beep and the message box, lines and shapes,
+ * mapping modes, bitmaps, fonts, the screen as a device, and what such a host
+ * rarely needs (menus, dialogs, resources, the clipboard, profiles, printing,
+ * atoms, sound).
+ *
+ * A call marked "not provided yet" answers what the old system answered when
+ * that call failed, and its first call in the process prints one line naming
+ * it on standard error.  docs/win16.md has the table. */
+#ifndef WINSYS_CLASSIC_H
+#define WINSYS_CLASSIC_H
+
+#include <winsys/types.h>
+
+/* Messages. */
+#define WM_ACTIVATE 0x0006
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_ENABLE 0x000A
+#define WM_SETREDRAW 0x000B
+#define WM_GETTEXTLENGTH 0x000E
+#define WM_QUERYENDSESSION 0x0011
+#define WM_QUERYOPEN 0x0013
+#define WM_SYSCOLORCHANGE 0x0015
+#define WM_ENDSESSION 0x0016
+#define WM_CTLCOLOR 0x0019
+#define WM_ACTIVATEAPP 0x001C
+#define WM_FONTCHANGE 0x001D
+#define WM_SETCURSOR 0x0020
+#define WM_MOUSEACTIVATE 0x0021
+#define WM_GETMINMAXINFO 0x0024
+#define WM_PAINTICON 0x0026
+#define WM_ICONERASEBKGND 0x0027
+#define WM_SETFONT 0x0030
+#define WM_GETFONT 0x0031
+#define WM_NCCALCSIZE 0x0083
+#define WM_NCPAINT 0x0085
+#define WM_NCACTIVATE 0x0086
+#define WM_KEYFIRST 0x0100
+#define WM_CHAR 0x0102
+#define WM_DEADCHAR 0x0103
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
+#define WM_SYSDEADCHAR 0x0107
+#define WM_KEYLAST 0x0108
+#define WM_INITDIALOG 0x0110
+#define WM_SYSCOMMAND 0x0112
+#define WM_TIMER 0x0113
+#define WM_HSCROLL 0x0114
+#define WM_VSCROLL 0x0115
+#define WM_INITMENU 0x0116
+#define WM_INITMENUPOPUP 0x0117
+#define WM_MENUSELECT 0x011F
+#define WM_MOUSEFIRST 0x0200
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MBUTTONUP 0x0208
+#define WM_MBUTTONDBLCLK 0x0209
+#define WM_MOUSELAST 0x0209
+
+#define MK_MBUTTON 0x0010
+
+/* Window styles and class styles beyond those of types.h. */
+#define WS_MINIMIZE 0x20000000L
+#define WS_ICONIC WS_MINIMIZE
+#define WS_CLIPSIBLINGS 0x04000000L
+#define WS_CLIPCHILDREN 0x02000000L
+#define WS_MAXIMIZE 0x01000000L
+#define WS_VSCROLL 0x00200000L
+#define WS_HSCROLL 0x00100000L
+#define WS_SYSMENU 0x00080000L
+#define WS_THICKFRAME 0x00040000L
+#define WS_SIZEBOX WS_THICKFRAME
+#define WS_GROUP 0x00020000L
+#define WS_TABSTOP 0x00010000L
+#define WS_MINIMIZEBOX 0x00020000L
+#define WS_MAXIMIZEBOX 0x00010000L
+#define WS_TILED WS_OVERLAPPED
+#define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
+#define WS_CHILDWINDOW WS_CHILD
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_KEYCVTWINDOW 0x0004
+#define CS_OWNDC 0x0020
+#define CS_CLASSDC 0x0040
+#define CS_PARENTDC 0x0080
+#define CS_NOKEYCVT 0x0100
+#define CS_NOCLOSE 0x0200
+#define CS_SAVEBITS 0x0800
+#define CS_BYTEALIGNCLIENT 0x1000
+#define CS_BYTEALIGNWINDOW 0x2000
+#define CS_GLOBALCLASS 0x4000
+
+#define SW_NORMAL 1
+#define SW_SHOWMINIMIZED 2
+#define SW_SHOWMAXIMIZED 3
+#define SW_MAXIMIZE 3
+#define SW_SHOWNOACTIVATE 4
+#define SW_MINIMIZE 6
+#define SW_SHOWMINNOACTIVE 7
+#define SW_SHOWNA 8
+#define SW_RESTORE 9
+
+/* Window and class words and longs. */
+#define GWL_WNDPROC (-4)
+#define GWW_HINSTANCE (-6)
+#define GWW_HWNDPARENT (-8)
+#define GWW_ID (-12)
+#define GWL_EXSTYLE (-20)
+#define GCL_MENUNAME (-8)
+#define GCW_HBRBACKGROUND (-10)
+#define GCW_HCURSOR (-12)
+#define GCW_HICON (-14)
+#define GCW_HMODULE (-16)
+#define GCW_CBWNDEXTRA (-18)
+#define GCW_CBCLSEXTRA (-20)
+#define GCL_WNDPROC (-24)
+#define GCW_STYLE (-26)
+
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+
+/* Scroll bars. */
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+#define SB_LINEUP 0
+#define SB_LINELEFT 0
+#define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
+#define SB_PAGEUP 2
+#define SB_PAGELEFT 2
+#define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_LEFT 6
+#define SB_BOTTOM 7
+#define SB_RIGHT 7
+#define SB_ENDSCROLL 8
+
+/* Virtual keys beyond those of types.h. */
+#define VK_CANCEL 0x03
+#define VK_MBUTTON 0x04
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_CLEAR 0x0C
+#define VK_RETURN 0x0D
+#define VK_PAUSE 0x13
+#define VK_CAPITAL 0x14
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_SELECT 0x29
+#define VK_PRINT 0x2A
+#define VK_EXECUTE 0x2B
+#define VK_SNAPSHOT 0x2C
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_HELP 0x2F
+#define VK_NUMPAD0 0x60
+#define VK_NUMPAD1 0x61
+#define VK_NUMPAD2 0x62
+#define VK_NUMPAD3 0x63
+#define VK_NUMPAD4 0x64
+#define VK_NUMPAD5 0x65
+#define VK_NUMPAD6 0x66
+#define VK_NUMPAD7 0x67
+#define VK_NUMPAD8 0x68
+#define VK_NUMPAD9 0x69
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SEPARATOR 0x6C
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+#define VK_F1 0x70
+#define VK_F2 0x71
+#define VK_F3 0x72
+#define VK_F4 0x73
+#define VK_F5 0x74
+#define VK_F6 0x75
+#define VK_F7 0x76
+#define VK_F8 0x77
+#define VK_F9 0x78
+#define VK_F10 0x79
+#define VK_F11 0x7A
+#define VK_F12 0x7B
+#define VK_F13 0x7C
+#define VK_F14 0x7D
+#define VK_F15 0x7E
+#define VK_F16 0x7F
+#define VK_NUMLOCK 0x90
+#define VK_SCROLL 0x91
+
+/* Cursors and icons of the system. */
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+#define IDC_IBEAM MAKEINTRESOURCE(32513)
+#define IDC_WAIT MAKEINTRESOURCE(32514)
+#define IDC_CROSS MAKEINTRESOURCE(32515)
+#define IDC_UPARROW MAKEINTRESOURCE(32516)
+#define IDC_SIZE MAKEINTRESOURCE(32640)
+#define IDC_ICON MAKEINTRESOURCE(32641)
+#define IDC_SIZENWSE MAKEINTRESOURCE(32642)
+#define IDC_SIZENESW MAKEINTRESOURCE(32643)
+#define IDC_SIZEWE MAKEINTRESOURCE(32644)
+#define IDC_SIZENS MAKEINTRESOURCE(32645)
+#define IDI_APPLICATION MAKEINTRESOURCE(32512)
+#define IDI_HAND MAKEINTRESOURCE(32513)
+#define IDI_QUESTION MAKEINTRESOURCE(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
+#define IDI_ASTERISK MAKEINTRESOURCE(32516)
+
+/* The message box and its answers. */
+#define MB_OK 0x0000
+#define MB_OKCANCEL 0x0001
+#define MB_ABORTRETRYIGNORE 0x0002
+#define MB_YESNOCANCEL 0x0003
+#define MB_YESNO 0x0004
+#define MB_RETRYCANCEL 0x0005
+#define MB_ICONHAND 0x0010
+#define MB_ICONSTOP MB_ICONHAND
+#define MB_ICONQUESTION 0x0020
+#define MB_ICONEXCLAMATION 0x0030
+#define MB_ICONASTERISK 0x0040
+#define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_DEFBUTTON1 0x0000
+#define MB_DEFBUTTON2 0x0100
+#define MB_DEFBUTTON3 0x0200
+#define MB_APPLMODAL 0x0000
+#define MB_SYSTEMMODAL 0x1000
+#define MB_TASKMODAL 0x2000
+#define MB_NOFOCUS 0x8000
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+
+/* Pens, brushes, stock objects, drawing modes. */
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_DASHDOT 3
+#define PS_DASHDOTDOT 4
+#define PS_NULL 5
+#define PS_INSIDEFRAME 6
+#define HS_HORIZONTAL 0
+#define HS_VERTICAL 1
+#define HS_FDIAGONAL 2
+#define HS_BDIAGONAL 3
+#define HS_CROSS 4
+#define HS_DIAGCROSS 5
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HOLLOW BS_NULL
+#define BS_HATCHED 2
+#define BS_PATTERN 3
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#ifndef OEM_FIXED_FONT
+#define OEM_FIXED_FONT 10
+#endif
+#ifndef ANSI_FIXED_FONT
+#define ANSI_FIXED_FONT 11
+#endif
+#ifndef ANSI_VAR_FONT
+#define ANSI_VAR_FONT 12
+#endif
+#ifndef SYSTEM_FONT
+#define SYSTEM_FONT 13
+#endif
+#ifndef DEVICE_DEFAULT_FONT
+#define DEVICE_DEFAULT_FONT 14
+#endif
+#define DEFAULT_PALETTE 15
+#ifndef SYSTEM_FIXED_FONT
+#define SYSTEM_FIXED_FONT 16
+#endif
+
+#define R2_BLACK 1
+#define R2_NOTMERGEPEN 2
+#define R2_MASKNOTPEN 3
+#define R2_NOTCOPYPEN 4
+#define R2_MASKPENNOT 5
+#define R2_NOT 6
+#define R2_XORPEN 7
+#define R2_NOTMASKPEN 8
+#define R2_MASKPEN 9
+#define R2_NOTXORPEN 10
+#define R2_NOP 11
+#define R2_MERGENOTPEN 12
+#define R2_COPYPEN 13
+#define R2_MERGEPENNOT 14
+#define R2_MERGEPEN 15
+#define R2_WHITE 16
+
+/* Raster operations beyond those of types.h. */
+#define SRCPAINT 0x00EE0086L
+#define SRCAND 0x008800C6L
+#define SRCINVERT 0x00660046L
+#define SRCERASE 0x00440328L
+#define NOTSRCCOPY 0x00330008L
+#define NOTSRCERASE 0x001100A6L
+#define MERGECOPY 0x00C000CAL
+#define MERGEPAINT 0x00BB0226L
+#define PATCOPY 0x00F00021L
+#define PATPAINT 0x00FB0A09L
+#define PATINVERT 0x005A0049L
+
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+
+/* Mapping modes. */
+#define MM_TEXT 1
+#define MM_LOMETRIC 2
+#define MM_HIMETRIC 3
+#define MM_LOENGLISH 4
+#define MM_HIENGLISH 5
+#define MM_TWIPS 6
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
+
+/* Fonts. */
+#define LF_FACESIZE 32
+#define FW_DONTCARE 0
+#define FW_THIN 100
+#define FW_EXTRALIGHT 200
+#define FW_LIGHT 300
+#define FW_NORMAL 400
+#define FW_MEDIUM 500
+#define FW_SEMIBOLD 600
+#define FW_BOLD 700
+#define FW_EXTRABOLD 800
+#define FW_HEAVY 900
+#define ANSI_CHARSET 0
+#define SYMBOL_CHARSET 2
+#define SHIFTJIS_CHARSET 128
+#define OEM_CHARSET 255
+#define OUT_DEFAULT_PRECIS 0
+#define OUT_STRING_PRECIS 1
+#define OUT_CHARACTER_PRECIS 2
+#define OUT_STROKE_PRECIS 3
+#define CLIP_DEFAULT_PRECIS 0
+#define CLIP_CHARACTER_PRECIS 1
+#define CLIP_STROKE_PRECIS 2
+#define DEFAULT_QUALITY 0
+#define DRAFT_QUALITY 1
+#define PROOF_QUALITY 2
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+#define FF_SCRIPT 0x40
+#define FF_DECORATIVE 0x50
+
+/* Device capabilities. */
+#define DRIVERVERSION 0
+#define TECHNOLOGY 2
+#define HORZSIZE 4
+#define VERTSIZE 6
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define NUMBRUSHES 16
+#define NUMPENS 18
+#define NUMMARKERS 20
+#define NUMFONTS 22
+#define NUMCOLORS 24
+#define PDEVICESIZE 26
+#define CURVECAPS 28
+#define LINECAPS 30
+#define POLYGONALCAPS 32
+#define TEXTCAPS 34
+#define CLIPCAPS 36
+#define RASTERCAPS 38
+#define ASPECTX 40
+#define ASPECTY 42
+#define ASPECTXY 44
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define SIZEPALETTE 104
+#define NUMRESERVED 106
+#define COLORRES 108
+#define DT_PLOTTER 0
+#define DT_RASDISPLAY 1
+#define DT_RASPRINTER 2
+#define DT_RASCAMERA 3
+#define DT_CHARSTREAM 4
+#define DT_METAFILE 5
+#define DT_DISPFILE 6
+#define RC_BITBLT 0x0001
+#define RC_BANDING 0x0002
+#define RC_SCALING 0x0004
+#define RC_BITMAP64 0x0008
+#define RC_GDI20_OUTPUT 0x0010
+#define RC_DI_BITMAP 0x0080
+#define RC_PALETTE 0x0100
+#define RC_DIBTODEV 0x0200
+#define RC_BIGFONT 0x0400
+#define RC_STRETCHBLT 0x0800
+#define RC_FLOODFILL 0x1000
+#define RC_STRETCHDIB 0x2000
+
+/* System colours. */
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
+#define COLOR_MENU 4
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
+#define COLOR_WINDOWTEXT 8
+#define COLOR_CAPTIONTEXT 9
+#define COLOR_ACTIVEBORDER 10
+#define COLOR_INACTIVEBORDER 11
+#define COLOR_APPWORKSPACE 12
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+#define COLOR_BTNSHADOW 16
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+
+/* Menus, the clipboard, local memory. */
+#define MF_ENABLED 0x0000
+#define MF_GRAYED 0x0001
+#define MF_DISABLED 0x0002
+#define MF_STRING 0x0000
+#define MF_BITMAP 0x0004
+#define MF_UNCHECKED 0x0000
+#define MF_CHECKED 0x0008
+#define MF_POPUP 0x0010
+#define MF_MENUBARBREAK 0x0020
+#define MF_MENUBREAK 0x0040
+#define MF_SEPARATOR 0x0800
+#define MF_BYCOMMAND 0x0000
+#define MF_BYPOSITION 0x0400
+#define CF_TEXT 1
+#define CF_BITMAP 2
+#define CF_METAFILEPICT 3
+#define CF_SYLK 4
+#define CF_DIF 5
+#define CF_TIFF 6
+#define CF_OEMTEXT 7
+#define LMEM_FIXED 0x0000
+#define LMEM_MOVEABLE 0x0002
+#define LMEM_NOCOMPACT 0x0010
+#define LMEM_NODISCARD 0x0020
+#define LMEM_ZEROINIT 0x0040
+#define LHND (LMEM_MOVEABLE | LMEM_ZEROINIT)
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+#define GMEM_NODISCARD 0x0020
+#define GMEM_DISCARDABLE 0x0100
+#define GMEM_SHARE 0x2000
+#define GMEM_DDESHARE GMEM_SHARE
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+
+typedef uint16_t ATOM;
+typedef uint16_t HACCEL;
+typedef BOOL (*WNDENUMPROC)(HWND hwnd, LPARAM lParam);
+
+typedef struct LOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;
+    COLORREF lopnColor;
+} LOGPEN;
+
+typedef struct LOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    int16_t lbHatch;
+} LOGBRUSH;
+
+typedef struct LOGFONT {
+    int16_t lfHeight;
+    int16_t lfWidth;
+    int16_t lfEscapement;
+    int16_t lfOrientation;
+    int16_t lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    char lfFaceName[LF_FACESIZE];
+} LOGFONT;
+
+/* ---- Provided ---- */
+
+/* Calls the procedure, as a subclassing host does with the one it replaced. */
+WSAPI LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+/* The host's top-level windows, topmost first, until the procedure answers FALSE. */
+WSAPI BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
+WSAPI BOOL IsWindowEnabled(HWND hwnd);     /* FALSE when no window or WS_DISABLED */
+WSAPI DWORD GetCurrentTime(void);          /* GetTickCount */
+WSAPI UINT GetCaretBlinkTime(void);        /* the default, 500 ms */
+WSAPI DWORD GetVersion(void);              /* 3.10: 0x0A03 in the low word */
+WSAPI void OutputDebugString(LPCSTR text); /* on standard error */
+
+WSAPI void SetRect(RECT* rect, int16_t left, int16_t top, int16_t right, int16_t bottom);
+WSAPI void SetRectEmpty(RECT* rect);
+WSAPI void CopyRect(RECT* dest, const RECT* source);
+WSAPI void InflateRect(RECT* rect, int16_t dx, int16_t dy);
+WSAPI void OffsetRect(RECT* rect, int16_t dx, int16_t dy);
+WSAPI BOOL IsRectEmpty(const RECT* rect);
+WSAPI BOOL EqualRect(const RECT* a, const RECT* b);
+WSAPI BOOL PtInRect(const RECT* rect, POINT point); /* right and bottom edges outside */
+WSAPI BOOL IntersectRect(RECT* dest, const RECT* a, const RECT* b); /* FALSE and empty: none */
+WSAPI BOOL UnionRect(RECT* dest, const RECT* a, const RECT* b);
+
+/* Local memory is the global heap here: a local handle is a global one. */
+WSAPI HANDLE LocalAlloc(UINT flags, UINT bytes);
+WSAPI LPSTR LocalLock(HANDLE mem);
+WSAPI BOOL LocalUnlock(HANDLE mem);
+WSAPI HANDLE LocalFree(HANDLE mem);
+WSAPI UINT LocalSize(HANDLE mem);
+
+/* The screen's figures for any context: 32 bits a pixel, one plane, 96 dpi. */
+WSAPI int16_t GetDeviceCaps(HDC dc, int16_t index);
+/* A bitmap of the screen's format; 0 for context 0. */
+WSAPI HBITMAP CreateCompatibleBitmap(HDC dc, int16_t width, int16_t height);
+WSAPI HBITMAP CreateBitmapIndirect(const BITMAP* bitmap); /* as CreateBitmap */
+/* BLACKNESS, WHITENESS and DSTINVERT; a pattern operation is not provided yet. */
+WSAPI BOOL PatBlt(HDC dc, int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop);
+/* Equal sizes are a BitBlt; stretching or shrinking is not provided yet. */
+WSAPI BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source,
+                      int16_t src_x, int16_t src_y, int16_t src_width, int16_t src_height,
+                      DWORD rop);
+WSAPI BOOL InvertRect(HDC dc, const RECT* rect);
+WSAPI int16_t FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+
+/* ---- Not provided yet ---- */
+
+/* Windows. */
+WSAPI WORD GetWindowWord(HWND hwnd, int16_t index);
+WSAPI WORD SetWindowWord(HWND hwnd, int16_t index, WORD value);
+WSAPI LONG SetWindowLong(HWND hwnd, int16_t index, LONG value);
+WSAPI WORD GetClassWord(HWND hwnd, int16_t index);
+WSAPI WORD SetClassWord(HWND hwnd, int16_t index, WORD value);
+WSAPI LONG GetClassLong(HWND hwnd, int16_t index);
+WSAPI LONG SetClassLong(HWND hwnd, int16_t index, LONG value);
+WSAPI BOOL EnableWindow(HWND hwnd, BOOL enable);
+WSAPI HWND SetActiveWindow(HWND hwnd);
+WSAPI HWND GetActiveWindow(void);
+WSAPI BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
+WSAPI HWND GetWindow(HWND hwnd, UINT relation);
+WSAPI HWND FindWindow(LPCSTR class_name, LPCSTR title);
+WSAPI BOOL IsIconic(HWND hwnd);
+WSAPI BOOL IsZoomed(HWND hwnd);
+WSAPI void AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
+WSAPI int16_t GetWindowTextLength(HWND hwnd);
+WSAPI void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const RECT* clip);
+WSAPI DWORD GetSysColor(int16_t index);
+
+/* Scroll bars.  The ranges' pointers are to int, as the old int FAR*. */
+WSAPI int16_t SetScrollPos(HWND hwnd, int16_t bar, int16_t pos, BOOL redraw);
+WSAPI int16_t GetScrollPos(HWND hwnd, int16_t bar);
+WSAPI void SetScrollRange(HWND hwnd, int16_t bar, int16_t min, int16_t max, BOOL redraw);
+WSAPI void GetScrollRange(HWND hwnd, int16_t bar, int* min, int* max);
+WSAPI void ShowScrollBar(HWND hwnd, int16_t bar, BOOL show);
+
+/* The caret and the pointer. */
+WSAPI void CreateCaret(HWND hwnd, HBITMAP bitmap, int16_t width, int16_t height);
+WSAPI void DestroyCaret(void);
+WSAPI void ShowCaret(HWND hwnd);
+WSAPI void HideCaret(HWND hwnd);
+WSAPI void SetCaretPos(int16_t x, int16_t y);
+WSAPI void GetCaretPos(POINT* point);
+WSAPI void SetCaretBlinkTime(UINT milliseconds);
+WSAPI void SetCursorPos(int16_t x, int16_t y);
+
+/* Timers. */
+WSAPI UINT SetTimer(HWND hwnd, UINT id, UINT milliseconds, TIMERPROC proc);
+WSAPI BOOL KillTimer(HWND hwnd, UINT id);
+
+/* Cursors and icons. */
+WSAPI HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
+WSAPI HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+WSAPI HCURSOR SetCursor(HCURSOR cursor);
+WSAPI int16_t ShowCursor(BOOL show);
+WSAPI HCURSOR CreateCursor(HINSTANCE instance, int16_t hot_x, int16_t hot_y, int16_t width,
+                           int16_t height, const void* and_plane, const void* xor_plane);
+WSAPI BOOL DestroyCursor(HCURSOR cursor);
+WSAPI BOOL DestroyIcon(HICON icon);
+WSAPI BOOL DrawIcon(HDC dc, int16_t x, int16_t y, HICON icon);
+
+/* The beep and the message box. */
+WSAPI void MessageBeep(UINT type);
+WSAPI int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+/* Lines and shapes. */
+WSAPI DWORD MoveTo(HDC dc, int16_t x, int16_t y); /* the previous position, x low, y high */
+WSAPI BOOL LineTo(HDC dc, int16_t x, int16_t y);
+WSAPI BOOL Rectangle(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
+WSAPI BOOL Ellipse(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
+WSAPI BOOL RoundRect(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                     int16_t corner_width, int16_t corner_height);
+WSAPI BOOL Polygon(HDC dc, const POINT* points, int16_t count);
+WSAPI BOOL Polyline(HDC dc, const POINT* points, int16_t count);
+WSAPI BOOL Arc(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t x_start,
+               int16_t y_start, int16_t x_end, int16_t y_end);
+WSAPI BOOL Pie(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t x_start,
+               int16_t y_start, int16_t x_end, int16_t y_end);
+WSAPI BOOL Chord(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t x_start,
+                 int16_t y_start, int16_t x_end, int16_t y_end);
+WSAPI HPEN CreatePen(int16_t style, int16_t width, COLORREF color);
+WSAPI HPEN CreatePenIndirect(const LOGPEN* pen);
+WSAPI HBRUSH CreateHatchBrush(int16_t hatch, COLORREF color);
+WSAPI HBRUSH CreatePatternBrush(HBITMAP bitmap);
+WSAPI HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
+WSAPI int16_t SetROP2(HDC dc, int16_t mode);
+WSAPI int16_t GetROP2(HDC dc);
+WSAPI int16_t SetStretchBltMode(HDC dc, int16_t mode);
+WSAPI int16_t GetStretchBltMode(HDC dc);
+
+/* Mapping modes.  The Set calls answer the previous origin or extent, x low, y high. */
+WSAPI int16_t SetMapMode(HDC dc, int16_t mode);
+WSAPI int16_t GetMapMode(HDC dc);
+WSAPI DWORD SetWindowOrg(HDC dc, int16_t x, int16_t y);
+WSAPI DWORD SetWindowExt(HDC dc, int16_t x, int16_t y);
+WSAPI DWORD SetViewportOrg(HDC dc, int16_t x, int16_t y);
+WSAPI DWORD SetViewportExt(HDC dc, int16_t x, int16_t y);
+WSAPI DWORD GetWindowOrg(HDC dc);
+WSAPI DWORD GetWindowExt(HDC dc);
+WSAPI DWORD GetViewportOrg(HDC dc);
+WSAPI DWORD GetViewportExt(HDC dc);
+WSAPI BOOL DPtoLP(HDC dc, POINT* points, int16_t count);
+WSAPI BOOL LPtoDP(HDC dc, POINT* points, int16_t count);
+
+/* Fonts and devices. */
+WSAPI HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation,
+                       int16_t weight, BYTE italic, BYTE underline, BYTE strike_out, BYTE char_set,
+                       BYTE out_precision, BYTE clip_precision, BYTE quality, BYTE pitch_and_family,
+                       LPCSTR face_name);
+WSAPI HFONT CreateFontIndirect(const LOGFONT* font);
+WSAPI HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data);
+WSAPI HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data);
+
+/* Menus, dialogs and resources. */
+WSAPI HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+WSAPI HMENU CreateMenu(void);
+WSAPI HMENU CreatePopupMenu(void);
+WSAPI BOOL AppendMenu(HMENU menu, UINT flags, UINT id, LPCSTR item);
+WSAPI BOOL DestroyMenu(HMENU menu);
+WSAPI HMENU GetMenu(HWND hwnd);
+WSAPI BOOL SetMenu(HWND hwnd, HMENU menu);
+WSAPI HMENU GetSubMenu(HMENU menu, int16_t position);
+WSAPI void DrawMenuBar(HWND hwnd);
+WSAPI BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags); /* previous state, -1: none */
+WSAPI BOOL CheckMenuItem(HMENU menu, UINT id, UINT flags);  /* previous state, -1: none */
+WSAPI int16_t DialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc); /* -1 */
+WSAPI HWND CreateDialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc);
+WSAPI void EndDialog(HWND dialog, int16_t result);
+WSAPI BOOL IsDialogMessage(HWND dialog, MSG* msg);
+WSAPI HWND GetDlgItem(HWND dialog, int16_t id);
+WSAPI void SetDlgItemText(HWND dialog, int16_t id, LPCSTR text);
+WSAPI int16_t GetDlgItemText(HWND dialog, int16_t id, LPSTR buffer, int16_t size);
+WSAPI void SetDlgItemInt(HWND dialog, int16_t id, UINT value, BOOL is_signed);
+WSAPI UINT GetDlgItemInt(HWND dialog, int16_t id, BOOL* translated, BOOL is_signed);
+WSAPI void CheckDlgButton(HWND dialog, int16_t id, UINT check);
+WSAPI void CheckRadioButton(HWND dialog, int16_t first, int16_t last, int16_t check);
+WSAPI UINT IsDlgButtonChecked(HWND dialog, int16_t id);
+WSAPI LRESULT SendDlgItemMessage(HWND dialog, int16_t id, UINT message, WPARAM wParam,
+                                 LPARAM lParam);
+WSAPI HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
+WSAPI int16_t TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg);
+WSAPI int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t size);
+WSAPI HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
+WSAPI HANDLE FindResource(HINSTANCE instance, LPCSTR name, LPCSTR type);
+WSAPI HGLOBAL LoadResource(HINSTANCE instance, HANDLE resource);
+WSAPI LPSTR LockResource(HGLOBAL resource);
+
+/* The clipboard, profiles, printing, atoms, sound, memory. */
+WSAPI BOOL OpenClipboard(HWND hwnd);
+WSAPI BOOL CloseClipboard(void);
+WSAPI BOOL EmptyClipboard(void);
+WSAPI HANDLE SetClipboardData(UINT format, HANDLE data);
+WSAPI HANDLE GetClipboardData(UINT format);
+WSAPI BOOL IsClipboardFormatAvailable(UINT format);
+/* Profiles answer their defaults, as for a missing file. */
+WSAPI UINT GetProfileInt(LPCSTR section, LPCSTR key, int16_t value);
+WSAPI int16_t GetProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPSTR buffer,
+                               int16_t size);
+WSAPI BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
+WSAPI UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int16_t value, LPCSTR file);
+WSAPI int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPSTR buffer,
+                                      int16_t size, LPCSTR file);
+WSAPI BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+WSAPI int16_t Escape(HDC dc, int16_t escape, int16_t count, LPCSTR in_data, void* out_data);
+WSAPI ATOM GlobalAddAtom(LPCSTR name);
+WSAPI ATOM GlobalFindAtom(LPCSTR name);
+WSAPI ATOM GlobalDeleteAtom(ATOM atom); /* 0 when deleted, else the atom */
+WSAPI UINT GlobalGetAtomName(ATOM atom, LPSTR buffer, int16_t size);
+WSAPI int16_t OpenSound(void); /* negative: no sound device */
+WSAPI void CloseSound(void);
+WSAPI HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags);
+
+#endif

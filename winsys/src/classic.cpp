@@ -1,0 +1,254 @@
+// The classic host's calls that are plain compositions of the window system's
+// own: rectangles, local memory over the global heap, the screen's figures, and
+// the block transfers that BitBlt already does.
+#include "not_provided.h"
+#include "thread.h"
+
+#include <winsys/classic.h>
+#include <winsys/gdi.h>
+#include <winsys/kernel.h>
+#include <winsys/sim.h>
+#include <winsys/user.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kDpi = 96;
+
+bool empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+} // namespace
+
+LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    WS_OWNER_ONLY(0);
+    if (!proc) return 0;
+    // Through void (*)(void), the type that stands for any procedure.
+    return reinterpret_cast<WNDPROC>(reinterpret_cast<void (*)(void)>(proc))(hwnd, message, wParam,
+                                                                             lParam);
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+    WS_OWNER_ONLY(FALSE);
+    if (!IsWindow(hwnd)) return FALSE;
+    return (static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & WS_DISABLED) ? FALSE : TRUE;
+}
+
+DWORD GetCurrentTime(void) {
+    WS_OWNER_ONLY(0);
+    return GetTickCount();
+}
+
+UINT GetCaretBlinkTime(void) {
+    WS_OWNER_ONLY(0);
+    return 500;
+}
+
+DWORD GetVersion(void) {
+    WS_ANY_THREAD("a constant");
+    return 0x0A03;
+}
+
+void OutputDebugString(LPCSTR text) {
+    WS_ANY_THREAD("writes standard error only");
+    if (text) std::fputs(text, stderr);
+}
+
+void SetRect(RECT* rect, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    WS_ANY_THREAD("the caller's rectangle only");
+    if (rect) *rect = RECT{left, top, right, bottom};
+}
+
+void SetRectEmpty(RECT* rect) {
+    WS_ANY_THREAD("the caller's rectangle only");
+    if (rect) *rect = RECT{0, 0, 0, 0};
+}
+
+void CopyRect(RECT* dest, const RECT* source) {
+    WS_ANY_THREAD("the caller's rectangles only");
+    if (dest && source) *dest = *source;
+}
+
+void InflateRect(RECT* rect, int16_t dx, int16_t dy) {
+    WS_ANY_THREAD("the caller's rectangle only");
+    if (!rect) return;
+    rect->left = static_cast<int16_t>(rect->left - dx);
+    rect->top = static_cast<int16_t>(rect->top - dy);
+    rect->right = static_cast<int16_t>(rect->right + dx);
+    rect->bottom = static_cast<int16_t>(rect->bottom + dy);
+}
+
+void OffsetRect(RECT* rect, int16_t dx, int16_t dy) {
+    WS_ANY_THREAD("the caller's rectangle only");
+    if (!rect) return;
+    rect->left = static_cast<int16_t>(rect->left + dx);
+    rect->top = static_cast<int16_t>(rect->top + dy);
+    rect->right = static_cast<int16_t>(rect->right + dx);
+    rect->bottom = static_cast<int16_t>(rect->bottom + dy);
+}
+
+BOOL IsRectEmpty(const RECT* rect) {
+    WS_ANY_THREAD("the caller's rectangle only");
+    return !rect || empty(*rect) ? TRUE : FALSE;
+}
+
+BOOL EqualRect(const RECT* a, const RECT* b) {
+    WS_ANY_THREAD("the caller's rectangles only");
+    return a && b && a->left == b->left && a->top == b->top && a->right == b->right &&
+                   a->bottom == b->bottom
+               ? TRUE
+               : FALSE;
+}
+
+BOOL PtInRect(const RECT* rect, POINT point) {
+    WS_ANY_THREAD("the caller's rectangle only");
+    return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
+                   point.y < rect->bottom
+               ? TRUE
+               : FALSE;
+}
+
+BOOL IntersectRect(RECT* dest, const RECT* a, const RECT* b) {
+    WS_ANY_THREAD("the caller's rectangles only");
+    if (!dest || !a || !b) return FALSE;
+    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+           std::min(a->bottom, b->bottom)};
+    if (empty(r)) r = RECT{0, 0, 0, 0};
+    *dest = r;
+    return empty(r) ? FALSE : TRUE;
+}
+
+BOOL UnionRect(RECT* dest, const RECT* a, const RECT* b) {
+    WS_ANY_THREAD("the caller's rectangles only");
+    if (!dest || !a || !b) return FALSE;
+    if (empty(*a) || empty(*b)) {
+        *dest = empty(*a) ? *b : *a;
+    } else {
+        *dest = RECT{std::min(a->left, b->left), std::min(a->top, b->top),
+                     std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
+    }
+    return empty(*dest) ? FALSE : TRUE;
+}
+
+HANDLE LocalAlloc(UINT flags, UINT bytes) {
+    WS_OWNER_ONLY(0);
+    return GlobalAlloc(static_cast<UINT>(flags & LMEM_ZEROINIT ? GHND : GMEM_MOVEABLE), bytes);
+}
+
+LPSTR LocalLock(HANDLE mem) {
+    WS_OWNER_ONLY(nullptr);
+    return static_cast<LPSTR>(GlobalLock(mem));
+}
+
+BOOL LocalUnlock(HANDLE mem) {
+    WS_OWNER_ONLY(FALSE);
+    return GlobalUnlock(mem);
+}
+
+HANDLE LocalFree(HANDLE mem) {
+    WS_OWNER_ONLY(mem);
+    return GlobalFree(mem);
+}
+
+UINT LocalSize(HANDLE mem) {
+    WS_OWNER_ONLY(0);
+    return static_cast<UINT>(std::min<DWORD>(GlobalSize(mem), 0xFFFF));
+}
+
+int16_t GetDeviceCaps(HDC dc, int16_t index) {
+    WS_OWNER_ONLY(0);
+    if (!dc) return 0;
+    int16_t width = 0, height = 0;
+    wsim_screen_size(&width, &height);
+    switch (index) {
+    case DRIVERVERSION:
+        return 0x0300;
+    case TECHNOLOGY:
+        return DT_RASDISPLAY;
+    case HORZSIZE:
+        return static_cast<int16_t>(width * 254 / (kDpi * 10));
+    case VERTSIZE:
+        return static_cast<int16_t>(height * 254 / (kDpi * 10));
+    case HORZRES:
+        return width;
+    case VERTRES:
+        return height;
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1; // more colours than a palette holds
+    case ASPECTX:
+    case ASPECTY:
+        return 10;
+    case ASPECTXY:
+        return 14;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return kDpi;
+    case RASTERCAPS:
+        return RC_BITBLT | RC_BITMAP64;
+    case COLORRES:
+        return 24;
+    default:
+        return 0;
+    }
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int16_t width, int16_t height) {
+    WS_OWNER_ONLY(0);
+    if (!dc) return 0;
+    return CreateBitmap(width, height, 1, 32, nullptr);
+}
+
+HBITMAP CreateBitmapIndirect(const BITMAP* bitmap) {
+    WS_OWNER_ONLY(0);
+    if (!bitmap) return 0;
+    return CreateBitmap(bitmap->bmWidth, bitmap->bmHeight, bitmap->bmPlanes, bitmap->bmBitsPixel,
+                        bitmap->bmBits);
+}
+
+BOOL PatBlt(HDC dc, int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop) {
+    WS_OWNER_ONLY(FALSE);
+    if (rop != BLACKNESS && rop != WHITENESS && rop != DSTINVERT) {
+        ws::not_provided("PatBlt with a pattern");
+        return FALSE;
+    }
+    return BitBlt(dc, x, y, width, height, 0, 0, 0, rop);
+}
+
+BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source,
+                int16_t src_x, int16_t src_y, int16_t src_width, int16_t src_height, DWORD rop) {
+    WS_OWNER_ONLY(FALSE);
+    if (width != src_width || height != src_height) {
+        ws::not_provided("StretchBlt between different sizes");
+        return FALSE;
+    }
+    return BitBlt(dest, x, y, width, height, source, src_x, src_y, rop);
+}
+
+BOOL InvertRect(HDC dc, const RECT* rect) {
+    WS_OWNER_ONLY(FALSE);
+    if (!rect || empty(*rect)) return FALSE;
+    return BitBlt(dc, rect->left, rect->top, static_cast<int16_t>(rect->right - rect->left),
+                  static_cast<int16_t>(rect->bottom - rect->top), 0, 0, 0, DSTINVERT);
+}
+
+int16_t FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    WS_OWNER_ONLY(0);
+    if (!rect || empty(*rect)) return 0;
+    const RECT& r = *rect;
+    const int16_t r1 = static_cast<int16_t>(r.right - 1), b1 = static_cast<int16_t>(r.bottom - 1);
+    const RECT sides[4] = {{r.left, r.top, r.right, static_cast<int16_t>(r.top + 1)},
+                           {r.left, b1, r.right, r.bottom},
+                           {r.left, r.top, static_cast<int16_t>(r.left + 1), r.bottom},
+                           {r1, r.top, r.right, r.bottom}};
+    int16_t done = 1;
+    for (const RECT& side : sides)
+        if (!FillRect(dc, &side, brush)) done = 0;
+    return done;
+}
