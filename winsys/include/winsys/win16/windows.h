@@ -56,7 +56,7 @@ typedef char CHAR;
 typedef short SHORT;
 typedef unsigned char UCHAR;
 typedef unsigned short USHORT;
-typedef unsigned long ULONG;
+typedef uint32_t ULONG; /* 32 bits, as LONG */
 
 typedef char* PSTR;
 typedef char* NPSTR;
@@ -118,13 +118,11 @@ typedef MOUSEHOOKSTRUCT* LPMOUSEHOOKSTRUCT;
 #define LOBYTE(w) ((BYTE)(w))
 #define HIBYTE(w) ((BYTE)(((WORD)(w) >> 8) & 0xFF))
 #if !defined(__cplusplus) && !defined(NOMINMAX)
-#if !defined(__cplusplus) && !defined(NOMINMAX)
 #ifndef max
 #define max(a, b) (((a) > (b)) ? (a) : (b))
 #endif
 #ifndef min
 #define min(a, b) (((a) < (b)) ? (a) : (b))
-#endif
 #endif
 #endif
 
