@@ -1,7 +1,7 @@
 # Installs the build tree into a scratch prefix and builds each program of
-# examples/win16 as a user would, with GCC and with clang:
+# examples/win16 and tests/win16/programs as a user would, with GCC and clang:
 #   cc -std=gnu89 $(pkg-config --cflags winsys-win16) prog.c $(pkg-config --libs winsys-win16)
-# -DBUILD_DIR=<build tree> -DWORK_DIR=<scratch> -DSOURCE_DIR=<examples/win16>
+# -DBUILD_DIR=<build tree> -DWORK_DIR=<scratch> -DSOURCE_DIRS=<dir,dir...>
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -26,7 +26,12 @@ if(NOT rc1 EQUAL 0 OR NOT rc2 EQUAL 0)
 endif()
 separate_arguments(cflags UNIX_COMMAND "${cflags}")
 separate_arguments(libs UNIX_COMMAND "${libs}")
-file(GLOB programs ${SOURCE_DIR}/*.c)
+set(programs "")
+string(REPLACE "," ";" dirs "${SOURCE_DIRS}")
+foreach(dir ${dirs})
+  file(GLOB found ${dir}/*.c)
+  list(APPEND programs ${found})
+endforeach()
 foreach(cc gcc clang)
   file(MAKE_DIRECTORY ${WORK_DIR}/${cc})
   foreach(src ${programs})

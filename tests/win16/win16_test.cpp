@@ -288,4 +288,56 @@ TEST(Win16Entry, BadInputGetsTheOldAnswersAndTheCommandLineArrives) {
     }
 }
 
+// What old code keeps in a LONG holds: each case of the program prints one
+// line, and the program answers the number that failed.
+TEST(Win16Longs, AddressesAndProceduresKeptInALongHold) {
+    const char* cases[] = {
+        "CREATESTRUCT read through a LONG",
+        "static buffer",
+        "stack buffer",
+        "global block locked",
+        "global block",
+        "malloc'd buffer allocated",
+        "malloc'd buffer",
+        "WM_GETTEXT into a buffer passed as a LONG",
+        "answer with garbage in the upper half",
+        "the class's procedure as a LONG",
+        "the window's procedure as a LONG",
+        "subclassing answers the old procedure",
+        "the new procedure is the window's",
+        "a message the new procedure passes on",
+        "the new procedure saw it",
+        "a message the new procedure answers itself",
+        "the old procedure back",
+        "DefWindowProc set through a LONG",
+        "a procedure of the window system's own fits a LONG",
+        "set as another window's, it is the same LONG",
+        "called through CallWindowProc, it answers",
+        "called directly, it answers",
+        "a window procedure answering -1 in 32 bits refuses WM_CREATE",
+    };
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        Outcome r =
+            run(program(cc, "longs"), {}, {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT", "DISPLAY"});
+        EXPECT_EQ(r.status, 0) << r.all();
+        for (const char* c : cases) EXPECT_EQ(r.count(std::string(c) + ": ok"), 1) << c;
+        EXPECT_EQ(r.count("FAILED"), 0) << r.all();
+        EXPECT_EQ(r.count("above 2 GB"), 0) << r.all();
+    }
+}
+
+// A hook's answer counts by its low 32 bits: 0 with garbage above passes the
+// click on, 1 with garbage above discards it.
+TEST(Win16Longs, AHookAnswerIsItsLow32Bits) {
+    const std::string script = write_file("hook.script", "click left 50 50\nclick left 60 60\n");
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        Outcome r = run(program(cc, "hook"), {},
+                        {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT=" + script, "DISPLAY"});
+        EXPECT_EQ(r.status, 0) << r.all();
+        EXPECT_EQ(r.count("hook downs 2, hook saw the window 2, window downs 1"), 1) << r.all();
+    }
+}
+
 } // namespace

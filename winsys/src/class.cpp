@@ -55,6 +55,10 @@ const WindowClass* class_find(LPCSTR name) {
     return find(name);
 }
 
+WindowClass* class_to_change(LPCSTR name) {
+    return find(name);
+}
+
 } // namespace ws
 
 using namespace ws;

@@ -1,6 +1,7 @@
 // The classic host's calls that are plain compositions of the window system's
 // own: rectangles, local memory over the global heap, the screen's figures, and
 // the block transfers that BitBlt already does.
+#include "internal.h"
 #include "not_provided.h"
 #include "thread.h"
 
@@ -26,9 +27,10 @@ bool empty(const RECT& r) {
 LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WS_OWNER_ONLY(0);
     if (!proc) return 0;
-    // Through void (*)(void), the type that stands for any procedure.
-    return reinterpret_cast<WNDPROC>(reinterpret_cast<void (*)(void)>(proc))(hwnd, message, wParam,
-                                                                             lParam);
+    // Through void (*)(void), the type that stands for any procedure; a thunk
+    // of ours is called as the procedure it stands for.
+    const auto target = ws::proc_identity(ws::proc_generic(proc));
+    return ws::answer32(ws::proc_cast<WNDPROC>(target)(hwnd, message, wParam, lParam));
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {

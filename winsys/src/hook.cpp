@@ -81,7 +81,7 @@ LRESULT call_from(size_t from, int16_t code, WPARAM wParam, LPARAM lParam) {
         if (!s.chain[i].live) continue;
         HOOKPROC proc = s.chain[i].proc;
         s.running.push_back(i);
-        LRESULT result = proc(code, wParam, lParam);
+        LRESULT result = answer32(proc(code, wParam, lParam));
         s.running.pop_back();
         WS_TRACE(Channel::Hook, traced_window(lParam), static_cast<UINT>(wParam),
                  static_cast<WPARAM>(code), traced_point(lParam), result);
@@ -112,8 +112,9 @@ int hooks_count() {
 LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info) {
     HookState& s = st();
     const MOUSEHOOKSTRUCT* outer = s.info;
-    s.info = info;
-    const LRESULT result = call_from(s.chain.size(), code, message, reinterpret_cast<LPARAM>(info));
+    const LowRecord<MOUSEHOOKSTRUCT> low(*info);
+    s.info = low.get();
+    const LRESULT result = call_from(s.chain.size(), code, message, low.lparam());
     s.info = outer;
     return result;
 }

@@ -79,6 +79,48 @@ bool reset_renumbers();
 // ---- memory.cpp
 void memory_counters(WsimCounters& out);
 
+// ---- low.cpp: memory and procedure values that fit a LONG, when the Win16
+// entry set its allocator; otherwise the ordinary heap and plain addresses.
+void* low_allocate(size_t bytes); // null when none is left
+void low_release(void* block);
+// Procedures are told apart by identity: a thunk stands for its target.
+LONG proc_as_long(void (*proc)(void));
+void (*proc_from_long(LONG value))(void);
+void (*proc_identity(void (*proc)(void)))(void); // the target of a thunk, else proc
+template <class P> P proc_cast(void (*p)(void)) {
+    return reinterpret_cast<P>(p);
+}
+template <class P> void (*proc_generic(P p))(void) {
+    return reinterpret_cast<void (*)(void)>(p);
+}
+// A procedure's answer is its sign-extended low 32 bits: old code returns a
+// LONG and leaves the register's upper half as it was.
+inline LRESULT answer32(LRESULT r) {
+    return static_cast<LONG>(r);
+}
+// A record passed in lParam: in low memory when there is an allocator, else
+// where the caller keeps it.
+template <class T> class LowRecord {
+  public:
+    explicit LowRecord(T& local) : at_(&local) {
+        if (void* p = low_allocate(sizeof(T))) {
+            at_ = new (p) T(local);
+            low_ = true;
+        }
+    }
+    ~LowRecord() {
+        if (low_) low_release(at_);
+    }
+    LowRecord(const LowRecord&) = delete;
+    LowRecord& operator=(const LowRecord&) = delete;
+    T* get() const { return at_; }
+    LPARAM lparam() const { return reinterpret_cast<LPARAM>(at_); }
+
+  private:
+    T* at_;
+    bool low_ = false;
+};
+
 // ---- module.cpp
 bool module_valid(HMODULE module);
 void modules_collect(); // closes shared objects whose usage reached 0; safe points only

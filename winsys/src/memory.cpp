@@ -17,6 +17,8 @@
 // - Relocating mode moves only GMEM_MOVEABLE blocks: a fixed block's address is
 //   stable by contract, and code that keeps it is right to.
 // - Lock counts do not saturate; GlobalFlags reports at most 0xFF of them.
+// - Blocks come from the Win16 entry's region below 2 GB when it runs the
+//   program (low.cpp), so their addresses fit a LONG; otherwise from malloc.
 // - A scheduled fault is consumed only by a call that would otherwise succeed,
 //   so a script counts real operations, not misuses.
 #include "internal.h"
@@ -58,7 +60,7 @@ inline Memory& mem() {
 
 void release(Memory& m, HGLOBAL handle) {
     Block& b = m.blocks[handle];
-    std::free(b.data);
+    low_release(b.data);
     m.live -= 1;
     m.bytes -= b.size;
     m.locks -= static_cast<int>(b.locks);
@@ -69,10 +71,10 @@ void release(Memory& m, HGLOBAL handle) {
 // Moves a block to a fresh allocation so that any pointer kept past the unlock
 // now points into freed memory.  If no fresh memory is to be had it stays.
 [[gnu::noinline, gnu::cold]] void relocate(Block& b) {
-    auto* fresh = static_cast<std::byte*>(std::malloc(b.size));
+    auto* fresh = static_cast<std::byte*>(low_allocate(b.size));
     if (!fresh) return;
     std::memcpy(fresh, b.data, b.size);
-    std::free(b.data);
+    low_release(b.data);
     b.data = fresh;
 }
 
@@ -107,12 +109,12 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
     if (bytes == 0 || m.live >= m.handle_limit) return 0;
     if (m.bytes + bytes > m.budget) return 0;
     if (fault_hit(WSIM_FAULT_GLOBAL_ALLOC)) return 0;
-    auto* data = static_cast<std::byte*>(std::malloc(bytes));
+    auto* data = static_cast<std::byte*>(low_allocate(bytes));
     if (!data) return 0;
     // The handle table's object is not used: blocks are found by handle value.
     HGLOBAL handle = handle_new(Kind::Global, &m);
     if (handle == 0) {
-        std::free(data);
+        low_release(data);
         return 0;
     }
     std::memset(data, (flags & GMEM_ZEROINIT) ? 0x00 : 0xCC, bytes);

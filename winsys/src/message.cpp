@@ -173,8 +173,8 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!w) return 0;
     // Untraced, the procedure's call stays the last thing done.
     if (!tracing(Channel::Msg)) [[likely]]
-        return w->proc(hwnd, message, wParam, lParam);
-    const LRESULT result = w->proc(hwnd, message, wParam, lParam);
+        return answer32(w->proc(hwnd, message, wParam, lParam));
+    const LRESULT result = answer32(w->proc(hwnd, message, wParam, lParam));
     trace_line(Channel::Msg, hwnd, message, wParam, lParam, result);
     return result;
 }
@@ -211,7 +211,7 @@ LRESULT DispatchMessage(const MSG* msg) {
     if (!w) return 0;
     HWND hwnd = msg->hwnd;
     uint32_t serial = w->serial;
-    LRESULT result = w->proc(hwnd, msg->message, msg->wParam, msg->lParam);
+    LRESULT result = answer32(w->proc(hwnd, msg->message, msg->wParam, msg->lParam));
     if (msg->message == WM_PAINT && (w = window_live(hwnd, serial)) != nullptr) validate(w);
     return result;
 }

@@ -3,6 +3,7 @@
 // its first call in the process says so on standard error, once per name.
 #include "not_provided.h"
 #include "thread.h"
+#include "wm.h"
 
 #include <winsys/classic.h>
 
@@ -35,8 +36,9 @@ WORD SetWindowWord(HWND /*hwnd*/, int16_t /*index*/, WORD /*value*/) {
     return 0;
 }
 
-LONG SetWindowLong(HWND /*hwnd*/, int16_t /*index*/, LONG /*value*/) {
+LONG SetWindowLong(HWND hwnd, int16_t index, LONG value) {
     WS_OWNER_ONLY(0);
+    if (index == GWL_WNDPROC) return ws::set_window_proc_long(hwnd, value);
     not_provided(__func__);
     return 0;
 }
@@ -53,14 +55,16 @@ WORD SetClassWord(HWND /*hwnd*/, int16_t /*index*/, WORD /*value*/) {
     return 0;
 }
 
-LONG GetClassLong(HWND /*hwnd*/, int16_t /*index*/) {
+LONG GetClassLong(HWND hwnd, int16_t index) {
     WS_OWNER_ONLY(0);
+    if (index == GCL_WNDPROC) return ws::class_proc_long(hwnd);
     not_provided(__func__);
     return 0;
 }
 
-LONG SetClassLong(HWND /*hwnd*/, int16_t /*index*/, LONG /*value*/) {
+LONG SetClassLong(HWND hwnd, int16_t index, LONG value) {
     WS_OWNER_ONLY(0);
+    if (index == GCL_WNDPROC) return ws::set_class_proc_long(hwnd, value);
     not_provided(__func__);
     return 0;
 }

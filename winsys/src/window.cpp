@@ -21,6 +21,7 @@
 #include "wm.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace ws {
@@ -239,6 +240,33 @@ void destroy(Window* w) {
     send_destroy(hwnd, serial);
     if ((w = window_live(hwnd, serial)) != nullptr) release(w);
 }
+
+// WM_CREATE's record and the strings it points at, together in low memory
+// when there is an allocator (low.cpp), else the caller's.
+class LowCreateStruct {
+  public:
+    explicit LowCreateStruct(CREATESTRUCT& local) : at_(&local) {
+        const size_t name = std::strlen(local.lpszName) + 1;
+        const size_t cls = std::strlen(local.lpszClass) + 1;
+        auto* p = static_cast<char*>(low_allocate(sizeof local + name + cls));
+        if (!p) return;
+        char* text = p + sizeof local;
+        std::memcpy(text, local.lpszName, name);
+        std::memcpy(text + name, local.lpszClass, cls);
+        at_ = new (p) CREATESTRUCT(local);
+        at_->lpszName = text;
+        at_->lpszClass = text + name;
+        low_ = p;
+    }
+    ~LowCreateStruct() { low_release(low_); }
+    LowCreateStruct(const LowCreateStruct&) = delete;
+    LowCreateStruct& operator=(const LowCreateStruct&) = delete;
+    LPARAM lparam() const { return reinterpret_cast<LPARAM>(at_); }
+
+  private:
+    CREATESTRUCT* at_;
+    void* low_ = nullptr;
+};
 
 LRESULT desktop_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CLOSE) return 0;
@@ -481,7 +509,8 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
                     static_cast<LONG>(style),
                     w->title.c_str(),
                     w->class_name.c_str()};
-    LRESULT answer = SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
+    const LowCreateStruct low(cs);
+    LRESULT answer = SendMessage(hwnd, WM_CREATE, 0, low.lparam());
     if ((w = window_live(hwnd, serial)) == nullptr) return 0;
     if (answer == -1) {
         if (!w->destroying) destroy(w);
@@ -551,6 +580,7 @@ HWND GetParent(HWND hwnd) {
 
 LONG GetWindowLong(HWND hwnd, int16_t index) {
     WS_OWNER_ONLY(0);
+    if (index == GWL_WNDPROC) return window_proc_long(hwnd);
     Window* w = window_get(hwnd);
     if (!w || index != GWL_STYLE) return 0;
     return static_cast<LONG>(w->style);

@@ -64,6 +64,14 @@ struct WindowClass {
     HINSTANCE instance = 0;
 };
 const WindowClass* class_find(LPCSTR name); // case-insensitive; null for no usable name
+WindowClass* class_to_change(LPCSTR name);  // the same, to change
+
+// ---- procs.cpp: GWL_WNDPROC and GCL_WNDPROC as the LONG that old code keeps;
+// 0 for a window that does not exist or a value that names no procedure.
+LONG window_proc_long(HWND hwnd);
+LONG set_window_proc_long(HWND hwnd, LONG value);
+LONG class_proc_long(HWND hwnd);
+LONG set_class_proc_long(HWND hwnd, LONG value);
 
 // ---- window.cpp
 bool windows_of_class(const std::string& name);  // a window of that very class exists

@@ -3,8 +3,10 @@
  * WinMain on a stack below 2 GB and exits with its answer.  No X library is
  * linked: the server is probed with a bounded connect of our own. */
 #define _GNU_SOURCE
+#include "low.h"
 #include "script.h"
 
+#include <winsys/low.h>
 #include <winsys/module.h>
 #include <winsys/winsys.h>
 
@@ -25,6 +27,23 @@
 #include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ENTRY_FIBERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENTRY_FIBERS 1
+#endif
+#endif
+#ifdef ENTRY_FIBERS
+#include <sanitizer/common_interface_defs.h>
+#endif
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define VALGRIND_STACK_REGISTER(start, end) 0
+#define VALGRIND_STACK_DEREGISTER(id) ((void)(id))
+#endif
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show);
 
@@ -182,7 +201,8 @@ static HINSTANCE make_instance(const char* argv0) {
 static char* command_line(int argc, char** argv) {
     size_t size = 1;
     for (int i = 1; i < argc; ++i) size += strlen(argv[i]) + 1;
-    char* line = malloc(size);
+    char* line = low_alloc(size);
+    if (!line) line = malloc(size);
     if (!line) return NULL;
     line[0] = 0;
     for (int i = 1; i < argc; ++i) {
@@ -196,16 +216,70 @@ static struct {
     HINSTANCE instance;
     char* command_line;
     int answer;
+    const void* main_bottom; /* the sanitizer's view of the stack we came from */
+    size_t main_size;
 } call;
 
 static void run_winmain(void) {
     call.answer = WinMain(call.instance, 0, call.command_line, SW_SHOWNORMAL);
 }
 
+static void run_winmain_on_low_stack(void) {
+#ifdef ENTRY_FIBERS
+    __sanitizer_finish_switch_fiber(NULL, &call.main_bottom, &call.main_size);
+#endif
+    run_winmain();
+#ifdef ENTRY_FIBERS
+    __sanitizer_start_switch_fiber(NULL, call.main_bottom, call.main_size);
+#endif
+}
+
+/* WinMain on a stack below 2 GB, on this same thread (the window system's
+ * owner), so that the records it and the window system put there fit a LONG.
+ * 0 when no such stack could be had. */
+static char* low_stack_or_mapped(void) {
+    char* stack = low_stack(kStackBytes);
+    if (stack) return stack;
+    void* mapped = mmap(NULL, kStackBytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | LOW_ADDRESSES | MAP_STACK, -1, 0);
+    return mapped == MAP_FAILED ? NULL : mapped;
+}
+
+static int run_on_low_stack(void) {
+    static char* stack;
+    stack = low_stack_or_mapped();
+    if (!stack) return 0;
+    static ucontext_t caller, callee;
+    if (getcontext(&callee) != 0) return 0;
+    callee.uc_stack.ss_sp = stack;
+    callee.uc_stack.ss_size = kStackBytes;
+    callee.uc_link = &caller;
+    makecontext(&callee, run_winmain_on_low_stack, 0);
+    unsigned id = VALGRIND_STACK_REGISTER(stack, stack + kStackBytes);
+#ifdef ENTRY_FIBERS
+    void* fake_stack = NULL;
+    __sanitizer_start_switch_fiber(&fake_stack, stack, kStackBytes);
+#endif
+    int switched = swapcontext(&caller, &callee) == 0;
+#ifdef ENTRY_FIBERS
+    __sanitizer_finish_switch_fiber(fake_stack, NULL, NULL);
+#endif
+    VALGRIND_STACK_DEREGISTER(id);
+    return switched;
+}
+
+static const WsLowAllocator low_allocator = {low_alloc, low_free, low_thunk};
+
 int main(int argc, char** argv) {
-    /* The heap stays in the program's data segment, below 2 GB: old code keeps
-     * addresses in a LONG. */
+    /* Old code keeps addresses in a LONG: the heap is the low region's (low.c)
+     * and winsys takes its records and global blocks from there too.  Should
+     * the C library's heap serve, one arena without mmap keeps it nearer. */
     mallopt(M_MMAP_MAX, 0);
+    mallopt(M_ARENA_MAX, 1);
+    if (low_start())
+        winsys_set_low_allocator(&low_allocator);
+    else
+        fprintf(stderr, "winsys: no room below 2 GB; addresses kept in a LONG will not hold\n");
     static WsimScript* script = NULL;
     const char* script_path = getenv("WINSYS_SCRIPT");
     open_driver();
@@ -229,20 +303,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "winsys: no memory for the command line\n");
         return 1;
     }
-    /* WinMain runs on a stack below 2 GB, so that the records it and the
-     * window system put there (a CREATESTRUCT in lParam) fit a LONG. */
-    void* stack = mmap(NULL, kStackBytes, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | LOW_ADDRESSES | MAP_STACK, -1, 0);
-    static ucontext_t caller, callee;
-    if (stack != MAP_FAILED && getcontext(&callee) == 0) {
-        callee.uc_stack.ss_sp = stack;
-        callee.uc_stack.ss_size = kStackBytes;
-        callee.uc_link = &caller;
-        makecontext(&callee, run_winmain, 0);
-        if (swapcontext(&caller, &callee) != 0) run_winmain();
-    } else {
-        run_winmain();
-    }
+    if (!run_on_low_stack()) run_winmain();
     int failed = script ? win16_script_failed(script) : 0;
     return failed ? 1 : call.answer;
 }
