@@ -314,6 +314,8 @@ TEST(Win16Longs, AddressesAndProceduresKeptInALongHold) {
         "set as another window's, it is the same LONG",
         "called through CallWindowProc, it answers",
         "called directly, it answers",
+        "the class's procedure replaced through a LONG",
+        "a window made afterwards has it",
         "a window procedure answering -1 in 32 bits refuses WM_CREATE",
     };
     for (const char* cc : kCompilers) {

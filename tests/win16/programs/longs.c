@@ -45,7 +45,7 @@ int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
                     LPSTR lpszCmdLine, int nCmdShow)
      {
      WNDCLASS wc ;
-     HWND     hwnd, hwndDesk ;
+     HWND     hwnd, hwndDesk, hwndNew ;
      char     szStack [64] ;
      char     szText [64] ;
      HANDLE   hGlobal ;
@@ -130,6 +130,20 @@ int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
      ((WNDPROC) lDesk) (hwnd, WM_GETTEXT, sizeof szText, (LONG)(LPSTR) szText) ;
      Check ("called directly, it answers", lstrcmp (szText, szTitle) == 0) ;
      SetWindowLong (hwnd, GWL_WNDPROC, lOld) ;
+
+     /* The class's procedure changed: a window made afterwards has it. */
+     Check ("the class's procedure replaced through a LONG",
+            SetClassLong (hwnd, GCL_WNDPROC, (LONG) NewProc) == (LONG) MainProc &&
+            GetClassLong (hwnd, GCL_WNDPROC) == (LONG) NewProc &&
+            GetWindowLong (hwnd, GWL_WNDPROC) == lOld) ;
+     nNewCalls = 0 ;
+     hwndNew = CreateWindow (szClass, "later", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50,
+                             NULL, NULL, hInstance, NULL) ;
+     Check ("a window made afterwards has it",
+            hwndNew != NULL && nNewCalls > 0 &&
+            GetWindowLong (hwndNew, GWL_WNDPROC) == (LONG) NewProc) ;
+     DestroyWindow (hwndNew) ;
+     SetClassLong (hwnd, GCL_WNDPROC, lOld) ;
 
      Check ("a window procedure answering -1 in 32 bits refuses WM_CREATE",
             CreateWindow (szClass, "refused", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50,
