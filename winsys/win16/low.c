@@ -188,9 +188,8 @@ static size_t size_of(const void* p) {
 }
 
 static void free_locked(void* p) {
-    int k = low.page_class[((uintptr_t)p - LOW_FLOOR) >> kPageShift];
-    POISON(p, (size_t)1 << k);
-    push(k, p);
+    POISON(p, size_of(p));
+    push(low.page_class[((uintptr_t)p - LOW_FLOOR) >> kPageShift], p);
 }
 
 int low_start(void) {
