@@ -4,7 +4,11 @@
 // |-------------------------------------------|------------------------------------------|
 // | windows paint straight onto the screen    | each window keeps its client pixels; the |
 // |                                           | screen is composed from them when asked  |
-// | 3D frames, system menus, caption buttons  | a 1-pixel frame and a plain caption bar  |
+// | 3D frames, system menus, caption buttons  | a flat frame (1 pixel, 4 for a sizing    |
+// |                                           | border), a plain caption bar with flat   |
+// |                                           | boxes: a bar for the system menu, a      |
+// |                                           | triangle down, up, or both (restore)     |
+// | icons for minimized windows               | the client area in a 1-pixel frame       |
 // | active and inactive captions              | one caption color                        |
 // | video memory holds every screen pixel     | pixels where windows are and where the   |
 // |                                           | desktop was drawn on; a capture or a     |
@@ -23,6 +27,8 @@ namespace {
 constexpr uint32_t kFrameRgb = WSIM_FRAME_RGB;
 constexpr uint32_t kCaptionRgb = WSIM_CAPTION_RGB;
 constexpr uint32_t kCaptionTextRgb = WSIM_CAPTION_TEXT_RGB;
+constexpr uint32_t kBoxRgb = WSIM_CAPTION_BOX_RGB;
+constexpr uint32_t kMarkRgb = WSIM_CAPTION_MARK_RGB;
 constexpr int kCaptionTextIndent = 4;
 
 // Part of the screen being composed: screen coordinates of its corner.
@@ -46,6 +52,41 @@ Box visible_box(const Window* w) {
     for (const Window* p = w->tree_parent; p && p != desktop(); p = p->tree_parent)
         clip = intersect(clip, client_box(p));
     return clip;
+}
+
+// A triangle of `rows` rows, its tip up or down, centred on x from row y.
+void triangle(const Pixmap& dst, const Box& clip, int x, int y, int rows, bool up) {
+    for (int r = 0; r < rows; ++r) {
+        const int half = up ? r : rows - 1 - r;
+        fill_box(dst, intersect(clip, Box{x - half, y + r, x + half + 1, y + r + 1}), kMarkRgb);
+    }
+}
+
+void paint_caption_boxes(const Pixmap& dst, const Box& clip, const Window* w, const Box& outer) {
+    const CaptionBoxes boxes = caption_boxes(w, outer);
+    for (const Box* b : {&boxes.menu, &boxes.min, &boxes.max}) {
+        if (b->empty()) continue;
+        fill_box(dst, intersect(clip, *b), kBoxRgb);
+    }
+    if (!boxes.menu.empty()) {
+        const Box& b = boxes.menu;
+        const int cx = b.left + b.width() / 2, cy = b.top + b.height() / 2;
+        fill_box(dst, intersect(clip, intersect(b, Box{cx - 5, cy - 1, cx + 5, cy + 2})), kMarkRgb);
+    }
+    const Box clip_min = intersect(clip, boxes.min), clip_max = intersect(clip, boxes.max);
+    if (!boxes.min.empty())
+        triangle(dst, clip_min, boxes.min.left + boxes.min.width() / 2,
+                 boxes.min.top + boxes.min.height() / 2 - 2, 4, false);
+    if (!boxes.max.empty()) {
+        const int cx = boxes.max.left + boxes.max.width() / 2;
+        const int cy = boxes.max.top + boxes.max.height() / 2;
+        if (w->style & WS_MAXIMIZE) {
+            triangle(dst, clip_max, cx, cy - 5, 4, true);
+            triangle(dst, clip_max, cx, cy + 1, 4, false);
+        } else {
+            triangle(dst, clip_max, cx, cy - 2, 4, true);
+        }
+    }
 }
 
 void paint_window(const Canvas& canvas, Window* w) {
@@ -72,9 +113,16 @@ void paint_window(const Canvas& canvas, Window* w) {
         const Box bar = intersect(clip, Box{outer.left + frame, outer.top + frame,
                                             outer.right - frame, outer.top + frame + caption});
         fill_box(dst, bar, kCaptionRgb);
-        text_box(dst, outer.left + frame + kCaptionTextIndent,
-                 outer.top + frame + (caption - kGlyphHeight) / 2, w->title.data(), w->title.size(),
-                 kCaptionTextRgb, nullptr, bar);
+        const CaptionBoxes boxes = caption_boxes(w, outer);
+        Box text = bar;
+        if (!boxes.menu.empty()) text.left = std::max(text.left, boxes.menu.right);
+        for (const Box* b : {&boxes.min, &boxes.max})
+            if (!b->empty()) text.right = std::min(text.right, b->left);
+        const int text_left =
+            (boxes.menu.empty() ? outer.left + frame : boxes.menu.right) + kCaptionTextIndent;
+        text_box(dst, text_left, outer.top + frame + (caption - kGlyphHeight) / 2, w->title.data(),
+                 w->title.size(), kCaptionTextRgb, nullptr, text);
+        paint_caption_boxes(dst, clip, w, outer);
     }
 
     const Box client = canvas.to_local(client_box(w));

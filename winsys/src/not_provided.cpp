@@ -23,66 +23,6 @@ void not_provided(const char* name) {
 
 using ws::not_provided;
 
-WORD GetWindowWord(HWND /*hwnd*/, int16_t /*index*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-WORD SetWindowWord(HWND /*hwnd*/, int16_t /*index*/, WORD /*value*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-LONG SetWindowLong(HWND /*hwnd*/, int16_t /*index*/, LONG /*value*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-WORD GetClassWord(HWND /*hwnd*/, int16_t /*index*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-WORD SetClassWord(HWND /*hwnd*/, int16_t /*index*/, WORD /*value*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-LONG GetClassLong(HWND /*hwnd*/, int16_t /*index*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-LONG SetClassLong(HWND /*hwnd*/, int16_t /*index*/, LONG /*value*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-BOOL EnableWindow(HWND /*hwnd*/, BOOL /*enable*/) {
-    WS_OWNER_ONLY(FALSE);
-    not_provided(__func__);
-    return FALSE;
-}
-
-HWND SetActiveWindow(HWND /*hwnd*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-HWND GetActiveWindow(void) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
 BOOL GetUpdateRect(HWND /*hwnd*/, RECT* rect, BOOL /*erase*/) {
     WS_OWNER_ONLY(FALSE);
     not_provided(__func__);
@@ -100,18 +40,6 @@ HWND FindWindow(LPCSTR /*class_name*/, LPCSTR /*title*/) {
     WS_OWNER_ONLY(0);
     not_provided(__func__);
     return 0;
-}
-
-BOOL IsIconic(HWND /*hwnd*/) {
-    WS_OWNER_ONLY(FALSE);
-    not_provided(__func__);
-    return FALSE;
-}
-
-BOOL IsZoomed(HWND /*hwnd*/) {
-    WS_OWNER_ONLY(FALSE);
-    not_provided(__func__);
-    return FALSE;
 }
 
 void AdjustWindowRect(RECT* /*rect*/, DWORD /*style*/, BOOL /*menu*/) {
@@ -586,12 +514,6 @@ BOOL IsDialogMessage(HWND /*dialog*/, MSG* /*msg*/) {
     WS_OWNER_ONLY(FALSE);
     not_provided(__func__);
     return FALSE;
-}
-
-HWND GetDlgItem(HWND /*dialog*/, int16_t /*id*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
 }
 
 void SetDlgItemText(HWND /*dialog*/, int16_t /*id*/, LPCSTR /*text*/) {

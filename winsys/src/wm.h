@@ -62,8 +62,20 @@ struct WindowClass {
     WNDPROC proc = nullptr;
     HBRUSH background = 0;
     HINSTANCE instance = 0;
+    HICON icon = 0;
+    HCURSOR cursor = 0;
+    LPCSTR menu_name = nullptr;
+    int16_t window_extra = 0;
+    std::vector<uint8_t> extra; // cbClsExtra bytes, zeroed
 };
-const WindowClass* class_find(LPCSTR name); // case-insensitive; null for no usable name
+WindowClass* class_find(LPCSTR name); // case-insensitive; null for no usable name
+// Extra bytes, little-endian: false, with nothing read or written, past their end.
+bool extra_read(const std::vector<uint8_t>& bytes, int16_t offset, size_t size, uint32_t* value);
+bool extra_write(std::vector<uint8_t>& bytes, int16_t offset, size_t size, uint32_t value,
+                 uint32_t* previous);
+// window.cpp: the class's windows take its new background or style.
+void class_background_changed(const WindowClass* c);
+void class_style_changed(const WindowClass* c);
 
 // ---- window.cpp
 bool windows_of_class(const std::string& name);  // a window of that very class exists
@@ -111,7 +123,14 @@ void clip_update(Window* w);      // to the client area, after a resize
 bool erase_background(Window* w); // WM_ERASEBKGND's default: false without a background
 
 // ---- input.cpp
-void input_forget(Window* w); // capture and focus leave a window that goes
+void input_forget(Window* w); // capture, focus and activation leave a window that goes
+// Makes w (a top-level window, or null) the active window, telling the one
+// losing activation and then w (WA_ACTIVE or WA_CLICKACTIVE).
+void activate(Window* w, WPARAM how);
+// Before w is hidden or destroyed: the activation passes to the topmost other
+// shown and enabled top-level window, or to none; a focus within w is lost.
+void activation_leaves(Window* w);
+bool focus_within(const Window* w); // the focus is w or one of its descendants
 POINT cursor();
 // The oldest input event as a message, if it passes the filter; mouse messages
 // pass the hooks first.  Events that make no message are consumed on the way.
