@@ -748,7 +748,11 @@ BOOL ShowWindow(HWND hwnd, int16_t command) {
     }
     const bool activates = show && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
                            command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
-    if (activates && !(w->style & WS_CHILD)) activate(w, WA_ACTIVE);
+    const bool top = !(w->style & WS_CHILD);
+    if (activates && top) activate(w, WA_ACTIVE);
+    // SW_MINIMIZE passes the activation on.
+    if (command == SW_MINIMIZE && top && (w = window_live(hwnd, serial)) != nullptr)
+        activation_leaves(w);
     // An icon keeps the activation but not the focus; restored, it takes the focus back.
     if ((w = window_live(hwnd, serial)) != nullptr && show) {
         if ((w->style & WS_MINIMIZE) && focus_within(w))
