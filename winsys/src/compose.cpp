@@ -29,6 +29,7 @@ constexpr uint32_t kCaptionRgb = WSIM_CAPTION_RGB;
 constexpr uint32_t kCaptionTextRgb = WSIM_CAPTION_TEXT_RGB;
 constexpr uint32_t kBoxRgb = WSIM_CAPTION_BOX_RGB;
 constexpr uint32_t kMarkRgb = WSIM_CAPTION_MARK_RGB;
+constexpr uint32_t kTrackRgb = WSIM_SCROLL_TRACK_RGB;
 constexpr int kCaptionTextIndent = 4;
 
 // Part of the screen being composed: screen coordinates of its corner.
@@ -60,6 +61,45 @@ void triangle(const Pixmap& dst, const Box& clip, int x, int y, int rows, bool u
         const int half = up ? r : rows - 1 - r;
         fill_box(dst, intersect(clip, Box{x - half, y + r, x + half + 1, y + r + 1}), kMarkRgb);
     }
+}
+
+// The same pointing left or right, centred on y from column x.
+void triangle_across(const Pixmap& dst, const Box& clip, int x, int y, int cols, bool left) {
+    for (int c = 0; c < cols; ++c) {
+        const int half = left ? c : cols - 1 - c;
+        fill_box(dst, intersect(clip, Box{x + c, y - half, x + c + 1, y + half + 1}), kMarkRgb);
+    }
+}
+
+// Track, arrows and thumb of each bar the style has, and the corner between two.
+void paint_scroll_bars(const Pixmap& dst, const Box& clip, const Window* w, const Box& client) {
+    for (const bool vertical : {true, false}) {
+        const ScrollParts p = scroll_parts(w, vertical, client);
+        if (p.bar.empty()) continue;
+        fill_box(dst, intersect(clip, p.bar), kTrackRgb);
+        for (const Box* b : {&p.less, &p.more, &p.thumb}) {
+            if (b->empty()) continue;
+            fill_box(dst, intersect(clip, *b), kFrameRgb);
+            fill_box(dst,
+                     intersect(clip, Box{b->left + 1, b->top + 1, b->right - 1, b->bottom - 1}),
+                     kBoxRgb);
+        }
+        const Box less = intersect(clip, p.less), more = intersect(clip, p.more);
+        const int lx = p.less.left + p.less.width() / 2, ly = p.less.top + p.less.height() / 2;
+        const int mx = p.more.left + p.more.width() / 2, my = p.more.top + p.more.height() / 2;
+        if (vertical) {
+            triangle(dst, less, lx, ly - 2, 4, true);
+            triangle(dst, more, mx, my - 2, 4, false);
+        } else {
+            triangle_across(dst, less, lx - 2, ly, 4, true);
+            triangle_across(dst, more, mx - 2, my, 4, false);
+        }
+    }
+    if (vscroll_width(w->style) && hscroll_height(w->style))
+        fill_box(dst,
+                 intersect(clip, Box{client.right, client.bottom, client.right + kScrollSize,
+                                     client.bottom + kScrollSize}),
+                 kTrackRgb);
 }
 
 void paint_caption_boxes(const Pixmap& dst, const Box& clip, const Window* w, const Box& outer) {
@@ -126,6 +166,7 @@ void paint_window(const Canvas& canvas, Window* w) {
     }
 
     const Box client = canvas.to_local(client_box(w));
+    paint_scroll_bars(dst, clip, w, client);
     if (w->client.deferred()) {
         fill_box(dst, intersect(clip, client), w->client.blank);
         return;

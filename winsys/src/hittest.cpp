@@ -150,7 +150,8 @@ Box box_in(const Window* w, int ox, int oy) {
 
 Box client_in(const Window* w, const Box& b) {
     int f = frame_width(w->style);
-    Box c{b.left + f, b.top + f + caption_height(w->style), b.right - f, b.bottom - f};
+    Box c{b.left + f, b.top + f + caption_height(w->style), b.right - f - vscroll_width(w->style),
+          b.bottom - f - hscroll_height(w->style)};
     c.right = std::max(c.right, c.left);
     c.bottom = std::max(c.bottom, c.top);
     return c;
@@ -189,6 +190,8 @@ int16_t code_in(const Window* w, const Box& b, const Box& c, POINT p) {
         if (boxes.max.contains(p)) return HTMAXBUTTON;
         return HTCAPTION;
     }
+    if (scroll_parts(w, true, c).bar.contains(p)) return HTVSCROLL;
+    if (scroll_parts(w, false, c).bar.contains(p)) return HTHSCROLL;
     if (w->style & WS_THICKFRAME) return sizing_code(b, f, p);
     return HTBORDER;
 }
@@ -259,6 +262,13 @@ int16_t frame_width(DWORD style) {
 int16_t caption_height(DWORD style) {
     if (style & WS_MINIMIZE) return 0;
     return (style & WS_CAPTION) == WS_CAPTION ? kCaptionHeight : 0;
+}
+
+int16_t vscroll_width(DWORD style) {
+    return (style & WS_VSCROLL) && !(style & WS_MINIMIZE) ? kScrollSize : 0;
+}
+int16_t hscroll_height(DWORD style) {
+    return (style & WS_HSCROLL) && !(style & WS_MINIMIZE) ? kScrollSize : 0;
 }
 
 CaptionBoxes caption_boxes(const Window* w, const Box& b) {

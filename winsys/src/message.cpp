@@ -18,6 +18,7 @@
 #include <winsys/classic.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace ws {
 namespace {
@@ -160,29 +161,36 @@ BOOL post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 } // namespace
 
-namespace {
-
-// A press on a caption box holds it until the release, in a loop of its own
-// that takes the mouse messages and dispatches the rest; the box acts only on a
-// release inside it.  Headless, a queue that runs dry ends the loop unreleased.
-bool track_box(HWND hwnd, int16_t code) {
+bool track_mouse(HWND hwnd, const std::function<void(const MSG&)>& on_mouse) {
     SetCapture(hwnd);
-    bool inside = false;
+    bool released = false;
     MSG m;
     while (GetMessage(&m, 0, 0, 0)) {
-        if (!IsWindow(hwnd)) return false;
+        if (!IsWindow(hwnd)) break;
         if (m.message < WM_MOUSEFIRST || m.message > WM_MOUSELAST) {
             DispatchMessage(&m);
             continue;
         }
+        on_mouse(m);
         if (m.message == WM_LBUTTONUP) {
-            const Window* w = window_get(hwnd);
-            inside = w && window_hit_code(w, m.pt) == code;
+            released = true;
             break;
         }
     }
     if (m.message == WM_QUIT) PostQuitMessage(static_cast<int16_t>(m.wParam));
     if (GetCapture() == hwnd) ReleaseCapture();
+    return released;
+}
+
+namespace {
+
+// The box acts only on a release inside it.
+bool track_box(HWND hwnd, int16_t code) {
+    bool inside = false;
+    track_mouse(hwnd, [&](const MSG& m) {
+        const Window* w = window_get(hwnd);
+        if (m.message == WM_LBUTTONUP) inside = w && window_hit_code(w, m.pt) == code;
+    });
     return inside;
 }
 
@@ -337,6 +345,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return system_command(hwnd, wParam);
     case WM_NCLBUTTONDOWN: {
         const auto code = static_cast<int16_t>(wParam);
+        if (code == HTVSCROLL || code == HTHSCROLL) {
+            scroll_bar_press(hwnd, code == HTVSCROLL,
+                             POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
         if (code != HTMINBUTTON && code != HTMAXBUTTON) return 0;
         if (!track_box(hwnd, code)) return 0;
         if ((w = window_get(hwnd)) == nullptr) return 0;

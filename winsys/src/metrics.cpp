@@ -22,7 +22,7 @@ int16_t GetSystemMetrics(int16_t index) {
     const auto cx_screen = static_cast<int16_t>(screen.right - screen.left);
     const auto cy_screen = static_cast<int16_t>(screen.bottom - screen.top);
     constexpr int16_t caption = kCaptionHeight + kFrameWidth;
-    constexpr int16_t scroll = 17;
+    constexpr int16_t scroll = kScrollSize;
     switch (index) {
     case SM_CXSCREEN:
     case SM_CXFULLSCREEN:

@@ -53,41 +53,10 @@ int16_t GetWindowTextLength(HWND /*hwnd*/) {
     return 0;
 }
 
-void ScrollWindow(HWND /*hwnd*/, int16_t /*dx*/, int16_t /*dy*/, const RECT* /*scroll*/,
-                  const RECT* /*clip*/) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-}
-
 DWORD GetSysColor(int16_t /*index*/) {
     WS_OWNER_ONLY(0);
     not_provided(__func__);
     return 0;
-}
-
-int16_t SetScrollPos(HWND /*hwnd*/, int16_t /*bar*/, int16_t /*pos*/, BOOL /*redraw*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-int16_t GetScrollPos(HWND /*hwnd*/, int16_t /*bar*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-void SetScrollRange(HWND /*hwnd*/, int16_t /*bar*/, int16_t /*min*/, int16_t /*max*/,
-                    BOOL /*redraw*/) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-}
-
-void GetScrollRange(HWND /*hwnd*/, int16_t /*bar*/, int* min, int* max) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-    if (min) *min = 0;
-    if (max) *max = 0;
 }
 
 void ShowScrollBar(HWND /*hwnd*/, int16_t /*bar*/, BOOL /*show*/) {

@@ -103,10 +103,11 @@ Window* top_level_of(Window* w) {
 
 // Sizes of the client area a window rectangle leaves.
 int client_width(DWORD style, int width) {
-    return std::max(0, width - 2 * frame_width(style));
+    return std::max(0, width - 2 * frame_width(style) - vscroll_width(style));
 }
 int client_height(DWORD style, int height) {
-    return std::max(0, height - 2 * frame_width(style) - caption_height(style));
+    return std::max(0, height - 2 * frame_width(style) - caption_height(style) -
+                           hscroll_height(style));
 }
 
 void fill(Surface& s, int x0, int y0, int x1, int y1, uint32_t rgb) {

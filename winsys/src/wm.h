@@ -5,6 +5,8 @@
 
 #include "internal.h"
 
+#include <functional>
+
 namespace ws {
 
 // Counters that tell another part whether what it keeps is still good.  Every
@@ -113,6 +115,15 @@ struct Filter {
 // ---- message.cpp
 void messages_forget(Window* w); // drops its posted messages and pending paint
 void messages_counters(WsimCounters& out);
+
+// A press followed in a loop of its own, as the old system's frame and scroll
+// bars did: the mouse messages go to on_mouse, the release last, the others are
+// dispatched.  False when it ended without a release (headless: the queue ran dry).
+bool track_mouse(HWND hwnd, const std::function<void(const MSG&)>& on_mouse);
+
+// ---- scrollbar.cpp
+// A press on a window's scroll bar at a screen point, followed to its release.
+void scroll_bar_press(HWND hwnd, bool vertical, POINT at);
 
 // ---- paint.cpp
 int paint_pending(); // windows with an update region
