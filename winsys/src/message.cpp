@@ -358,6 +358,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_NCLBUTTONDBLCLK:
+        // A second press on a scroll bar is a press like the first.
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+            scroll_bar_press(hwnd, wParam == HTVSCROLL,
+                             POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
         if (const WPARAM command = frame_command(w, static_cast<int16_t>(wParam), true))
             SendMessage(hwnd, WM_SYSCOMMAND, command, lParam);
         return 0;
