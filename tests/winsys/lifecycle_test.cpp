@@ -111,6 +111,19 @@ TEST_F(Lifecycle, CreationTellsTheFrameTheSizeAndThePlaceBeforeThePaint) {
               "");
     EXPECT_EQ(GetActiveWindow(), popup);
     EXPECT_EQ(GetFocus(), popup);
+
+    // Hidden, it hands both back.
+    host::clear_received();
+    ShowWindow(popup, SW_HIDE);
+    EXPECT_EQ(first_difference(host::received(), {{popup, WM_SHOWWINDOW, FALSE, 0},
+                                                  {popup, WM_NCACTIVATE, FALSE, 0},
+                                                  {popup, WM_ACTIVATE, WA_INACTIVE, w},
+                                                  {w, WM_NCACTIVATE, TRUE, 0},
+                                                  {w, WM_ACTIVATE, WA_ACTIVE, popup},
+                                                  {popup, WM_KILLFOCUS, w, 0},
+                                                  {w, WM_SETFOCUS, popup, 0}}),
+              "");
+    EXPECT_EQ(GetActiveWindow(), w);
 }
 
 TEST_F(Lifecycle, TheMessagesOfCreationCarryTheRequestAndTheFrame) {

@@ -721,8 +721,6 @@ BOOL ShowWindow(HWND hwnd, int16_t command) {
     const uint32_t serial = w->serial;
     const bool show = command != SW_HIDE;
     if (show != w->visible) {
-        if (!show) activation_leaves(w);
-        if ((w = window_live(hwnd, serial)) == nullptr) return was;
         SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
         if ((w = window_live(hwnd, serial)) == nullptr) return was;
     }
@@ -746,6 +744,10 @@ BOOL ShowWindow(HWND hwnd, int16_t command) {
     if (show != w->visible) {
         window_set_visible(w, show);
         if (show) invalidate(w, nullptr, true);
+    }
+    if (!show) {
+        activation_leaves(w); // hidden, it passes the activation and the focus on
+        return was;
     }
     const bool activates = show && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
                            command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
