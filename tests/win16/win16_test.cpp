@@ -380,4 +380,46 @@ TEST(Win16Lines, HeadlessScrollBarMovesTheListByLinesPagesAndTheThumb) {
         }
 }
 
+// On the X server, a click through XTest marks the cell under it: read back
+// from the server, inside the window, where the frame's figures put the cell.
+TEST(Win16Grid, OnTheXServerAClickMarksTheCellUnderIt) {
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    Display* d = server.display();
+    xtest::Driver driver(d);
+    xvfb::Child grid;
+    ASSERT_TRUE(grid.start({program("gcc", "grid")},
+                           {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
+    Window w = driver.wait_mapped("Marked cells");
+    ASSERT_NE(w, 0u);
+    int x = 0, y = 0;
+    ASSERT_TRUE(driver.origin(w, &x, &y));
+    const int cw = kClientW / 4, ch = kClientH / 4;
+    // The cell (1, 2), in the window's own coordinates.
+    const int cx = kClientX - 40 + cw + cw / 2, cy = kClientY - 30 + 2 * ch + ch / 2;
+    auto pixel = [&](int px, int py) {
+        XImage* image = XGetImage(d, w, px, py, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0xFFFFFFFFu;
+        const auto v = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return v;
+    };
+    auto wait_for = [&](uint32_t rgb) {
+        for (int waited = 0; waited < kWait; waited += 10) {
+            if (pixel(cx, cy) == rgb) return true;
+            usleep(10000);
+        }
+        return false;
+    };
+    EXPECT_TRUE(wait_for(0xFFFFFFu));
+    driver.move(x + cx, y + cy);
+    driver.button(1, true);
+    driver.button(1, false);
+    driver.sync();
+    EXPECT_TRUE(wait_for(0x000000u));
+    EXPECT_EQ(pixel(cx + cw, cy), 0xFFFFFFu); // its neighbour stays clear
+    EXPECT_EQ(pixel(cx - cw / 2, cy), 0x808080u);
+}
+
 } // namespace
