@@ -580,9 +580,9 @@ WSAPI BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t hei
 WSAPI BOOL InvertRect(HDC dc, const RECT* rect);
 WSAPI int16_t FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 
-/* ---- Not provided yet ---- */
-
-/* Windows. */
+/* Window and class words: negative indices name fields (GWW_*, GWL_*, GCW_*,
+ * GCL_*), others the extra bytes; an offset past them answers 0 and changes
+ * nothing.  The Set calls answer the previous value. */
 WSAPI WORD GetWindowWord(HWND hwnd, int16_t index);
 WSAPI WORD SetWindowWord(HWND hwnd, int16_t index, WORD value);
 WSAPI LONG SetWindowLong(HWND hwnd, int16_t index, LONG value);
@@ -590,24 +590,32 @@ WSAPI WORD GetClassWord(HWND hwnd, int16_t index);
 WSAPI WORD SetClassWord(HWND hwnd, int16_t index, WORD value);
 WSAPI LONG GetClassLong(HWND hwnd, int16_t index);
 WSAPI LONG SetClassLong(HWND hwnd, int16_t index, LONG value);
+WSAPI HWND GetDlgItem(HWND dialog, int16_t id); /* the child of that ID */
+WSAPI int16_t GetDlgCtrlID(HWND hwnd);          /* a child's ID; 0 for a top-level window */
+/* Answers whether it was disabled; WM_ENABLE when that changes. */
 WSAPI BOOL EnableWindow(HWND hwnd, BOOL enable);
-WSAPI HWND SetActiveWindow(HWND hwnd);
+WSAPI HWND SetActiveWindow(HWND hwnd); /* the previous active window */
 WSAPI HWND GetActiveWindow(void);
-WSAPI BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
-WSAPI HWND GetWindow(HWND hwnd, UINT relation);
-WSAPI HWND FindWindow(LPCSTR class_name, LPCSTR title);
 WSAPI BOOL IsIconic(HWND hwnd);
 WSAPI BOOL IsZoomed(HWND hwnd);
-WSAPI void AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
-WSAPI int16_t GetWindowTextLength(HWND hwnd);
-WSAPI void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const RECT* clip);
-WSAPI DWORD GetSysColor(int16_t index);
-
-/* Scroll bars.  The ranges' pointers are to int, as the old int FAR*. */
+/* Scroll bars of WS_VSCROLL and WS_HSCROLL windows (SB_VERT, SB_HORZ).  The
+ * ranges' pointers are to int, as the old int FAR*. */
 WSAPI int16_t SetScrollPos(HWND hwnd, int16_t bar, int16_t pos, BOOL redraw);
 WSAPI int16_t GetScrollPos(HWND hwnd, int16_t bar);
 WSAPI void SetScrollRange(HWND hwnd, int16_t bar, int16_t min, int16_t max, BOOL redraw);
 WSAPI void GetScrollRange(HWND hwnd, int16_t bar, int* min, int* max);
+WSAPI void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const RECT* clip);
+
+/* ---- Not provided yet ---- */
+
+/* Windows. */
+WSAPI BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
+WSAPI HWND GetWindow(HWND hwnd, UINT relation);
+WSAPI HWND FindWindow(LPCSTR class_name, LPCSTR title);
+WSAPI void AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
+WSAPI int16_t GetWindowTextLength(HWND hwnd);
+WSAPI DWORD GetSysColor(int16_t index);
+
 WSAPI void ShowScrollBar(HWND hwnd, int16_t bar, BOOL show);
 
 /* The caret and the pointer. */
@@ -703,8 +711,6 @@ WSAPI int16_t DialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
 WSAPI HWND CreateDialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc);
 WSAPI void EndDialog(HWND dialog, int16_t result);
 WSAPI BOOL IsDialogMessage(HWND dialog, MSG* msg);
-WSAPI HWND GetDlgItem(HWND dialog, int16_t id);
-WSAPI int16_t GetDlgCtrlID(HWND hwnd); /* a child's ID; 0 for a top-level window */
 WSAPI void SetDlgItemText(HWND dialog, int16_t id, LPCSTR text);
 WSAPI int16_t GetDlgItemText(HWND dialog, int16_t id, LPSTR buffer, int16_t size);
 WSAPI void SetDlgItemInt(HWND dialog, int16_t id, UINT value, BOOL is_signed);
