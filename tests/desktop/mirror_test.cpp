@@ -172,7 +172,11 @@ TEST_F(Mirror, EveryCallThatWouldChangeOrPaintItFails) {
              return BeginPaint(w, &ps) == 0;
          }},
         {"SetCapture", [&] { return SetCapture(w) == 0 && GetCapture() == 0; }},
-        {"SetFocus", [&] { return SetFocus(w) == 0 && GetFocus() == 0; }},
+        {"SetFocus",
+         [&] {
+             const HWND before = GetFocus();
+             return SetFocus(w) == 0 && GetFocus() == before;
+         }},
         {"SetWindowText",
          [&] {
              SetWindowText(w, "renamed");

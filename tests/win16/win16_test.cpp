@@ -342,4 +342,138 @@ TEST(Win16Longs, AHookAnswerIsItsLow32Bits) {
     }
 }
 
+// grid and lines make their window at (40, 30), 400 x 300, with a sizing border
+// of 4 and a caption bar of 18, as docs/win16.md gives the frame: the client
+// area starts at (44, 52) and is 392 x 274, less 17 for a vertical scroll bar.
+constexpr int kClientX = 44, kClientY = 52, kClientW = 392, kClientH = 274, kScroll = 17;
+
+struct Picture {
+    WsimImage image{};
+    explicit Picture(const std::string& path) : image(wsim_load_image(path.c_str())) {}
+    ~Picture() { wsim_free_image(&image); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    uint32_t at(int x, int y) const {
+        return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
+    }
+};
+
+// Runs a program under a script that ends with a screenshot; the picture's path.
+std::string scripted_picture(const char* cc, const char* name, const std::string& commands) {
+    const std::string picture = scratch(std::string(name) + "-" + cc + ".png");
+    const std::string script =
+        write_file(std::string(name) + ".script", commands + "screenshot " + picture + "\n");
+    Outcome r = run(program(cc, name), {},
+                    {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT=" + script, "DISPLAY"});
+    EXPECT_EQ(r.status, 0) << r.all();
+    return picture;
+}
+
+// Sixteen cells of (392 / 4) x (274 / 4), sized in WM_SIZE: a click marks the
+// cell under it black inside a grey frame, a second click clears it.
+TEST(Win16Grid, HeadlessClicksMarkTheCellsTheyHit) {
+    const int cw = kClientW / 4, ch = kClientH / 4;
+    auto centre = [&](int col, int row) {
+        return std::to_string(kClientX + col * cw + cw / 2) + " " +
+               std::to_string(kClientY + row * ch + ch / 2);
+    };
+    const std::string commands = "click left " + centre(0, 0) + "\nwait 600\nclick left " +
+                                 centre(2, 1) + "\nwait 600\nclick left " + centre(3, 3) +
+                                 "\nwait 600\nclick left " + centre(3, 3) + "\nwait 600\n";
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        Picture p(scripted_picture(cc, "grid", commands));
+        ASSERT_GT(p.image.width, kClientX + kClientW);
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col) {
+                const bool marked = (col == 0 && row == 0) || (col == 2 && row == 1);
+                const int x = kClientX + col * cw, y = kClientY + row * ch;
+                EXPECT_EQ(p.at(x + cw / 2, y + ch / 2), marked ? 0x000000u : 0xFFFFFFu)
+                    << col << ", " << row;
+                EXPECT_EQ(p.at(x, y + ch / 2), 0x808080u) << col << ", " << row; // the frame
+                EXPECT_EQ(p.at(x + 2, y + 2), 0xFFFFFFu) << col << ", " << row;  // the margin
+            }
+    }
+}
+
+// Fifty lines of 16 pixels, a page of 274 / 16 = 17; line n carries a bar
+// 3 n pixels long at 10 characters in.  The first visible line follows the bar.
+TEST(Win16Lines, HeadlessScrollBarMovesTheListByLinesPagesAndTheThumb) {
+    const int bar_x = kClientX + kClientW - kScroll + kScroll / 2;
+    const int down_y = kClientY + kClientH - kScroll / 2;
+    const std::string down =
+        "click left " + std::to_string(bar_x) + " " + std::to_string(down_y) + "\nwait 600\n";
+    const std::string page = "click left " + std::to_string(bar_x) + " " +
+                             std::to_string(kClientY + kClientH - 3 * kScroll) + "\nwait 600\n";
+    // The thumb, at the top of its track, dragged past the bottom.
+    const std::string thumb_y = std::to_string(kClientY + kScroll + kScroll / 2);
+    const std::string drag = "press left " + std::to_string(bar_x) + " " + thumb_y + "\nmove " +
+                             std::to_string(bar_x) + " " + std::to_string(down_y - 40) +
+                             "\nrelease left " + std::to_string(bar_x) + " " +
+                             std::to_string(down_y) + "\nwait 600\n";
+    struct Case {
+        const char* what;
+        std::string commands;
+        int first; // the line at the top
+    };
+    const Case cases[] = {
+        {"three lines and a page", down + down + down + page, 3 + kClientH / 16},
+        {"the thumb to the end", drag, 50 - kClientH / 16},
+    };
+    for (const char* cc : kCompilers)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(cc) + ": " + c.what);
+            Picture p(scripted_picture(cc, "lines", c.commands));
+            ASSERT_GT(p.image.width, kClientX + kClientW);
+            for (int row = 0; row < kClientH / 16; ++row) {
+                const int y = kClientY + row * 16 + 8, x0 = kClientX + 10 * kCellW;
+                int length = 0;
+                while (p.at(x0 + length, y) == 0x000000u) ++length;
+                EXPECT_EQ(length, 3 * (c.first + row)) << "row " << row;
+            }
+        }
+}
+
+// On the X server, a click through XTest marks the cell under it: read back
+// from the server, inside the window, where the frame's figures put the cell.
+TEST(Win16Grid, OnTheXServerAClickMarksTheCellUnderIt) {
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    Display* d = server.display();
+    xtest::Driver driver(d);
+    xvfb::Child grid;
+    ASSERT_TRUE(grid.start({program("gcc", "grid")},
+                           {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
+    Window w = driver.wait_mapped("Marked cells");
+    ASSERT_NE(w, 0u);
+    int x = 0, y = 0;
+    ASSERT_TRUE(driver.origin(w, &x, &y));
+    const int cw = kClientW / 4, ch = kClientH / 4;
+    // The cell (1, 2), in the window's own coordinates.
+    const int cx = kClientX - 40 + cw + cw / 2, cy = kClientY - 30 + 2 * ch + ch / 2;
+    auto pixel = [&](int px, int py) {
+        XImage* image = XGetImage(d, w, px, py, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0xFFFFFFFFu;
+        const auto v = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return v;
+    };
+    auto wait_for = [&](uint32_t rgb) {
+        for (int waited = 0; waited < kWait; waited += 10) {
+            if (pixel(cx, cy) == rgb) return true;
+            usleep(10000);
+        }
+        return false;
+    };
+    EXPECT_TRUE(wait_for(0xFFFFFFu));
+    driver.move(x + cx, y + cy);
+    driver.button(1, true);
+    driver.button(1, false);
+    driver.sync();
+    EXPECT_TRUE(wait_for(0x000000u));
+    EXPECT_EQ(pixel(cx + cw, cy), 0xFFFFFFu); // its neighbour stays clear
+    EXPECT_EQ(pixel(cx - cw / 2, cy), 0x808080u);
+}
+
 } // namespace

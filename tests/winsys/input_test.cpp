@@ -181,6 +181,7 @@ TEST_F(Input, KeyStateIsAsOfTheMessageRetrieved) {
 
 TEST_F(Input, KeysReachTheFocusWindow) {
     HWND w = host::recorder_window("w", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+    EXPECT_EQ(SetFocus(0), w); // shown, it took the focus
     wsim_key('A', TRUE);
     EXPECT_EQ(retrieve_all(WM_KEYDOWN, WM_KEYUP).size(), 0u); // no focus: only the key state
     EXPECT_LT(GetKeyState('A'), 0);

@@ -14,9 +14,11 @@ std::vector<UINT> codes(const std::vector<Received>& log) {
     return out;
 }
 
-// A class whose procedure records and answers without DefWindowProc.
+// A class whose procedure records and answers without DefWindowProc, but for
+// the TRUE that WM_NCCREATE needs to go on.
 LRESULT silent_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     host::received().push_back({hwnd, message, wParam, lParam});
+    if (message == WM_NCCREATE) return TRUE;
     return message == WM_USER + 7 ? static_cast<LRESULT>(wParam) * 2 : 0;
 }
 
@@ -185,8 +187,10 @@ TEST_F(Messages, HiddenWindowsWaitForTheirPaint) {
     EXPECT_EQ(host::received(w, WM_PAINT).size(), 0u);
     ShowWindow(w, SW_SHOW);
     UpdateWindow(w);
-    EXPECT_EQ(codes(host::received(w, 0)),
-              (std::vector<UINT>{WM_CREATE, WM_SHOWWINDOW, WM_PAINT, WM_ERASEBKGND}));
+    EXPECT_EQ(
+        codes(host::received(w, 0)),
+        (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW,
+                           WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_PAINT, WM_ERASEBKGND}));
     EXPECT_EQ(host::pump(), 0);
 }
 

@@ -420,14 +420,16 @@ TEST_F(Text, SystemMetricsAreTheScreensAndTheOldSizes) {
         {SM_CXFULLSCREEN, 640},
         {SM_CYFULLSCREEN, 461},
         {SM_CXMIN, 100},
-        {SM_CYMIN, 20},
+        {SM_CYMIN, 26}, // the caption bar and two sizing borders
         {SM_CXDOUBLECLK, 8},
         {SM_CYDOUBLECLK, 8},
         {SM_CYCAPTION, 19},
         {SM_CXBORDER, 1},
         {SM_CYBORDER, 1},
-        {SM_CXFRAME, 1},
-        {SM_CYFRAME, 1},
+        {SM_CXFRAME, 4}, // a sizing border
+        {SM_CYFRAME, 4},
+        {SM_CXSIZE, 18}, // the caption's boxes
+        {SM_CYSIZE, 18},
         {-1, 0},
         {18, 0},
         {99, 0},

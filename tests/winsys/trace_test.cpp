@@ -59,15 +59,22 @@ void small_host() {
 }
 
 // The lines the host writes with every channel on, each with its channel; the
-// address of WM_CREATE's CREATESTRUCT, which changes from run to run, is
-// written as CREATESTRUCT.
+// addresses of the CREATESTRUCT and the RECT of creation, which change from run
+// to run, are written as CREATESTRUCT and RECT.
 struct Line {
     const char* channel;
     const char* text;
 };
 const Line kAllLines[] = {
+    {"msg", "0 msg 0x0002 WM_NCCREATE 0x0 CREATESTRUCT 1"},
+    {"msg", "0 msg 0x0002 WM_NCCALCSIZE 0x0 RECT 0"},
     {"msg", "0 msg 0x0002 WM_CREATE 0x0 CREATESTRUCT 0"},
+    {"msg", "0 msg 0x0002 WM_SIZE 0x0 0x640064 0"},
+    {"msg", "0 msg 0x0002 WM_MOVE 0x0 0xA000A 0"},
     {"msg", "0 msg 0x0002 WM_SHOWWINDOW 0x1 0x0 0"},
+    {"msg", "0 msg 0x0002 WM_NCACTIVATE 0x1 0x0 1"},
+    {"msg", "0 msg 0x0002 WM_SETFOCUS 0x0 0x0 0"}, // from within WM_ACTIVATE, written first
+    {"msg", "0 msg 0x0002 WM_ACTIVATE 0x1 0x0 0"},
     {"msg", "100 msg 0x0002 WM_USER+1 0x2 0x3 7"},
     {"msg", "100 msg 0x0002 0x0030 0x10 0x20 posted"},
     {"msg", "100 msg 0x0002 WM_COMMAND 0x5 0x0 refused"},
@@ -114,9 +121,11 @@ TEST(Trace, EachChannelWritesItsLinesAndNoOthers) {
             host::run_in_child("Trace.EachChannelWritesItsLinesAndNoOthers",
                                {"TRACE_SMALL_HOST=1", std::string("WINSYS_TRACE=") + c.setting});
         EXPECT_EQ(run.exit_code, 0);
-        EXPECT_EQ(std::regex_replace(run.err, std::regex("WM_CREATE 0x0 0x[0-9A-F]+ "),
-                                     "WM_CREATE 0x0 CREATESTRUCT "),
-                  expected);
+        std::string err = std::regex_replace(run.err, std::regex("CREATE 0x0 0x[0-9A-F]+ "),
+                                             "CREATE 0x0 CREATESTRUCT ");
+        err = std::regex_replace(err, std::regex("WM_NCCALCSIZE 0x0 0x[0-9A-F]+ "),
+                                 "WM_NCCALCSIZE 0x0 RECT ");
+        EXPECT_EQ(err, expected);
     }
 }
 

@@ -4,7 +4,11 @@
 // |-------------------------------------------|------------------------------------------|
 // | windows paint straight onto the screen    | each window keeps its client pixels; the |
 // |                                           | screen is composed from them when asked  |
-// | 3D frames, system menus, caption buttons  | a 1-pixel frame and a plain caption bar  |
+// | 3D frames, system menus, caption buttons  | a flat frame (1 pixel, 4 for a sizing    |
+// |                                           | border), a plain caption bar with flat   |
+// |                                           | boxes: a bar for the system menu, a      |
+// |                                           | triangle down, up, or both (restore)     |
+// | icons for minimized windows               | the client area in a 1-pixel frame       |
 // | active and inactive captions              | one caption color                        |
 // | video memory holds every screen pixel     | pixels where windows are and where the   |
 // |                                           | desktop was drawn on; a capture or a     |
@@ -23,6 +27,9 @@ namespace {
 constexpr uint32_t kFrameRgb = WSIM_FRAME_RGB;
 constexpr uint32_t kCaptionRgb = WSIM_CAPTION_RGB;
 constexpr uint32_t kCaptionTextRgb = WSIM_CAPTION_TEXT_RGB;
+constexpr uint32_t kBoxRgb = WSIM_CAPTION_BOX_RGB;
+constexpr uint32_t kMarkRgb = WSIM_CAPTION_MARK_RGB;
+constexpr uint32_t kTrackRgb = WSIM_SCROLL_TRACK_RGB;
 constexpr int kCaptionTextIndent = 4;
 
 // Part of the screen being composed: screen coordinates of its corner.
@@ -46,6 +53,80 @@ Box visible_box(const Window* w) {
     for (const Window* p = w->tree_parent; p && p != desktop(); p = p->tree_parent)
         clip = intersect(clip, client_box(p));
     return clip;
+}
+
+// A triangle of `rows` rows, its tip up or down, centred on x from row y.
+void triangle(const Pixmap& dst, const Box& clip, int x, int y, int rows, bool up) {
+    for (int r = 0; r < rows; ++r) {
+        const int half = up ? r : rows - 1 - r;
+        fill_box(dst, intersect(clip, Box{x - half, y + r, x + half + 1, y + r + 1}), kMarkRgb);
+    }
+}
+
+// The same pointing left or right, centred on y from column x.
+void triangle_across(const Pixmap& dst, const Box& clip, int x, int y, int cols, bool left) {
+    for (int c = 0; c < cols; ++c) {
+        const int half = left ? c : cols - 1 - c;
+        fill_box(dst, intersect(clip, Box{x + c, y - half, x + c + 1, y + half + 1}), kMarkRgb);
+    }
+}
+
+// Track, arrows and thumb of each bar the style has, and the corner between two.
+void paint_scroll_bars(const Pixmap& dst, const Box& clip, const Window* w, const Box& client) {
+    for (const bool vertical : {true, false}) {
+        const ScrollParts p = scroll_parts(w, vertical, client);
+        if (p.bar.empty()) continue;
+        fill_box(dst, intersect(clip, p.bar), kTrackRgb);
+        for (const Box* b : {&p.less, &p.more, &p.thumb}) {
+            if (b->empty()) continue;
+            fill_box(dst, intersect(clip, *b), kFrameRgb);
+            fill_box(dst,
+                     intersect(clip, Box{b->left + 1, b->top + 1, b->right - 1, b->bottom - 1}),
+                     kBoxRgb);
+        }
+        const Box less = intersect(clip, p.less), more = intersect(clip, p.more);
+        const int lx = p.less.left + p.less.width() / 2, ly = p.less.top + p.less.height() / 2;
+        const int mx = p.more.left + p.more.width() / 2, my = p.more.top + p.more.height() / 2;
+        if (vertical) {
+            triangle(dst, less, lx, ly - 2, 4, true);
+            triangle(dst, more, mx, my - 2, 4, false);
+        } else {
+            triangle_across(dst, less, lx - 2, ly, 4, true);
+            triangle_across(dst, more, mx - 2, my, 4, false);
+        }
+    }
+    if (vscroll_width(w->style) && hscroll_height(w->style))
+        fill_box(dst,
+                 intersect(clip, Box{client.right, client.bottom, client.right + kScrollSize,
+                                     client.bottom + kScrollSize}),
+                 kTrackRgb);
+}
+
+void paint_caption_boxes(const Pixmap& dst, const Box& clip, const Window* w, const Box& outer) {
+    const CaptionBoxes boxes = caption_boxes(w, outer);
+    for (const Box* b : {&boxes.menu, &boxes.min, &boxes.max}) {
+        if (b->empty()) continue;
+        fill_box(dst, intersect(clip, *b), kBoxRgb);
+    }
+    if (!boxes.menu.empty()) {
+        const Box& b = boxes.menu;
+        const int cx = b.left + b.width() / 2, cy = b.top + b.height() / 2;
+        fill_box(dst, intersect(clip, intersect(b, Box{cx - 5, cy - 1, cx + 5, cy + 2})), kMarkRgb);
+    }
+    const Box clip_min = intersect(clip, boxes.min), clip_max = intersect(clip, boxes.max);
+    if (!boxes.min.empty())
+        triangle(dst, clip_min, boxes.min.left + boxes.min.width() / 2,
+                 boxes.min.top + boxes.min.height() / 2 - 2, 4, false);
+    if (!boxes.max.empty()) {
+        const int cx = boxes.max.left + boxes.max.width() / 2;
+        const int cy = boxes.max.top + boxes.max.height() / 2;
+        if (w->style & WS_MAXIMIZE) {
+            triangle(dst, clip_max, cx, cy - 5, 4, true);
+            triangle(dst, clip_max, cx, cy + 1, 4, false);
+        } else {
+            triangle(dst, clip_max, cx, cy - 2, 4, true);
+        }
+    }
 }
 
 void paint_window(const Canvas& canvas, Window* w) {
@@ -72,12 +153,20 @@ void paint_window(const Canvas& canvas, Window* w) {
         const Box bar = intersect(clip, Box{outer.left + frame, outer.top + frame,
                                             outer.right - frame, outer.top + frame + caption});
         fill_box(dst, bar, kCaptionRgb);
-        text_box(dst, outer.left + frame + kCaptionTextIndent,
-                 outer.top + frame + (caption - kGlyphHeight) / 2, w->title.data(), w->title.size(),
-                 kCaptionTextRgb, nullptr, bar);
+        const CaptionBoxes boxes = caption_boxes(w, outer);
+        Box text = bar;
+        if (!boxes.menu.empty()) text.left = std::max(text.left, boxes.menu.right);
+        for (const Box* b : {&boxes.min, &boxes.max})
+            if (!b->empty()) text.right = std::min(text.right, b->left);
+        const int text_left =
+            (boxes.menu.empty() ? outer.left + frame : boxes.menu.right) + kCaptionTextIndent;
+        text_box(dst, text_left, outer.top + frame + (caption - kGlyphHeight) / 2, w->title.data(),
+                 w->title.size(), kCaptionTextRgb, nullptr, text);
+        paint_caption_boxes(dst, clip, w, outer);
     }
 
     const Box client = canvas.to_local(client_box(w));
+    paint_scroll_bars(dst, clip, w, client);
     if (w->client.deferred()) {
         fill_box(dst, intersect(clip, client), w->client.blank);
         return;

@@ -3,9 +3,12 @@
 //
 // | real system                                    | here                                      |
 // |------------------------------------------------|-------------------------------------------|
-// | WM_NCHITTEST asks the window for its hit code  | the frame decides: caption, border, client|
-// | many non-client codes (sizing borders, menus)  | HTCLIENT, HTCAPTION, HTBORDER, HTNOWHERE  |
-// | WindowFromPoint skips hidden and disabled ones | skips hidden ones; none is disabled       |
+// | WM_NCHITTEST asks the window for its hit code  | the frame decides: caption, its boxes,    |
+// |                                                |  border, sizing edges, client             |
+// | menus                                          | none: no HTMENU                           |
+// | a minimized window's icon                      | HTCAPTION over the whole icon             |
+// | WindowFromPoint skips hidden and disabled ones | the same for children; a disabled         |
+// |                                                |  top-level window is still found          |
 // | child windows clipped to their parent          | the same: hit only inside its client area |
 //
 // The desktop's client area is the screen.  A child shows only inside its
@@ -147,18 +150,49 @@ Box box_in(const Window* w, int ox, int oy) {
 
 Box client_in(const Window* w, const Box& b) {
     int f = frame_width(w->style);
-    Box c{b.left + f, b.top + f + caption_height(w->style), b.right - f, b.bottom - f};
+    Box c{b.left + f, b.top + f + caption_height(w->style), b.right - f - vscroll_width(w->style),
+          b.bottom - f - hscroll_height(w->style)};
     c.right = std::max(c.right, c.left);
     c.bottom = std::max(c.bottom, c.top);
     return c;
 }
 
+// A sizing border: the sides, and the corners kCornerReach along each side.
+int16_t sizing_code(const Box& b, int f, POINT p) {
+    const bool left = p.x < b.left + f, right = p.x >= b.right - f;
+    const bool top = p.y < b.top + f, bottom = p.y >= b.bottom - f;
+    const bool near_top = p.y < b.top + kCornerReach, near_bottom = p.y >= b.bottom - kCornerReach;
+    const bool near_left = p.x < b.left + kCornerReach, near_right = p.x >= b.right - kCornerReach;
+    if (left || right) {
+        if (near_top) return left ? HTTOPLEFT : HTTOPRIGHT;
+        if (near_bottom) return left ? HTBOTTOMLEFT : HTBOTTOMRIGHT;
+        return left ? HTLEFT : HTRIGHT;
+    }
+    if (top || bottom) {
+        if (near_left) return top ? HTTOPLEFT : HTBOTTOMLEFT;
+        if (near_right) return top ? HTTOPRIGHT : HTBOTTOMRIGHT;
+        return top ? HTTOP : HTBOTTOM;
+    }
+    return HTBORDER;
+}
+
 int16_t code_in(const Window* w, const Box& b, const Box& c, POINT p) {
     if (!b.contains(p)) return HTNOWHERE;
+    if (w->style & WS_MINIMIZE) return HTCAPTION;
     if (c.contains(p)) return HTCLIENT;
-    if (caption_height(w->style) && p.y >= b.top + frame_width(w->style) && p.y < c.top &&
-        p.x >= c.left && p.x < c.right)
+    const int f = frame_width(w->style);
+    const int cap = caption_height(w->style);
+    if (cap && p.y >= b.top + f && p.y < b.top + f + cap && p.x >= b.left + f &&
+        p.x < b.right - f) {
+        const CaptionBoxes boxes = caption_boxes(w, b);
+        if (boxes.menu.contains(p)) return HTSYSMENU;
+        if (boxes.min.contains(p)) return HTMINBUTTON;
+        if (boxes.max.contains(p)) return HTMAXBUTTON;
         return HTCAPTION;
+    }
+    if (scroll_parts(w, true, c).bar.contains(p)) return HTVSCROLL;
+    if (scroll_parts(w, false, c).bar.contains(p)) return HTHSCROLL;
+    if (w->style & WS_THICKFRAME) return sizing_code(b, f, p);
     return HTBORDER;
 }
 
@@ -172,7 +206,7 @@ Located locate_in(Window* w, Box b, POINT p) {
         if (c.contains(p))
             for (size_t i = w->children.size(); i-- > 0;) {
                 Window* child = w->children[i];
-                if (!child->visible) continue;
+                if (!child->visible || (child->style & WS_DISABLED)) continue;
                 Box cb = box_in(child, c.left, c.top);
                 if (cb.contains(p)) {
                     below = child;
@@ -221,10 +255,38 @@ void remember_hit(const Located& at, POINT p) {
 } // namespace
 
 int16_t frame_width(DWORD style) {
+    if (style & WS_MINIMIZE) return kFrameWidth;
+    if (style & WS_THICKFRAME) return kThickFrameWidth;
     return (style & WS_CAPTION) ? kFrameWidth : 0;
 }
 int16_t caption_height(DWORD style) {
+    if (style & WS_MINIMIZE) return 0;
     return (style & WS_CAPTION) == WS_CAPTION ? kCaptionHeight : 0;
+}
+
+int16_t vscroll_width(DWORD style) {
+    return (style & WS_VSCROLL) && !(style & WS_MINIMIZE) ? kScrollSize : 0;
+}
+int16_t hscroll_height(DWORD style) {
+    return (style & WS_HSCROLL) && !(style & WS_MINIMIZE) ? kScrollSize : 0;
+}
+
+CaptionBoxes caption_boxes(const Window* w, const Box& b) {
+    CaptionBoxes out{};
+    const int cap = caption_height(w->style);
+    if (!cap) return out;
+    const int f = frame_width(w->style);
+    const Box bar{b.left + f, b.top + f, b.right - f, b.top + f + cap};
+    if (w->style & WS_SYSMENU)
+        out.menu = intersect(bar, Box{bar.left, bar.top, bar.left + cap, bar.bottom});
+    int right = bar.right;
+    if (w->style & WS_MAXIMIZEBOX) {
+        out.max = intersect(bar, Box{right - cap, bar.top, right, bar.bottom});
+        right -= cap;
+    }
+    if (w->style & WS_MINIMIZEBOX)
+        out.min = intersect(bar, Box{right - cap, bar.top, right, bar.bottom});
+    return out;
 }
 
 Box window_box(const Window* w) {

@@ -10,6 +10,10 @@
 // | keyboard messages with scan codes and repeats  | WM_KEYDOWN/WM_KEYUP, repeat count 1       |
 // | key state updated as messages are retrieved    | the same: GetKeyState answers as of the   |
 // |                                                |  input message retrieved last             |
+// | a click activates and raises its window        | activates (WM_MOUSEACTIVATE first) when   |
+// |                                                |  the press is retrieved; no raise         |
+// | a disabled window's input beeps and is dropped | dropped; a disabled child is skipped by   |
+// |                                                |  the hit test, so its parent gets it      |
 //
 // An event keeps the window it was hit-tested to; if that window is gone by
 // retrieval, the event is hit-tested again where the windows then stand.  A
@@ -75,6 +79,7 @@ struct InputState {
     std::array<uint8_t, 256> sync{};  // as of the message retrieved last
     HWND capture = 0;
     HWND focus = 0;
+    HWND active = 0;
     Click click;
     DWORD last_time = 0; // the newest event's
 };
@@ -201,6 +206,17 @@ Window* live(HWND hwnd) {
     return (w && !w->destroying) ? w : nullptr;
 }
 
+Window* top_level(Window* w) {
+    while (w->tree_parent && w->tree_parent != desktop()) w = w->tree_parent;
+    return w;
+}
+
+bool disabled(const Window* w) {
+    for (; w; w = w->tree_parent)
+        if (w->style & WS_DISABLED) return true;
+    return false;
+}
+
 // ---- Retrieval, stage by stage.
 
 // A message on its way out, with what the later stages need of its window, by
@@ -269,10 +285,28 @@ Formed form_mouse(const Event& e) {
     return f;
 }
 
+// A press on a window of an inactive top-level window: WM_MOUSEACTIVATE asks
+// whether to activate it and whether to keep the press.  False: drop the press.
+bool click_activates(const Formed& f) {
+    Window* w = window_live(f.target, f.serial);
+    if (!w || w->foreign || w == desktop()) return w != nullptr;
+    Window* top = top_level(w);
+    if (top->handle == st().active || top == desktop()) return true;
+    const HWND top_hwnd = top->handle;
+    const uint32_t top_serial = top->serial;
+    const LRESULT answer = SendMessage(f.target, WM_MOUSEACTIVATE, top_hwnd,
+                                       MAKELPARAM(static_cast<WORD>(f.hit), f.msg.message));
+    if (answer != MA_NOACTIVATE) {
+        if (Window* t = window_live(top_hwnd, top_serial); t && !t->destroying)
+            activate(t, WA_CLICKACTIVE);
+    }
+    return answer != MA_ACTIVATEANDEAT && window_live(f.target, f.serial) != nullptr;
+}
+
 // A key message goes to the focus; without one there is nobody to tell.
 bool form_key(const Event& e, MSG& msg) {
     Window* focus = live(st().focus);
-    if (!focus) return false;
+    if (!focus || disabled(focus)) return false;
     msg = MSG{focus->handle, static_cast<UINT>(e.down ? WM_KEYDOWN : WM_KEYUP),
               event_key(e),  static_cast<LPARAM>(e.down ? 0x00000001u : 0xC0000001u),
               e.time,        e.pt};
@@ -330,6 +364,7 @@ void input_reset() {
     if (driver_live && s.capture) driver_release();
     s.capture = 0;
     s.focus = 0;
+    s.active = 0;
     s.click = Click{};
     s.last_time = 0;
 }
@@ -351,6 +386,52 @@ void input_forget(Window* w) {
         capture_to(0);
     }
     if (s.focus == w->handle) s.focus = 0;
+    if (s.active == w->handle) s.active = 0;
+}
+
+namespace {
+LPARAM activate_lparam(HWND other, HWND to) {
+    const Window* w = window_get(to);
+    return MAKELPARAM(other, (w && (w->style & WS_MINIMIZE)) ? 1 : 0);
+}
+} // namespace
+
+bool focus_within(const Window* w) {
+    for (const Window* f = window_get(st().focus); f; f = f->tree_parent)
+        if (f == w) return true;
+    return false;
+}
+
+// The window losing activation may be one being destroyed: it is told too.
+void activate(Window* w, WPARAM how) {
+    InputState& s = st();
+    const HWND old = window_get(s.active) ? s.active : 0;
+    const HWND to = w ? w->handle : 0;
+    if (old == to) return;
+    s.active = to;
+    if (old) {
+        SendMessage(old, WM_NCACTIVATE, FALSE, 0);
+        SendMessage(old, WM_ACTIVATE, WA_INACTIVE, activate_lparam(to, old));
+    }
+    if (!to || s.active != to || !live(to)) return;
+    SendMessage(to, WM_NCACTIVATE, TRUE, 0);
+    SendMessage(to, WM_ACTIVATE, how, activate_lparam(old, to));
+}
+
+void activation_leaves(Window* w) {
+    InputState& s = st();
+    Window* active = window_get(s.active);
+    if (active && top_level(active) == w) {
+        Window* next = nullptr;
+        const auto& tops = desktop()->children;
+        for (size_t i = tops.size(); i-- > 0 && !next;) {
+            Window* t = tops[i];
+            if (t != w && t->visible && !t->foreign && !t->destroying && !(t->style & WS_DISABLED))
+                next = t;
+        }
+        activate(next, WA_ACTIVE);
+    }
+    if (focus_within(w)) SetFocus(0);
 }
 
 POINT cursor() {
@@ -385,6 +466,11 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
         Formed f = form_mouse(front);
         if (!filter.admits(f.msg.hwnd, f.msg.message)) return false;
         commit_keys(front);
+        if (disabled(window_get(f.target))) {
+            s.queue.pop_front();
+            continue;
+        }
+        const bool press = front.kind == EventKind::Button && front.down;
         // Another application's window gets its input from its own system:
         // its messages pass the hooks and are then dropped.
         const bool mirrored = driver_live && foreign_get(f.target);
@@ -396,6 +482,7 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
             if (remove) {
                 account_click(front, f);
                 s.queue.pop_front();
+                if (press && !click_activates(f)) continue;
             }
             hand_out(out, f.msg);
             return true;
@@ -409,7 +496,10 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
             if (discard || mirrored) s.queue.pop_front();
         }
         if (discard || mirrored) continue;
-        if (remove) account_click(e, f);
+        if (remove) {
+            account_click(e, f);
+            if (press && !click_activates(f)) continue;
+        }
         hand_out(out, f.msg);
         return true;
     }
@@ -499,13 +589,42 @@ void GetCursorPos(POINT* point) {
     if (point) *point = st().pointer;
 }
 
+// The focus's window becomes active first, if it is not.
 HWND SetFocus(HWND hwnd) {
     WS_OWNER_ONLY(0);
     InputState& s = st();
-    HWND previous = live(s.focus) ? s.focus : 0;
-    if (hwnd != 0 && !live(hwnd)) return 0;
+    HWND previous = window_get(s.focus) ? s.focus : 0; // one being destroyed is told too
+    Window* w = hwnd ? live(hwnd) : nullptr;
+    if (hwnd != 0 && (!w || w == desktop())) return 0;
+    if (hwnd == previous) return previous;
+    if (w) {
+        Window* top = top_level(w);
+        if (top->handle != s.active) {
+            activate(top, WA_ACTIVE);
+            if (!live(hwnd)) return 0;
+            previous = live(s.focus) ? s.focus : 0;
+            if (previous == hwnd) return previous;
+        }
+    }
     s.focus = hwnd;
+    if (previous) SendMessage(previous, WM_KILLFOCUS, hwnd, 0);
+    if (hwnd && s.focus == hwnd && live(hwnd)) SendMessage(hwnd, WM_SETFOCUS, previous, 0);
     return previous;
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+    WS_OWNER_ONLY(0);
+    InputState& s = st();
+    const HWND previous = live(s.active) ? s.active : 0;
+    Window* w = live(hwnd);
+    if (!w || w == desktop() || (w->style & WS_CHILD)) return 0;
+    activate(w, WA_ACTIVE);
+    return previous;
+}
+
+HWND GetActiveWindow(void) {
+    WS_OWNER_ONLY(0);
+    return live(st().active) ? st().active : 0;
 }
 
 HWND GetFocus(void) {

@@ -147,9 +147,21 @@ struct Surface {
 };
 
 // Frame metrics: WS_BORDER draws a one-pixel frame; WS_CAPTION (which includes
-// WS_BORDER) adds a caption bar under the top frame.
+// WS_BORDER) adds a caption bar under the top frame; WS_THICKFRAME makes the
+// frame a sizing border.  The caption's boxes are squares of its height.
 constexpr int16_t kFrameWidth = 1;
+constexpr int16_t kThickFrameWidth = 4;
 constexpr int16_t kCaptionHeight = 18;
+// A sizing border's corner codes reach this far along each side from a corner.
+constexpr int16_t kCornerReach = kCaptionHeight + kThickFrameWidth;
+// Default positions step down and right by this much: a caption with its frame.
+constexpr int16_t kCascadeStep = kCaptionHeight + kFrameWidth + kThickFrameWidth;
+// A minimized window: a box of the icon's size with a one-pixel frame, in a row
+// along the bottom of its parent's client area, kIconSpacing apart.
+constexpr int16_t kIconSize = 32;
+constexpr int16_t kIconSpacing = 64;
+// Scroll bars: their width, their arrows' and thumb's length.
+constexpr int16_t kScrollSize = 17;
 // A second press makes a double click within this many pixels of the first, on each axis.
 constexpr int kDoubleClickDistance = 4;
 
@@ -164,6 +176,13 @@ struct Window {
     std::string title;
     HMENU id = 0;
     HINSTANCE instance = 0;
+    struct WindowClass* cls = nullptr; // the class it was made of; it outlives its windows
+    std::vector<uint8_t> extra;        // the class's cbWndExtra bytes, zeroed
+    LONG ex_style = 0;
+    Box normal{}; // the rectangle to restore, while minimized or maximized
+    struct ScrollBar {
+        int16_t min = 0, max = 100, pos = 0;
+    } vscroll, hscroll;            // scrollbar.cpp
     Window* tree_parent = nullptr; // the parent child window, or the desktop for a top-level one
     Window* owner = nullptr;       // top-level windows only
     std::vector<Window*> children; // z-order, bottom first
@@ -201,6 +220,20 @@ Window* desktop();
 // hittest.cpp: where windows lie.
 int16_t frame_width(DWORD style);
 int16_t caption_height(DWORD style);
+// The caption's boxes, on the screen when b is the window's box there; empty
+// when the style has none.  The system menu's at the left, the others at the right.
+struct CaptionBoxes {
+    Box menu, min, max;
+};
+CaptionBoxes caption_boxes(const Window* w, const Box& b);
+int16_t vscroll_width(DWORD style); // the room a vertical scroll bar takes from the client area
+int16_t hscroll_height(DWORD style);
+// scrollbar.cpp: a scroll bar's parts on the screen, from the window's client
+// box there; `bar` empty when the style has none, `thumb` empty when its range is.
+struct ScrollParts {
+    Box bar, less, more, thumb;
+};
+ScrollParts scroll_parts(const Window* w, bool vertical, const Box& client);
 Box window_box(const Window* w); // on the screen
 Box client_box(const Window* w); // on the screen; empty when the frame leaves none
 // The shown top-level windows whose boxes overlap `box`, bottom first, at a

@@ -15,7 +15,10 @@
 #include "seam.h"
 #include "wm.h"
 
+#include <winsys/classic.h>
+
 #include <algorithm>
+#include <functional>
 
 namespace ws {
 namespace {
@@ -158,6 +161,82 @@ BOOL post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 } // namespace
 
+bool track_mouse(HWND hwnd, const std::function<void(const MSG&)>& on_mouse) {
+    SetCapture(hwnd);
+    bool released = false;
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) {
+        if (!IsWindow(hwnd)) break;
+        if (m.message < WM_MOUSEFIRST || m.message > WM_MOUSELAST) {
+            DispatchMessage(&m);
+            continue;
+        }
+        on_mouse(m);
+        if (m.message == WM_LBUTTONUP) {
+            released = true;
+            break;
+        }
+    }
+    if (m.message == WM_QUIT) PostQuitMessage(static_cast<int16_t>(m.wParam));
+    if (GetCapture() == hwnd) ReleaseCapture();
+    return released;
+}
+
+namespace {
+
+// The box acts only on a release inside it.
+bool track_box(HWND hwnd, int16_t code) {
+    bool inside = false;
+    track_mouse(hwnd, [&](const MSG& m) {
+        const Window* w = window_get(hwnd);
+        if (m.message == WM_LBUTTONUP) inside = w && window_hit_code(w, m.pt) == code;
+    });
+    return inside;
+}
+
+LRESULT system_command(HWND hwnd, WPARAM command) {
+    switch (command & 0xFFF0) {
+    case SC_CLOSE:
+        SendMessage(hwnd, WM_CLOSE, 0, 0);
+        break;
+    case SC_MINIMIZE:
+        ShowWindow(hwnd, SW_MINIMIZE);
+        break;
+    case SC_MAXIMIZE:
+        ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+        break;
+    case SC_RESTORE:
+        ShowWindow(hwnd, SW_RESTORE);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// The command a release on a caption box, or a double click on the caption or
+// the system menu, gives; 0 for none.
+WPARAM frame_command(const Window* w, int16_t code, bool double_click) {
+    const bool zoomed = (w->style & WS_MAXIMIZE) != 0;
+    switch (code) {
+    case HTSYSMENU:
+        return double_click ? SC_CLOSE : 0;
+    case HTMINBUTTON:
+        return double_click ? 0 : SC_MINIMIZE;
+    case HTMAXBUTTON:
+        return double_click ? 0 : (zoomed ? SC_RESTORE : SC_MAXIMIZE);
+    case HTCAPTION:
+        if (!double_click) return 0;
+        if (w->style & WS_MINIMIZE) return SC_RESTORE;
+        if (w->style & WS_MAXIMIZEBOX) return zoomed ? SC_RESTORE : SC_MAXIMIZE;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 void messages_counters(WsimCounters& out) {
     out.queued_messages = static_cast<int>(st().posted.size());
     out.dropped_posts = st().dropped;
@@ -239,6 +318,55 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NCHITTEST:
         return window_hit_code(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCCREATE:
+    case WM_NCACTIVATE:
+        return TRUE;
+    case WM_NCCALCSIZE: {
+        // The window's rectangle in its parent's client area becomes the client area's.
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r) return 0;
+        const Box c = client_box(w), b = window_box(w);
+        *r = RECT{static_cast<int16_t>(r->left + c.left - b.left),
+                  static_cast<int16_t>(r->top + c.top - b.top),
+                  static_cast<int16_t>(r->right - (b.right - c.right)),
+                  static_cast<int16_t>(r->bottom - (b.bottom - c.bottom))};
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (wParam != WA_INACTIVE && HIWORD(lParam) == 0) SetFocus(hwnd);
+        return 0;
+    case WM_MOUSEACTIVATE:
+        if (w->style & WS_CHILD) {
+            const LRESULT parent = SendMessage(w->tree_parent->handle, message, wParam, lParam);
+            if (parent) return parent;
+        }
+        return MA_ACTIVATE;
+    case WM_SYSCOMMAND:
+        return system_command(hwnd, wParam);
+    case WM_NCLBUTTONDOWN: {
+        const auto code = static_cast<int16_t>(wParam);
+        if (code == HTVSCROLL || code == HTHSCROLL) {
+            scroll_bar_press(hwnd, code == HTVSCROLL,
+                             POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
+        if (code != HTMINBUTTON && code != HTMAXBUTTON) return 0;
+        if (!track_box(hwnd, code)) return 0;
+        if ((w = window_get(hwnd)) == nullptr) return 0;
+        if (const WPARAM command = frame_command(w, code, false))
+            SendMessage(hwnd, WM_SYSCOMMAND, command, lParam);
+        return 0;
+    }
+    case WM_NCLBUTTONDBLCLK:
+        // A second press on a scroll bar is a press like the first.
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+            scroll_bar_press(hwnd, wParam == HTVSCROLL,
+                             POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
+        if (const WPARAM command = frame_command(w, static_cast<int16_t>(wParam), true))
+            SendMessage(hwnd, WM_SYSCOMMAND, command, lParam);
+        return 0;
     case WM_SETTEXT:
         SetWindowText(hwnd, reinterpret_cast<LPCSTR>(lParam));
         return TRUE;

@@ -3,8 +3,11 @@
 // | real system                                  | here                                         |
 // |----------------------------------------------|----------------------------------------------|
 // | the display driver's screen                  | the desktop's size                           |
-// | caption, borders and frames of several widths | winsys's: every frame one pixel, the caption
-// bar 18 | | the caption's height counted with its border | the same: bar and one frame line, 19 |
+// | caption, borders and frames of several widths | winsys's: a border 1, a sizing frame 4,   |
+// |                                              | the caption bar 18 and its boxes 18 x 18     |
+// | the caption's height counted with its border | the same: bar and one frame line, 19         |
+// | the cascade of default positions             | steps SM_CYCAPTION + SM_CYFRAME (23) right   |
+// |                                              | and down                                     |
 // | double-click rectangle, 4 x 4 by default     | winsys's tolerance, 4 on each side: 8 x 8    |
 // | scroll bars, icons, cursors, menus           | the old VGA sizes; winsys draws none of them |
 // | an unknown index                             | 0                                            |
@@ -19,7 +22,7 @@ int16_t GetSystemMetrics(int16_t index) {
     const auto cx_screen = static_cast<int16_t>(screen.right - screen.left);
     const auto cy_screen = static_cast<int16_t>(screen.bottom - screen.top);
     constexpr int16_t caption = kCaptionHeight + kFrameWidth;
-    constexpr int16_t scroll = 17;
+    constexpr int16_t scroll = kScrollSize;
     switch (index) {
     case SM_CXSCREEN:
     case SM_CXFULLSCREEN:
@@ -41,11 +44,13 @@ int16_t GetSystemMetrics(int16_t index) {
     case SM_CYBORDER:
     case SM_CXDLGFRAME:
     case SM_CYDLGFRAME:
+        return kFrameWidth;
     case SM_CXFRAME:
     case SM_CYFRAME:
-        return kFrameWidth;
+        return kThickFrameWidth;
     case SM_CXICON:
     case SM_CYICON:
+        return kIconSize;
     case SM_CXCURSOR:
     case SM_CYCURSOR:
         return 32;
@@ -61,7 +66,7 @@ int16_t GetSystemMetrics(int16_t index) {
         return 100;
     case SM_CYMIN:
     case SM_CYMINTRACK:
-        return static_cast<int16_t>(kCaptionHeight + 2 * kFrameWidth);
+        return static_cast<int16_t>(kCaptionHeight + 2 * kThickFrameWidth);
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
         return 2 * kDoubleClickDistance;

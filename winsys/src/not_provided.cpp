@@ -24,69 +24,6 @@ void not_provided(const char* name) {
 
 using ws::not_provided;
 
-WORD GetWindowWord(HWND /*hwnd*/, int16_t /*index*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-WORD SetWindowWord(HWND /*hwnd*/, int16_t /*index*/, WORD /*value*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-LONG SetWindowLong(HWND hwnd, int16_t index, LONG value) {
-    WS_OWNER_ONLY(0);
-    if (index == GWL_WNDPROC) return ws::set_window_proc_long(hwnd, value);
-    not_provided(__func__);
-    return 0;
-}
-
-WORD GetClassWord(HWND /*hwnd*/, int16_t /*index*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-WORD SetClassWord(HWND /*hwnd*/, int16_t /*index*/, WORD /*value*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-LONG GetClassLong(HWND hwnd, int16_t index) {
-    WS_OWNER_ONLY(0);
-    if (index == GCL_WNDPROC) return ws::class_proc_long(hwnd);
-    not_provided(__func__);
-    return 0;
-}
-
-LONG SetClassLong(HWND hwnd, int16_t index, LONG value) {
-    WS_OWNER_ONLY(0);
-    if (index == GCL_WNDPROC) return ws::set_class_proc_long(hwnd, value);
-    not_provided(__func__);
-    return 0;
-}
-
-BOOL EnableWindow(HWND /*hwnd*/, BOOL /*enable*/) {
-    WS_OWNER_ONLY(FALSE);
-    not_provided(__func__);
-    return FALSE;
-}
-
-HWND SetActiveWindow(HWND /*hwnd*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-HWND GetActiveWindow(void) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
 BOOL GetUpdateRect(HWND /*hwnd*/, RECT* rect, BOOL /*erase*/) {
     WS_OWNER_ONLY(FALSE);
     not_provided(__func__);
@@ -106,18 +43,6 @@ HWND FindWindow(LPCSTR /*class_name*/, LPCSTR /*title*/) {
     return 0;
 }
 
-BOOL IsIconic(HWND /*hwnd*/) {
-    WS_OWNER_ONLY(FALSE);
-    not_provided(__func__);
-    return FALSE;
-}
-
-BOOL IsZoomed(HWND /*hwnd*/) {
-    WS_OWNER_ONLY(FALSE);
-    not_provided(__func__);
-    return FALSE;
-}
-
 void AdjustWindowRect(RECT* /*rect*/, DWORD /*style*/, BOOL /*menu*/) {
     WS_OWNER_ONLY();
     not_provided(__func__);
@@ -129,41 +54,10 @@ int16_t GetWindowTextLength(HWND /*hwnd*/) {
     return 0;
 }
 
-void ScrollWindow(HWND /*hwnd*/, int16_t /*dx*/, int16_t /*dy*/, const RECT* /*scroll*/,
-                  const RECT* /*clip*/) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-}
-
 DWORD GetSysColor(int16_t /*index*/) {
     WS_OWNER_ONLY(0);
     not_provided(__func__);
     return 0;
-}
-
-int16_t SetScrollPos(HWND /*hwnd*/, int16_t /*bar*/, int16_t /*pos*/, BOOL /*redraw*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-int16_t GetScrollPos(HWND /*hwnd*/, int16_t /*bar*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-void SetScrollRange(HWND /*hwnd*/, int16_t /*bar*/, int16_t /*min*/, int16_t /*max*/,
-                    BOOL /*redraw*/) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-}
-
-void GetScrollRange(HWND /*hwnd*/, int16_t /*bar*/, int* min, int* max) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-    if (min) *min = 0;
-    if (max) *max = 0;
 }
 
 void ShowScrollBar(HWND /*hwnd*/, int16_t /*bar*/, BOOL /*show*/) {
@@ -590,12 +484,6 @@ BOOL IsDialogMessage(HWND /*dialog*/, MSG* /*msg*/) {
     WS_OWNER_ONLY(FALSE);
     not_provided(__func__);
     return FALSE;
-}
-
-HWND GetDlgItem(HWND /*dialog*/, int16_t /*id*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
 }
 
 void SetDlgItemText(HWND /*dialog*/, int16_t /*id*/, LPCSTR /*text*/) {

@@ -20,7 +20,7 @@ template <class Slot> LONG swap_proc(Slot& slot, LONG value) {
 
 WindowClass* class_of(HWND hwnd) {
     Window* w = window_get(hwnd);
-    return w && !w->foreign ? class_to_change(w->class_name.c_str()) : nullptr;
+    return w && !w->foreign ? class_find(w->class_name.c_str()) : nullptr;
 }
 
 } // namespace

@@ -2,9 +2,14 @@
 //
 // | real system                                   | here                                      |
 // |-----------------------------------------------|-------------------------------------------|
-// | WM_NCCREATE, WM_CREATE, WM_NCDESTROY          | WM_CREATE only (-1 refuses), WM_DESTROY   |
+// | WM_NCCALCSIZE's answer sets the client area   | the frame follows the style; the answer   |
+// |                                               | is not read                               |
+// | WM_NCDESTROY after WM_DESTROY                 | not sent                                  |
 // | owned windows kept above their owner          | no: z-order changes only on request       |
-// | a click activates and raises a window         | no: z-order is deterministic              |
+// | a click activates and raises a window         | activates only: z-order is deterministic  |
+// | SW_RESTORE of an icon that was maximized      | restores the normal rectangle             |
+// |   maximizes it again                          |                                           |
+// | GWW_HWNDPARENT can be set                     | answers 0 and changes nothing             |
 // | moved pixels copied, exposed parts repainted  | every window keeps its own pixels, so a   |
 // |                                               | move exposes nothing; a resize with       |
 // |                                               | repaint invalidates what it uncovered     |
@@ -12,17 +17,28 @@
 // | the desktop window paints the whole screen    | its pixels are made only once something   |
 // |                                               | draws on it: until then all its colour    |
 //
+// Creation: WM_GETMINMAXINFO (WS_THICKFRAME only), WM_NCCREATE (FALSE refuses),
+// WM_NCCALCSIZE, WM_CREATE (-1 refuses), WM_SIZE, WM_MOVE; with WS_VISIBLE then
+// what ShowWindow(SW_SHOW) sends.  CW_USEDEFAULT in x places an overlapped
+// window kCascadeStep further down and right than the last one so placed, back
+// at the top-left once it would leave the screen, and in width makes it three
+// quarters of the screen; for a child or a pop-up it counts as 0.
+//
 // Destruction order: owned windows first, then WM_DESTROY to the window and
 // then to its children (parent before child), then everything is freed.
 // Geometry is 16-bit: sizes are kept within 0..16384 and positions so that the
 // whole rectangle stays representable.
 #include "foreign.h"
+#include "not_provided.h"
 #include "seam.h"
 #include "wm.h"
+
+#include <winsys/classic.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace ws {
 namespace {
@@ -45,6 +61,7 @@ struct WindowState {
     Window* desktop = nullptr;
     uint32_t next_serial = 1;
     int windows = 0;
+    int cascade = 0; // the next default position's step
 };
 
 constinit Immortal<WindowState> state;
@@ -87,10 +104,11 @@ Window* top_level_of(Window* w) {
 
 // Sizes of the client area a window rectangle leaves.
 int client_width(DWORD style, int width) {
-    return std::max(0, width - 2 * frame_width(style));
+    return std::max(0, width - 2 * frame_width(style) - vscroll_width(style));
 }
 int client_height(DWORD style, int height) {
-    return std::max(0, height - 2 * frame_width(style) - caption_height(style));
+    return std::max(0, height - 2 * frame_width(style) - caption_height(style) -
+                           hscroll_height(style));
 }
 
 void fill(Surface& s, int x0, int y0, int x1, int y1, uint32_t rgb) {
@@ -236,6 +254,8 @@ void destroy(Window* w) {
     mark_destroying(w);
     destroy_owned(w);
     if ((w = window_live(hwnd, serial)) == nullptr) return;
+    activation_leaves(w);
+    if ((w = window_live(hwnd, serial)) == nullptr) return;
     window_set_visible(w, false);
     send_destroy(hwnd, serial);
     if ((w = window_live(hwnd, serial)) != nullptr) release(w);
@@ -273,7 +293,159 @@ LRESULT desktop_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+bool overlapped(DWORD style) {
+    return !(style & (WS_CHILD | WS_POPUP));
+}
+
+// Where the next default-placed overlapped window of that size goes.
+POINT cascade_position(int width, int height) {
+    const Window* d = st().desktop;
+    int k = st().cascade;
+    if (k > 0 && (k * kCascadeStep + width > d->client.width ||
+                  k * kCascadeStep + height > d->client.height))
+        k = 0;
+    st().cascade = k + 1;
+    return POINT{clamp16(k * kCascadeStep), clamp16(k * kCascadeStep)};
+}
+
+// The client origin in the parent's client area, as WM_MOVE tells it.
+LPARAM move_lparam(const Window* w) {
+    POINT o = client_origin(w);
+    if (w->tree_parent) {
+        POINT po = client_origin(w->tree_parent);
+        o.x = static_cast<int16_t>(o.x - po.x);
+        o.y = static_cast<int16_t>(o.y - po.y);
+    }
+    return MAKELPARAM(o.x, o.y);
+}
+
+// What WM_GETMINMAXINFO starts from: the screen with the frame outside it.
+MINMAXINFO default_minmax(const Window* w) {
+    const Window* area = w->tree_parent ? w->tree_parent : st().desktop;
+    const int f = frame_width(w->style & ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE));
+    const auto full_w = clamp16(area->client.width + 2 * f);
+    const auto full_h = clamp16(area->client.height + 2 * f);
+    MINMAXINFO m{};
+    m.ptMaxSize = POINT{full_w, full_h};
+    m.ptMaxPosition = POINT{clamp16(-f), clamp16(-f)};
+    m.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    m.ptMaxTrackSize = POINT{full_w, full_h};
+    return m;
+}
+
+// Sizes and moves w, then tells it: WM_MOVE when its client origin moved, then
+// WM_SIZE of that kind when its client size changed or `always_size`.  A
+// repaint invalidates what a resize uncovered, or the whole client area when
+// the class redraws on a change of that dimension.  False when out of memory.
+bool move_window(HWND hwnd, int x, int y, int width, int height, bool repaint, WPARAM kind,
+                 bool always_size) {
+    Window* w = window_get(hwnd);
+    if (!w) return false;
+    const LPARAM before = move_lparam(w);
+    int old_cw = w->client.width, old_ch = w->client.height;
+    int cw = client_width(w->style, std::clamp<int>(width, 0, kMaxSize));
+    int ch = client_height(w->style, std::clamp<int>(height, 0, kMaxSize));
+    if (!resize_surface(w, cw, ch)) return false;
+    place(w, x, y, width, height);
+    clip_update(w);
+    const bool whole = ((w->class_style & CS_HREDRAW) && cw != old_cw) ||
+                       ((w->class_style & CS_VREDRAW) && ch != old_ch);
+    if (repaint && whole) {
+        invalidate(w, nullptr, true);
+    } else if (repaint && (cw > old_cw || ch > old_ch)) {
+        // The uncovered strips, as one bounding rectangle.
+        RECT grown{static_cast<int16_t>(ch > old_ch ? 0 : old_cw),
+                   static_cast<int16_t>(cw > old_cw ? 0 : old_ch), static_cast<int16_t>(cw),
+                   static_cast<int16_t>(ch)};
+        invalidate(w, &grown, true);
+    }
+    const bool sized = always_size || cw != old_cw || ch != old_ch;
+    const uint32_t serial = w->serial;
+    if (const LPARAM after = move_lparam(w); after != before) SendMessage(hwnd, WM_MOVE, 0, after);
+    if (sized && window_live(hwnd, serial)) SendMessage(hwnd, WM_SIZE, kind, MAKELPARAM(cw, ch));
+    return true;
+}
+
+enum class Shape { Normal, Minimized, Maximized };
+Shape shape_of(const Window* w) {
+    if (w->style & WS_MINIMIZE) return Shape::Minimized;
+    if (w->style & WS_MAXIMIZE) return Shape::Maximized;
+    return Shape::Normal;
+}
+
+// The first free place in the row of icons along the bottom of w's parent.
+Box icon_place(const Window* w) {
+    const Window* parent = w->tree_parent;
+    const int inset = (kIconSpacing - kIconSize) / 2;
+    const int top = parent->client.height - kIconSize - inset;
+    for (int slot = 0;; ++slot) {
+        const int left = slot * kIconSpacing + inset;
+        bool taken = false;
+        for (const Window* c : parent->children)
+            if (c != w && shape_of(c) == Shape::Minimized && c->rect.left == left) taken = true;
+        if (!taken) return Box{left, top, left + kIconSize, top + kIconSize};
+    }
+}
+
+// Minimizes, maximizes or restores w, telling it as the old system did.
+void set_shape(HWND hwnd, Shape to) {
+    Window* w = window_get(hwnd);
+    if (!w || shape_of(w) == to) return;
+    const uint32_t serial = w->serial;
+    Box target = w->normal;
+    if (to == Shape::Maximized) {
+        MINMAXINFO m = default_minmax(w);
+        SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&m));
+        if ((w = window_live(hwnd, serial)) == nullptr || shape_of(w) == to) return;
+        target = Box{m.ptMaxPosition.x, m.ptMaxPosition.y, m.ptMaxPosition.x + m.ptMaxSize.x,
+                     m.ptMaxPosition.y + m.ptMaxSize.y};
+    } else if (to == Shape::Minimized) {
+        target = icon_place(w);
+    }
+    if (shape_of(w) == Shape::Normal) w->normal = w->rect;
+    if (driver_live) damage_window(w);
+    w->style &= ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE);
+    if (to == Shape::Minimized) w->style |= WS_MINIMIZE;
+    if (to == Shape::Maximized) w->style |= WS_MAXIMIZE;
+    geometry_changed();
+    const WPARAM kind = to == Shape::Minimized   ? SIZEICONIC
+                        : to == Shape::Maximized ? SIZEFULLSCREEN
+                                                 : SIZENORMAL;
+    if (!move_window(hwnd, target.left, target.top, target.width(), target.height(), true, kind,
+                     true))
+        return;
+    if ((w = window_live(hwnd, serial)) != nullptr) {
+        if (driver_live) damage_window(w);
+        invalidate(w, nullptr, true);
+    }
+}
+
+// Frees a window that never got as far as WM_CREATE, without messages.
+void discard(Window* w) {
+    mark_destroying(w);
+    release(w);
+}
+
 } // namespace
+
+namespace {
+template <class F> void each_window(Window* w, const F& f) {
+    f(w);
+    for (Window* c : w->children) each_window(c, f);
+}
+} // namespace
+
+void class_background_changed(const WindowClass* c) {
+    each_window(desktop(), [c](Window* w) {
+        if (w->cls == c) w->background = c->background;
+    });
+}
+
+void class_style_changed(const WindowClass* c) {
+    each_window(desktop(), [c](Window* w) {
+        if (w->cls == c) w->class_style = c->style;
+    });
+}
 
 Window* window_get(HWND hwnd) {
     LookupCache& c = st().last_lookup;
@@ -410,6 +582,7 @@ void user_reset() {
     s.desktop = nullptr;
     s.next_serial = 1;
     s.windows = 0;
+    s.cascade = 0;
     s.started = true; // wsim_reset creates the new desktop itself
 }
 namespace {
@@ -451,7 +624,7 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
                   int16_t height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     WS_OWNER_ONLY(0);
     Window* d = desktop();
-    const WindowClass* cls = class_find(class_name);
+    WindowClass* cls = class_find(class_name);
     if (!cls) return 0;
     Window* parent_w = nullptr;
     if (parent && ((parent_w = window_get(parent)) == nullptr || parent_w->destroying)) return 0;
@@ -460,9 +633,11 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
     Window* w = window_new(Kind::Window);
     if (!w) return 0;
     w->proc = cls->proc;
+    w->cls = cls;
     w->class_style = cls->style;
     w->background = cls->background;
-    w->style = style & ~static_cast<DWORD>(WS_VISIBLE);
+    // Minimized or maximized only once it exists.
+    w->style = style & ~static_cast<DWORD>(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
     w->id = menu;
     w->instance = instance;
     if (style & WS_CHILD) {
@@ -472,17 +647,24 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
         if (parent_w && parent_w != d) w->owner = top_level_of(parent_w);
     }
     int ix = x, iy = y, iw = width, ih = height;
-    if (x == CW_USEDEFAULT) ix = iy = 0;
     if (width == CW_USEDEFAULT) {
-        iw = d->client.width / 2;
-        ih = d->client.height / 2;
+        const bool big = overlapped(style);
+        iw = big ? d->client.width * 3 / 4 : 0;
+        ih = big ? d->client.height * 3 / 4 : 0;
+    }
+    if (x == CW_USEDEFAULT) {
+        const POINT at = overlapped(style) ? cascade_position(iw, ih) : POINT{0, 0};
+        ix = at.x;
+        iy = at.y;
     }
     place(w, ix, iy, iw, ih);
+    w->normal = w->rect;
     int cw = client_width(w->style, w->rect.width());
     int ch = client_height(w->style, w->rect.height());
     const bool made = failing_with(false, [&] {
         w->class_name = cls->name;
         w->title = (title && reinterpret_cast<uintptr_t>(title) > 0xFFFF) ? title : "";
+        w->extra.assign(static_cast<size_t>(cls->window_extra), 0);
         w->tree_parent->children.reserve(w->tree_parent->children.size() + 1);
         return true;
     });
@@ -498,6 +680,21 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
 
     HWND hwnd = w->handle;
     uint32_t serial = w->serial;
+    if (style & WS_THICKFRAME) {
+        MINMAXINFO m = default_minmax(w);
+        SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&m));
+        if ((w = window_live(hwnd, serial)) == nullptr || w->destroying) return 0;
+        const Box r = w->rect;
+        const int fw = std::clamp<int>(r.width(), m.ptMinTrackSize.x,
+                                       std::max(m.ptMinTrackSize.x, m.ptMaxTrackSize.x));
+        const int fh = std::clamp<int>(r.height(), m.ptMinTrackSize.y,
+                                       std::max(m.ptMinTrackSize.y, m.ptMaxTrackSize.y));
+        if ((fw != r.width() || fh != r.height()) &&
+            resize_surface(w, client_width(w->style, fw), client_height(w->style, fh))) {
+            place(w, r.left, r.top, fw, fh);
+            w->normal = w->rect;
+        }
+    }
     CREATESTRUCT cs{param,
                     instance,
                     menu,
@@ -509,6 +706,19 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
                     static_cast<LONG>(style),
                     w->title.c_str(),
                     w->class_name.c_str()};
+    {
+        const LowCreateStruct nc(cs);
+        if (!SendMessage(hwnd, WM_NCCREATE, 0, nc.lparam())) {
+            if ((w = window_live(hwnd, serial)) != nullptr && !w->destroying) discard(w);
+            return 0;
+        }
+    }
+    if ((w = window_live(hwnd, serial)) == nullptr || w->destroying) return 0;
+    RECT frame = rect_of(w->rect);
+    SendMessage(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&frame));
+    if ((w = window_live(hwnd, serial)) == nullptr || w->destroying) return 0;
+    cs.lpszName = w->title.c_str();
+    cs.lpszClass = w->class_name.c_str();
     const LowCreateStruct low(cs);
     LRESULT answer = SendMessage(hwnd, WM_CREATE, 0, low.lparam());
     if ((w = window_live(hwnd, serial)) == nullptr) return 0;
@@ -516,11 +726,13 @@ HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16
         if (!w->destroying) destroy(w);
         return 0;
     }
-    if (style & WS_VISIBLE) {
-        window_set_visible(w, true);
-        invalidate(w, nullptr, true);
-    }
-    return hwnd;
+    SendMessage(hwnd, WM_SIZE, SIZENORMAL, MAKELPARAM(w->client.width, w->client.height));
+    if ((w = window_live(hwnd, serial)) != nullptr) SendMessage(hwnd, WM_MOVE, 0, move_lparam(w));
+    if ((w = window_live(hwnd, serial)) == nullptr) return 0;
+    if (style & (WS_MINIMIZE | WS_MAXIMIZE))
+        set_shape(hwnd, (style & WS_MINIMIZE) ? Shape::Minimized : Shape::Maximized);
+    if ((style & WS_VISIBLE) && window_live(hwnd, serial)) ShowWindow(hwnd, SW_SHOW);
+    return window_live(hwnd, serial) ? hwnd : 0;
 }
 
 BOOL DestroyWindow(HWND hwnd) {
@@ -531,18 +743,58 @@ BOOL DestroyWindow(HWND hwnd) {
     return TRUE;
 }
 
+// An unknown command changes nothing and answers FALSE.
 BOOL ShowWindow(HWND hwnd, int16_t command) {
     WS_OWNER_ONLY(FALSE);
     Window* w = window_get(hwnd);
-    if (!w) return FALSE;
-    BOOL was = w->visible ? TRUE : FALSE;
-    bool show = command != SW_HIDE;
-    if (w == st().desktop || show == w->visible) return was;
-    uint32_t serial = w->serial;
-    SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    if (!w || command < SW_HIDE || command > SW_RESTORE) return FALSE;
+    const BOOL was = w->visible ? TRUE : FALSE;
+    if (w == st().desktop) return was;
+    const uint32_t serial = w->serial;
+    const bool show = command != SW_HIDE;
+    if (show != w->visible) {
+        SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+        if ((w = window_live(hwnd, serial)) == nullptr) return was;
+    }
+    switch (command) {
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+        set_shape(hwnd, Shape::Minimized);
+        break;
+    case SW_SHOWMAXIMIZED:
+        set_shape(hwnd, Shape::Maximized);
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+        set_shape(hwnd, Shape::Normal);
+        break;
+    default:
+        break;
+    }
     if ((w = window_live(hwnd, serial)) == nullptr) return was;
-    window_set_visible(w, show);
-    if (show) invalidate(w, nullptr, true);
+    if (show != w->visible) {
+        window_set_visible(w, show);
+        if (show) invalidate(w, nullptr, true);
+    }
+    if (!show) {
+        activation_leaves(w); // hidden, it passes the activation and the focus on
+        return was;
+    }
+    const bool activates = show && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
+                           command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
+    const bool top = !(w->style & WS_CHILD);
+    if (activates && top) activate(w, WA_ACTIVE);
+    // SW_MINIMIZE passes the activation on.
+    if (command == SW_MINIMIZE && top && (w = window_live(hwnd, serial)) != nullptr)
+        activation_leaves(w);
+    // An icon keeps the activation but not the focus; restored, it takes the focus back.
+    if ((w = window_live(hwnd, serial)) != nullptr && show) {
+        if ((w->style & WS_MINIMIZE) && focus_within(w))
+            SetFocus(0);
+        else if (!(w->style & (WS_MINIMIZE | WS_CHILD)) && GetActiveWindow() == hwnd && !GetFocus())
+            SetFocus(hwnd);
+    }
     return was;
 }
 
@@ -578,12 +830,152 @@ HWND GetParent(HWND hwnd) {
     return 0;
 }
 
+// Negative indices name the window's fields, others its extra bytes; an offset
+// past them answers 0 and changes nothing.
 LONG GetWindowLong(HWND hwnd, int16_t index) {
     WS_OWNER_ONLY(0);
-    if (index == GWL_WNDPROC) return window_proc_long(hwnd);
     Window* w = window_get(hwnd);
-    if (!w || index != GWL_STYLE) return 0;
-    return static_cast<LONG>(w->style);
+    if (!w) return 0;
+    switch (index) {
+    case GWL_STYLE:
+        return static_cast<LONG>(w->style);
+    case GWL_EXSTYLE:
+        return w->ex_style;
+    case GWL_WNDPROC:
+        return window_proc_long(hwnd);
+    default: {
+        uint32_t v = 0;
+        return extra_read(w->extra, index, 4, &v) ? static_cast<LONG>(v) : 0;
+    }
+    }
+}
+
+// The style's frame takes effect at once; visibility, minimized and maximized
+// stay as they are, for ShowWindow to change.
+LONG SetWindowLong(HWND hwnd, int16_t index, LONG value) {
+    WS_OWNER_ONLY(0);
+    Window* w = window_get(hwnd);
+    if (!w || w == st().desktop) return 0;
+    switch (index) {
+    case GWL_STYLE: {
+        const LONG old = static_cast<LONG>(w->style);
+        constexpr DWORD kKept = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE;
+        const DWORD style = (static_cast<DWORD>(value) & ~kKept) | (w->style & kKept);
+        if (style == w->style) return old;
+        if (driver_live) damage_window(w);
+        const DWORD before = w->style;
+        w->style = style;
+        const int cw = client_width(style, w->rect.width());
+        const int ch = client_height(style, w->rect.height());
+        if (!resize_surface(w, cw, ch)) {
+            w->style = before;
+            return 0;
+        }
+        clip_update(w);
+        geometry_changed();
+        if (driver_live) damage_window(w);
+        return old;
+    }
+    case GWL_EXSTYLE: {
+        const LONG old = w->ex_style;
+        w->ex_style = value;
+        return old;
+    }
+    case GWL_WNDPROC:
+        return set_window_proc_long(hwnd, value);
+    default: {
+        uint32_t old = 0;
+        return extra_write(w->extra, index, 4, static_cast<uint32_t>(value), &old)
+                   ? static_cast<LONG>(old)
+                   : 0;
+    }
+    }
+}
+
+WORD GetWindowWord(HWND hwnd, int16_t index) {
+    WS_OWNER_ONLY(0);
+    Window* w = window_get(hwnd);
+    if (!w) return 0;
+    switch (index) {
+    case GWW_HINSTANCE:
+        return w->instance;
+    case GWW_HWNDPARENT:
+        if (w->style & WS_CHILD) return w->tree_parent->handle;
+        return w->owner ? w->owner->handle : 0;
+    case GWW_ID:
+        return w->id;
+    default: {
+        uint32_t v = 0;
+        return extra_read(w->extra, index, 2, &v) ? static_cast<WORD>(v) : 0;
+    }
+    }
+}
+
+WORD SetWindowWord(HWND hwnd, int16_t index, WORD value) {
+    WS_OWNER_ONLY(0);
+    Window* w = window_get(hwnd);
+    if (!w || w == st().desktop) return 0;
+    switch (index) {
+    case GWW_HINSTANCE:
+        return std::exchange(w->instance, value);
+    case GWW_ID:
+        return std::exchange(w->id, value);
+    case GWW_HWNDPARENT:
+        return 0;
+    default: {
+        uint32_t old = 0;
+        return extra_write(w->extra, index, 2, value, &old) ? static_cast<WORD>(old) : 0;
+    }
+    }
+}
+
+// The first child of that ID, bottom of the stacking first.
+HWND GetDlgItem(HWND dialog, int16_t id) {
+    WS_OWNER_ONLY(0);
+    Window* w = window_get(dialog);
+    if (!w) return 0;
+    for (const Window* c : w->children)
+        if ((c->style & WS_CHILD) && !c->destroying && c->id == static_cast<HMENU>(id))
+            return c->handle;
+    return 0;
+}
+
+int16_t GetDlgCtrlID(HWND hwnd) {
+    WS_OWNER_ONLY(0);
+    Window* w = window_get(hwnd);
+    return (w && (w->style & WS_CHILD)) ? static_cast<int16_t>(w->id) : 0;
+}
+
+BOOL IsIconic(HWND hwnd) {
+    WS_OWNER_ONLY(FALSE);
+    Window* w = window_get(hwnd);
+    return (w && (w->style & WS_MINIMIZE)) ? TRUE : FALSE;
+}
+
+BOOL IsZoomed(HWND hwnd) {
+    WS_OWNER_ONLY(FALSE);
+    Window* w = window_get(hwnd);
+    return (w && (w->style & WS_MAXIMIZE)) ? TRUE : FALSE;
+}
+
+// Answers whether it was disabled.  A disabled window loses the focus and
+// takes no input.
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    WS_OWNER_ONLY(FALSE);
+    Window* w = window_get(hwnd);
+    if (!w || w->destroying || w == st().desktop) return FALSE;
+    const BOOL was_disabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+    if ((enable != FALSE) != (was_disabled != FALSE)) return was_disabled;
+    const uint32_t serial = w->serial;
+    if (!enable && focus_within(w)) SetFocus(0);
+    if ((w = window_live(hwnd, serial)) == nullptr) return was_disabled;
+    if (enable)
+        w->style &= ~static_cast<DWORD>(WS_DISABLED);
+    else
+        w->style |= WS_DISABLED;
+    geometry_changed();
+    SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return was_disabled;
 }
 
 HWND GetDesktopWindow(void) {
@@ -628,34 +1020,8 @@ BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, 
     Window* w = window_get(hwnd);
     if (!w) return foreign_move(hwnd, x, y, width, height);
     if (w == st().desktop) return FALSE;
-    const Box before = w->rect;
-    int old_cw = w->client.width, old_ch = w->client.height;
-    int cw = client_width(w->style, std::clamp<int>(width, 0, kMaxSize));
-    int ch = client_height(w->style, std::clamp<int>(height, 0, kMaxSize));
-    if (!resize_surface(w, cw, ch)) return FALSE;
-    place(w, x, y, width, height);
-    clip_update(w);
-    if (repaint && (cw > old_cw || ch > old_ch)) {
-        // The uncovered strips, as one bounding rectangle.
-        RECT grown{static_cast<int16_t>(ch > old_ch ? 0 : old_cw),
-                   static_cast<int16_t>(cw > old_cw ? 0 : old_ch), static_cast<int16_t>(cw),
-                   static_cast<int16_t>(ch)};
-        invalidate(w, &grown, true);
-    }
-    bool moved = w->rect.left != before.left || w->rect.top != before.top;
-    bool sized = cw != old_cw || ch != old_ch;
-    uint32_t serial = w->serial;
-    if (moved) {
-        POINT o = client_origin(w);
-        if (w->tree_parent) {
-            POINT po = client_origin(w->tree_parent);
-            o.x = static_cast<int16_t>(o.x - po.x);
-            o.y = static_cast<int16_t>(o.y - po.y);
-        }
-        SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(o.x, o.y));
-    }
-    if (sized && window_live(hwnd, serial)) SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(cw, ch));
-    return TRUE;
+    return move_window(hwnd, x, y, width, height, repaint != FALSE, SIZENORMAL, false) ? TRUE
+                                                                                       : FALSE;
 }
 
 BOOL BringWindowToTop(HWND hwnd) {

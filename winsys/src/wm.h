@@ -5,6 +5,8 @@
 
 #include "internal.h"
 
+#include <functional>
+
 namespace ws {
 
 // Counters that tell another part whether what it keeps is still good.  Every
@@ -62,9 +64,13 @@ struct WindowClass {
     WNDPROC proc = nullptr;
     HBRUSH background = 0;
     HINSTANCE instance = 0;
+    HICON icon = 0;
+    HCURSOR cursor = 0;
+    LPCSTR menu_name = nullptr;
+    int16_t window_extra = 0;
+    std::vector<uint8_t> extra; // cbClsExtra bytes, zeroed
 };
-const WindowClass* class_find(LPCSTR name); // case-insensitive; null for no usable name
-WindowClass* class_to_change(LPCSTR name);  // the same, to change
+WindowClass* class_find(LPCSTR name); // case-insensitive; null for no usable name
 
 // ---- procs.cpp: GWL_WNDPROC and GCL_WNDPROC as the LONG that old code keeps;
 // 0 for a window that does not exist or a value that names no procedure.
@@ -72,6 +78,13 @@ LONG window_proc_long(HWND hwnd);
 LONG set_window_proc_long(HWND hwnd, LONG value);
 LONG class_proc_long(HWND hwnd);
 LONG set_class_proc_long(HWND hwnd, LONG value);
+// Extra bytes, little-endian: false, with nothing read or written, past their end.
+bool extra_read(const std::vector<uint8_t>& bytes, int16_t offset, size_t size, uint32_t* value);
+bool extra_write(std::vector<uint8_t>& bytes, int16_t offset, size_t size, uint32_t value,
+                 uint32_t* previous);
+// window.cpp: the class's windows take its new background or style.
+void class_background_changed(const WindowClass* c);
+void class_style_changed(const WindowClass* c);
 
 // ---- window.cpp
 bool windows_of_class(const std::string& name);  // a window of that very class exists
@@ -110,6 +123,15 @@ struct Filter {
 void messages_forget(Window* w); // drops its posted messages and pending paint
 void messages_counters(WsimCounters& out);
 
+// A press followed in a loop of its own, as the old system's frame and scroll
+// bars did: the mouse messages go to on_mouse, the release last, the others are
+// dispatched.  False when it ended without a release (headless: the queue ran dry).
+bool track_mouse(HWND hwnd, const std::function<void(const MSG&)>& on_mouse);
+
+// ---- scrollbar.cpp
+// A press on a window's scroll bar at a screen point, followed to its release.
+void scroll_bar_press(HWND hwnd, bool vertical, POINT at);
+
 // ---- paint.cpp
 int paint_pending(); // windows with an update region
 bool take_paint(MSG* out, const Filter& filter);
@@ -119,7 +141,14 @@ void clip_update(Window* w);      // to the client area, after a resize
 bool erase_background(Window* w); // WM_ERASEBKGND's default: false without a background
 
 // ---- input.cpp
-void input_forget(Window* w); // capture and focus leave a window that goes
+void input_forget(Window* w); // capture, focus and activation leave a window that goes
+// Makes w (a top-level window, or null) the active window, telling the one
+// losing activation and then w (WA_ACTIVE or WA_CLICKACTIVE).
+void activate(Window* w, WPARAM how);
+// Before w is hidden or destroyed: the activation passes to the topmost other
+// shown and enabled top-level window, or to none; a focus within w is lost.
+void activation_leaves(Window* w);
+bool focus_within(const Window* w); // the focus is w or one of its descendants
 POINT cursor();
 // The oldest input event as a message, if it passes the filter; mouse messages
 // pass the hooks first.  Events that make no message are consumed on the way.

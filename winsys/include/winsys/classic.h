@@ -62,25 +62,15 @@
 #define MK_MBUTTON 0x0010
 
 /* Window styles and class styles beyond those of types.h. */
-#define WS_MINIMIZE 0x20000000L
 #define WS_ICONIC WS_MINIMIZE
 #define WS_CLIPSIBLINGS 0x04000000L
 #define WS_CLIPCHILDREN 0x02000000L
-#define WS_MAXIMIZE 0x01000000L
-#define WS_VSCROLL 0x00200000L
-#define WS_HSCROLL 0x00100000L
-#define WS_SYSMENU 0x00080000L
-#define WS_THICKFRAME 0x00040000L
 #define WS_SIZEBOX WS_THICKFRAME
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
-#define WS_MINIMIZEBOX 0x00020000L
-#define WS_MAXIMIZEBOX 0x00010000L
 #define WS_TILED WS_OVERLAPPED
 #define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
 #define WS_CHILDWINDOW WS_CHILD
-#define CS_VREDRAW 0x0001
-#define CS_HREDRAW 0x0002
 #define CS_KEYCVTWINDOW 0x0004
 #define CS_OWNDC 0x0020
 #define CS_CLASSDC 0x0040
@@ -93,14 +83,38 @@
 #define CS_GLOBALCLASS 0x4000
 
 #define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
 #define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
+
+/* WM_SIZE's wParam. */
+#define SIZENORMAL 0
+#define SIZEICONIC 1
+#define SIZEFULLSCREEN 2
+#define SIZEZOOMSHOW 3
+#define SIZEZOOMHIDE 4
+
+/* WM_SYSCOMMAND's wParam, compared after masking with 0xFFF0. */
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_ICON SC_MINIMIZE
+#define SC_MAXIMIZE 0xF030
+#define SC_ZOOM SC_MAXIMIZE
+#define SC_NEXTWINDOW 0xF040
+#define SC_PREVWINDOW 0xF050
+#define SC_CLOSE 0xF060
+#define SC_VSCROLL 0xF070
+#define SC_HSCROLL 0xF080
+#define SC_MOUSEMENU 0xF090
+#define SC_KEYMENU 0xF100
+#define SC_RESTORE 0xF120
+
+/* Activation: WM_ACTIVATE's wParam and WM_MOUSEACTIVATE's answers. */
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
 
 /* Window and class words and longs. */
 #define GWL_WNDPROC (-4)
@@ -484,6 +498,15 @@ typedef uint16_t ATOM;
 typedef uint16_t HACCEL;
 typedef BOOL (*WNDENUMPROC)(HWND hwnd, LPARAM lParam);
 
+/* WM_GETMINMAXINFO's record. */
+typedef struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+} MINMAXINFO;
+
 typedef struct LOGPEN {
     UINT lopnStyle;
     POINT lopnWidth;
@@ -557,9 +580,9 @@ WSAPI BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t hei
 WSAPI BOOL InvertRect(HDC dc, const RECT* rect);
 WSAPI int16_t FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 
-/* ---- Not provided yet ---- */
-
-/* Windows. */
+/* Window and class words: negative indices name fields (GWW_*, GWL_*, GCW_*,
+ * GCL_*), others the extra bytes; an offset past them answers 0 and changes
+ * nothing.  The Set calls answer the previous value. */
 WSAPI WORD GetWindowWord(HWND hwnd, int16_t index);
 WSAPI WORD SetWindowWord(HWND hwnd, int16_t index, WORD value);
 WSAPI LONG SetWindowLong(HWND hwnd, int16_t index, LONG value);
@@ -567,24 +590,32 @@ WSAPI WORD GetClassWord(HWND hwnd, int16_t index);
 WSAPI WORD SetClassWord(HWND hwnd, int16_t index, WORD value);
 WSAPI LONG GetClassLong(HWND hwnd, int16_t index);
 WSAPI LONG SetClassLong(HWND hwnd, int16_t index, LONG value);
+WSAPI HWND GetDlgItem(HWND dialog, int16_t id); /* the child of that ID */
+WSAPI int16_t GetDlgCtrlID(HWND hwnd);          /* a child's ID; 0 for a top-level window */
+/* Answers whether it was disabled; WM_ENABLE when that changes. */
 WSAPI BOOL EnableWindow(HWND hwnd, BOOL enable);
-WSAPI HWND SetActiveWindow(HWND hwnd);
+WSAPI HWND SetActiveWindow(HWND hwnd); /* the previous active window */
 WSAPI HWND GetActiveWindow(void);
-WSAPI BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
-WSAPI HWND GetWindow(HWND hwnd, UINT relation);
-WSAPI HWND FindWindow(LPCSTR class_name, LPCSTR title);
 WSAPI BOOL IsIconic(HWND hwnd);
 WSAPI BOOL IsZoomed(HWND hwnd);
-WSAPI void AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
-WSAPI int16_t GetWindowTextLength(HWND hwnd);
-WSAPI void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const RECT* clip);
-WSAPI DWORD GetSysColor(int16_t index);
-
-/* Scroll bars.  The ranges' pointers are to int, as the old int FAR*. */
+/* Scroll bars of WS_VSCROLL and WS_HSCROLL windows (SB_VERT, SB_HORZ).  The
+ * ranges' pointers are to int, as the old int FAR*. */
 WSAPI int16_t SetScrollPos(HWND hwnd, int16_t bar, int16_t pos, BOOL redraw);
 WSAPI int16_t GetScrollPos(HWND hwnd, int16_t bar);
 WSAPI void SetScrollRange(HWND hwnd, int16_t bar, int16_t min, int16_t max, BOOL redraw);
 WSAPI void GetScrollRange(HWND hwnd, int16_t bar, int* min, int* max);
+WSAPI void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const RECT* clip);
+
+/* ---- Not provided yet ---- */
+
+/* Windows. */
+WSAPI BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
+WSAPI HWND GetWindow(HWND hwnd, UINT relation);
+WSAPI HWND FindWindow(LPCSTR class_name, LPCSTR title);
+WSAPI void AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
+WSAPI int16_t GetWindowTextLength(HWND hwnd);
+WSAPI DWORD GetSysColor(int16_t index);
+
 WSAPI void ShowScrollBar(HWND hwnd, int16_t bar, BOOL show);
 
 /* The caret and the pointer. */
@@ -680,7 +711,6 @@ WSAPI int16_t DialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC pro
 WSAPI HWND CreateDialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc);
 WSAPI void EndDialog(HWND dialog, int16_t result);
 WSAPI BOOL IsDialogMessage(HWND dialog, MSG* msg);
-WSAPI HWND GetDlgItem(HWND dialog, int16_t id);
 WSAPI void SetDlgItemText(HWND dialog, int16_t id, LPCSTR text);
 WSAPI int16_t GetDlgItemText(HWND dialog, int16_t id, LPSTR buffer, int16_t size);
 WSAPI void SetDlgItemInt(HWND dialog, int16_t id, UINT value, BOOL is_signed);

@@ -62,6 +62,11 @@ typedef struct WsimImage {
 #define WSIM_FRAME_RGB 0x00303030u
 #define WSIM_CAPTION_RGB 0x00304878u
 #define WSIM_CAPTION_TEXT_RGB 0x00FFFFFFu
+/* The caption's boxes (system menu, minimize, maximize) and the marks on them. */
+#define WSIM_CAPTION_BOX_RGB 0x00C0C0C0u
+#define WSIM_CAPTION_MARK_RGB 0x00000000u
+/* A scroll bar's track; its arrows and thumb are drawn as the caption's boxes. */
+#define WSIM_SCROLL_TRACK_RGB 0x00E0E0E0u
 WSAPI WsimImage wsim_capture_screen(void);
 /* One window as it shows on the screen, frame included (its rectangle of the screen
  * composed with it and its children on top, nothing that covers it). */

@@ -20,7 +20,7 @@ WSAPI BOOL IsWindow(HWND hwnd);
 WSAPI BOOL IsWindowVisible(HWND hwnd);
 /* The parent of a child, the owner of an owned pop-up, 0 for any other top-level window. */
 WSAPI HWND GetParent(HWND hwnd);
-WSAPI LONG GetWindowLong(HWND hwnd, int16_t index); /* GWL_STYLE */
+WSAPI LONG GetWindowLong(HWND hwnd, int16_t index); /* GWL_STYLE, GWL_EXSTYLE, extra bytes */
 WSAPI HWND GetDesktopWindow(void);
 WSAPI void GetWindowRect(HWND hwnd, RECT* rect); /* screen coordinates */
 WSAPI void GetClientRect(HWND hwnd, RECT* rect); /* (0, 0, width, height) */

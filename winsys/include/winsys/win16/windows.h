@@ -112,6 +112,7 @@ typedef LOGBRUSH* PLOGBRUSH;
 typedef LOGBRUSH* NPLOGBRUSH;
 typedef LOGBRUSH* LPLOGBRUSH;
 typedef MOUSEHOOKSTRUCT* LPMOUSEHOOKSTRUCT;
+typedef MINMAXINFO* LPMINMAXINFO;
 
 #define MAKEPOINT(l) (*((POINT*)&(l)))
 #define MAKELP(sel, off) ((void*)MAKELONG((off), (sel)))
