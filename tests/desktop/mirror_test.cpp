@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -583,6 +584,43 @@ TEST_F(Mirror, ADoubleClickIsTimedByWhenTheClicksHappened) {
         EXPECT_EQ(doubles, delay_ms == 0 ? 1u : 0u) << "second click " << delay_ms << " ms later";
         EXPECT_EQ(presses + doubles, 2u) << "second click " << delay_ms << " ms later";
     }
+}
+
+// The server's keyboard focus follows the host's: a window shown takes it, and
+// SetFocus moves it back.
+TEST_F(Mirror, TheServersFocusFollowsTheHostsFocus) {
+    Display* dpy = server.display();
+    // Runs the host until the server's focus is on w; a focus change wakes the wait.
+    auto focus_comes_to = [&](::Window w) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            host::pump();
+            ::Window now = 0;
+            int revert = 0;
+            XGetInputFocus(dpy, &now, &revert);
+            if (now == w) return true;
+            pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+            poll(&p, 1, 20);
+            while (XPending(dpy)) {
+                XEvent e;
+                XNextEvent(dpy, &e);
+            }
+        }
+        return false;
+    };
+    const ::Window first = driver->find("host");
+    ASSERT_NE(first, 0u);
+    XSelectInput(dpy, first, FocusChangeMask);
+    HWND other = host::recorder_window("other", WS_VISIBLE, 300, 20, 200, 100);
+    ASSERT_NE(other, 0);
+    settle();
+    const ::Window shown = driver->find("other");
+    ASSERT_NE(shown, 0u);
+    XSelectInput(dpy, shown, FocusChangeMask);
+    EXPECT_EQ(GetFocus(), other);
+    EXPECT_TRUE(focus_comes_to(shown));
+    SetFocus(host_window);
+    EXPECT_TRUE(focus_comes_to(first));
 }
 
 // A host that falls behind its input loses none of it, and says how far behind it was.

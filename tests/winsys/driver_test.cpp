@@ -358,15 +358,17 @@ TEST_F(OnProbe, TopLevelWindowsAreToldToTheDriverAsTheyChange) {
         std::vector<std::string> told;
     } steps[] = {
         {[](HWND, HWND) {},
-         {"a " + A + " (20,20)-(120,100) above 0", "b " + B + " (60,60)-(160,140) above " + A}},
+         {"a " + A + " (20,20)-(120,100) above 0",
+          "b " + B + " (60,60)-(160,140) above " + A + " focused"}},
         {[](HWND a, HWND) { MoveWindow(a, 30, 40, 100, 80, FALSE); },
          {"a " + A + " (30,40)-(130,120) above 0"}},
         {[](HWND a, HWND) { BringWindowToTop(a); },
-         {"b " + B + " (60,60)-(160,140) above 0", "a " + A + " (30,40)-(130,120) above " + B}},
+         {"b " + B + " (60,60)-(160,140) above 0 focused",
+          "a " + A + " (30,40)-(130,120) above " + B}},
         {[](HWND a, HWND) { SetWindowText(a, "new"); },
          {"new " + A + " (30,40)-(130,120) above " + B}},
         {[](HWND, HWND b) { ShowWindow(b, SW_HIDE); },
-         {"b hidden", "new " + A + " (30,40)-(130,120) above 0"}},
+         {"b hidden", "new " + A + " (30,40)-(130,120) above 0 focused"}}, // the focus leaves b
         {[](HWND a, HWND) { DestroyWindow(a); }, {"destroyed " + A}},
         // Hidden, it still has a real window: that goes too.
         {[](HWND, HWND b) { DestroyWindow(b); }, {"destroyed " + B}},
@@ -444,17 +446,18 @@ INSTANTIATE_TEST_SUITE_P(
              {"a {a} (20,20)-(120,100) above {b}"}},
         Told{"LoweredBelowAnother",
              [](Stack& s) { SetWindowPos(s.b, s.a, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
-             {"b {b} (60,60)-(160,140) above 0", "a {a} (20,20)-(120,100) above {b}"}},
+             {"b {b} (60,60)-(160,140) above 0 focused", "a {a} (20,20)-(120,100) above {b}"}},
         Told{"Hidden", [](Stack& s) { ShowWindow(s.a, SW_HIDE); }, {"a hidden"}},
         Told{"HiddenAndShownAgain",
              [](Stack& s) {
                  ShowWindow(s.a, SW_HIDE);
                  ShowWindow(s.a, SW_SHOW);
              },
-             {}},
+             // Shown, it takes the focus from b.
+             {"a {a} (20,20)-(120,100) above 0 focused", "b {b} (60,60)-(160,140) above {f}"}},
         Told{"Renamed",
              [](Stack& s) { SetWindowText(s.b, "new"); },
-             {"new {b} (60,60)-(160,140) above {f}"}},
+             {"new {b} (60,60)-(160,140) above {f} focused"}},
         Told{"GivenItsOwnTitle", [](Stack& s) { SetWindowText(s.b, "b"); }, {}},
         Told{"ChildChanged",
              [](Stack& s) {
@@ -476,34 +479,35 @@ INSTANTIATE_TEST_SUITE_P(
              [](Stack& s) {
                  s.g = host::recorder_window("g", WS_POPUP | WS_VISIBLE, 500, 400, 60, 40);
              },
-             {"g {g} (500,400)-(560,440) above {b}"}},
+             // Shown, it takes the focus from b.
+             {"b {b} (60,60)-(160,140) above {f}", "g {g} (500,400)-(560,440) above {b} focused"}},
         Told{"CreatedHidden",
              [](Stack& s) { s.g = host::recorder_window("g", WS_POPUP, 500, 400, 60, 40); },
              {}},
         // The window under b changes whenever another application's does.
         Told{"ForeignHidden",
              [](Stack& s) { probe_driver().core->foreign_shown(s.f, FALSE); },
-             {"b {b} (60,60)-(160,140) above {a}"}},
+             {"b {b} (60,60)-(160,140) above {a} focused"}},
         Told{"ForeignDestroyed",
              [](Stack& s) { probe_driver().core->foreign_destroyed(s.f); },
-             {"b {b} (60,60)-(160,140) above {a}"}},
+             {"b {b} (60,60)-(160,140) above {a} focused"}},
         Told{"ForeignMoved", [](Stack& s) { probe_driver().core->foreign_moved(s.f, &kAway); }, {}},
         Told{"ForeignRaised",
              [](Stack& s) { probe_driver().core->foreign_restacked(s.f, s.b); },
-             {"b {b} (60,60)-(160,140) above {a}"}},
+             {"b {b} (60,60)-(160,140) above {a} focused"}},
         Told{"ForeignLowered",
              [](Stack& s) { probe_driver().core->foreign_restacked(s.f, 0); },
-             {"a {a} (20,20)-(120,100) above {f}", "b {b} (60,60)-(160,140) above {a}"}},
+             {"a {a} (20,20)-(120,100) above {f}", "b {b} (60,60)-(160,140) above {a} focused"}},
         Told{"ForeignCreatedUnder",
              [](Stack& s) { s.g = foreign_window(kAway, TRUE, s.f); },
-             {"b {b} (60,60)-(160,140) above {g}"}},
+             {"b {b} (60,60)-(160,140) above {g} focused"}},
         Told{"HiddenForeignRestacked",
              [](Stack& s) {
                  probe_driver().core->foreign_shown(s.f, FALSE);
                  probe_driver().core->foreign_restacked(s.f, 0);
                  probe_driver().core->foreign_shown(s.f, TRUE);
              },
-             {"a {a} (20,20)-(120,100) above {f}", "b {b} (60,60)-(160,140) above {a}"}}),
+             {"a {a} (20,20)-(120,100) above {f}", "b {b} (60,60)-(160,140) above {a} focused"}}),
     [](const ::testing::TestParamInfo<Told>& p) { return std::string(p.param.name); });
 
 TEST_F(OnProbe, AWindowPlacedByTheDriverTakesThatRectangle) {

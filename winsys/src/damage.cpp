@@ -90,6 +90,14 @@ void damage_box(Box box) {
 
 // One of the host's top-level windows (null or mirrored: none) may have to be
 // told of again.
+// What a shown top-level window is to the driver beyond its place.
+uint16_t window_state(const Window* w) {
+    uint16_t bits = 0;
+    if (input_focus_top() == w) bits |= WSDRV_WINDOW_FOCUSED;
+    if (w->style & WS_MINIMIZE) bits |= WSDRV_WINDOW_ICONIC;
+    return bits;
+}
+
 void mark(Window* w) {
     if (!w || w->foreign || w->told.pending) return;
     w->told.pending = failing_with(false, [&] {
@@ -134,22 +142,26 @@ void tell_driver() {
         }
         Window* w = g.hidden;
         w->told.shown = false;
+        w->told.state = 0;
         driver_window_changed(WsDriverWindow{w->handle, rect_of(window_box(w)), FALSE, 0,
-                                             w->title.c_str(), w->style});
+                                             w->title.c_str(), w->style, 0});
     }
     for (Window* w : shown) {
         Window::Told& told = w->told;
         const Box rect = window_box(w);
         const Window* under = shown_below(w);
         const HWND above = under ? under->handle : 0;
-        if (told.shown && told.rect == rect && told.above == above && told.title == w->title)
+        const uint16_t bits = window_state(w);
+        if (told.shown && told.rect == rect && told.above == above && told.title == w->title &&
+            told.state == bits)
             continue;
         told.known = told.shown = true;
         told.rect = rect;
         told.above = above;
         told.title = w->title;
-        driver_window_changed(
-            WsDriverWindow{w->handle, rect_of(rect), TRUE, above, w->title.c_str(), w->style});
+        told.state = bits;
+        driver_window_changed(WsDriverWindow{w->handle, rect_of(rect), TRUE, above,
+                                             w->title.c_str(), w->style, bits});
     }
 }
 
@@ -184,6 +196,12 @@ void damage_window(Window* w) {
 void damage_title(Window* w) {
     if (caption_height(w->style) > 0 && window_shown(w)) damage_box(window_box(w));
     if (w->tree_parent == desktop() && driver_tracks_windows()) mark(w);
+}
+
+void damage_focus_moved(Window* from, Window* to) {
+    if (!driver_live || from == to || !driver_tracks_windows()) return;
+    mark(from);
+    mark(to);
 }
 
 void damage_freed(const Window* w) {

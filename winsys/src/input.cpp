@@ -389,6 +389,11 @@ void input_forget(Window* w) {
     if (s.active == w->handle) s.active = 0;
 }
 
+Window* input_focus_top() {
+    Window* f = live(st().focus);
+    return f ? top_level(f) : nullptr;
+}
+
 namespace {
 LPARAM activate_lparam(HWND other, HWND to) {
     const Window* w = window_get(to);
@@ -606,6 +611,8 @@ HWND SetFocus(HWND hwnd) {
             if (previous == hwnd) return previous;
         }
     }
+    Window* was = previous ? window_get(previous) : nullptr;
+    damage_focus_moved(was ? top_level(was) : nullptr, w ? top_level(w) : nullptr);
     s.focus = hwnd;
     if (previous) SendMessage(previous, WM_KILLFOCUS, hwnd, 0);
     if (hwnd && s.focus == hwnd && live(hwnd)) SendMessage(hwnd, WM_SETFOCUS, previous, 0);

@@ -210,6 +210,7 @@ struct Window {
         Box rect{};
         HWND above = 0;
         std::string title;
+        uint16_t state = 0; // WSDRV_WINDOW_*
     } told;
 };
 

@@ -60,7 +60,10 @@ void damage_reset(); // a fresh desktop: everything changed
 // Around a change to where or whether w shows (called before and after):
 // damages where it shows and marks the driver's reports the change may touch.
 void damage_window(Window* w);
-void damage_title(Window* w);       // its title changed
+void damage_title(Window* w); // its title changed
+// The focus moved from one top-level window to another (either may be null):
+// the driver hears which holds it.
+void damage_focus_moved(Window* from, Window* to);
 void damage_freed(const Window* w); // it is about to be freed
 // w moved among its siblings from index `from` to `to` (as they stand now):
 // those it passed and overlaps show differently where they meet.

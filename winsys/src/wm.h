@@ -142,6 +142,7 @@ bool erase_background(Window* w); // WM_ERASEBKGND's default: false without a ba
 
 // ---- input.cpp
 void input_forget(Window* w); // capture, focus and activation leave a window that goes
+Window* input_focus_top();    // the top-level window the focus is in; null for none
 // Makes w (a top-level window, or null) the active window, telling the one
 // losing activation and then w (WA_ACTIVE or WA_CLICKACTIVE).
 void activate(Window* w, WPARAM how);

@@ -90,11 +90,17 @@ void on_reparent(X11& x, XEvent& e) {
 }
 
 void on_map(X11& x, XEvent& e) {
-    mirror_mapped(x, e.xany.serial, e.xmap.window, e.xmap.event, true);
+    if (HostWindow* hw = host_by_x(x, e.xmap.window); hw && e.xmap.event == e.xmap.window)
+        host_mapped(x, *hw, true);
+    else
+        mirror_mapped(x, e.xany.serial, e.xmap.window, e.xmap.event, true);
 }
 
 void on_unmap(X11& x, XEvent& e) {
-    mirror_mapped(x, e.xany.serial, e.xunmap.window, e.xunmap.event, false);
+    if (HostWindow* hw = host_by_x(x, e.xunmap.window); hw && e.xunmap.event == e.xunmap.window)
+        host_mapped(x, *hw, false);
+    else
+        mirror_mapped(x, e.xany.serial, e.xunmap.window, e.xunmap.event, false);
 }
 
 void on_configure(X11& x, XEvent& e) {

@@ -97,6 +97,22 @@ void host_reparented(X11& x, HostWindow& hw, const XReparentEvent& e) {
     hw.framed = e.parent != x.root;
 }
 
+namespace {
+// The server's focus follows the core's, once the window can take it: a
+// window not yet mapped on the server would refuse it.
+void follow_focus(X11& x, HostWindow& hw) {
+    if (!hw.wants_focus || !hw.viewable || !hw.xw) return;
+    hw.wants_focus = false;
+    XSetInputFocus(x.dpy, hw.xw, RevertToParent, CurrentTime);
+}
+} // namespace
+
+void host_mapped(X11& x, HostWindow& hw, bool mapped) {
+    hw.viewable = mapped;
+    follow_focus(x, hw);
+    XFlush(x.dpy);
+}
+
 void host_destroyed_by_other(X11& x, XWindow w) {
     HostWindow* hw = host_by_x(x, w);
     if (!hw) return;
@@ -160,6 +176,11 @@ void host_window_changed(X11& x, const WsDriverWindow& w) {
         else
             XUnmapWindow(x.dpy, hw.xw);
     }
+    const bool focused = visible && (w.state & WSDRV_WINDOW_FOCUSED);
+    if (focused && !(hw.state & WSDRV_WINDOW_FOCUSED)) hw.wants_focus = true;
+    if (!focused) hw.wants_focus = false;
+    hw.state = visible ? w.state : 0;
+    follow_focus(x, hw);
     XFlush(x.dpy);
 }
 

@@ -29,7 +29,7 @@ namespace {
 constexpr int kFollowMs = 2;    // for RECORD data after the wake-up that announced it
 constexpr int kFlushWaitMs = 5; // and after the round trip that makes the server flush it
 constexpr auto kGrabLimit = std::chrono::seconds(1); // a grab outlives a busy host no longer
-constexpr uint32_t kLagToldMs = 1000; // behind the pointer by this much is said
+constexpr uint32_t kLagToldMs = 1000;                // behind the pointer by this much is said
 constexpr uint32_t kCaughtUpMs = 100;
 
 uint16_t modifiers_of(unsigned state) {

@@ -67,7 +67,10 @@ struct HostWindow {
     XWindow xw = 0;
     RECT rect{}; // as the core or the window manager last placed it
     bool mapped = false;
-    bool framed = false; // reparented by a manager: its real events are frame-relative
+    bool framed = false;      // reparented by a manager: its real events are frame-relative
+    bool viewable = false;    // mapped on the server, so that it can take the focus
+    bool wants_focus = false; // the core gave it the focus; the server has not yet
+    uint16_t state = 0;       // WSDRV_WINDOW_* as last told
     std::string title;
     // Rectangles asked for and not yet seen applied, oldest first: a notice
     // of one of them is our own request coming back, anything else the
@@ -179,6 +182,7 @@ HostWindow* host_by_x(X11& x, XWindow w);
 void host_configured(X11& x, const XConfigureEvent& e);
 void host_exposed(X11& x, const XExposeEvent& e);
 void host_reparented(X11& x, HostWindow& hw, const XReparentEvent& e);
+void host_mapped(X11& x, HostWindow& hw, bool mapped);
 void host_destroyed_by_other(X11& x, XWindow w); // a close
 void host_close_asked(X11& x, const XClientMessageEvent& e);
 void host_present(X11& x, const WsDriverFrame& frame);

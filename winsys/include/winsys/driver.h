@@ -28,7 +28,7 @@ WS_BEGIN_DECLS
 
 /* Raised whenever a record below changes incompatibly.  A driver built for
  * another value is refused by name. */
-#define WINSYS_DRIVER_ABI 2
+#define WINSYS_DRIVER_ABI 3
 #define WINSYS_DRIVER_BOOTSTRAP "winsys_driver_bootstrap"
 
 /* ---- Input, as a driver reports it.  It enters through the same injection
@@ -89,6 +89,10 @@ typedef struct WsForeignWindow {
 
 /* ---- The host's own top-level windows, for a driver that gives each a real
  * window (the x11 desktop); the sdl driver shows them all in one. */
+/* Bits of WsDriverWindow.state. */
+#define WSDRV_WINDOW_FOCUSED 0x0001u /* the keyboard focus is in it (or in a child of it) */
+#define WSDRV_WINDOW_ICONIC 0x0002u  /* minimized: its rectangle is its icon's */
+
 typedef struct WsDriverWindow {
     HWND hwnd;
     RECT rect; /* screen rectangle, frame included */
@@ -96,6 +100,7 @@ typedef struct WsDriverWindow {
     HWND above;        /* the top-level window it sits directly above; 0: the bottom */
     const char* title; /* valid during the call */
     DWORD style;
+    uint16_t state; /* WSDRV_WINDOW_* */
 } WsDriverWindow;
 
 /* ---- What the core offers a driver: handed to open, valid until close. */
