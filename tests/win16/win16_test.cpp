@@ -157,6 +157,25 @@ TEST(Win16Hello, HeadlessScriptWritesTheTextCentredInTheClientArea) {
     }
 }
 
+// Waits until `drawn` holds for what the server shows of w, woken by the
+// window's damage events; false after kWait.  Damage is cleared before each
+// look, so drawing that comes after it always wakes the wait.
+bool wait_drawn(Display* d, Window w, const std::function<bool()>& drawn) {
+    int event_base = 0, error_base = 0;
+    if (!XDamageQueryExtension(d, &event_base, &error_base)) return false;
+    Damage damage = XDamageCreate(d, w, XDamageReportNonEmpty);
+    bool done = false;
+    for (;;) {
+        XDamageSubtract(d, damage, None, None);
+        if ((done = drawn())) break;
+        if (!xvfb::wait_event(
+                d, kWait, [&](const XEvent& e) { return e.type == event_base + XDamageNotify; }))
+            break;
+    }
+    XDamageDestroy(d, damage);
+    return done;
+}
+
 // The entry chooses x11 by itself when DISPLAY answers; the text is read back
 // from the server, waiting on damage events of the window.
 TEST(Win16Hello, OnTheXServerTheTextIsCentredAndClosingEndsTheProgram) {
@@ -170,9 +189,6 @@ TEST(Win16Hello, OnTheXServerTheTextIsCentredAndClosingEndsTheProgram) {
                             {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
     Window w = driver.wait_mapped(kHelloTitle);
     ASSERT_NE(w, 0u) << "no window titled " << kHelloTitle;
-    int event_base = 0, error_base = 0;
-    ASSERT_TRUE(XDamageQueryExtension(d, &event_base, &error_base));
-    Damage damage = XDamageCreate(d, w, XDamageReportNonEmpty);
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(d, w, &a));
     auto fault = [&] {
@@ -185,16 +201,9 @@ TEST(Win16Hello, OnTheXServerTheTextIsCentredAndClosingEndsTheProgram) {
         XDestroyImage(image);
         return f;
     };
-    std::string last = fault();
-    while (!last.empty()) {
-        XDamageSubtract(d, damage, None, None);
-        if (!xvfb::wait_event(
-                d, kWait, [&](const XEvent& e) { return e.type == event_base + XDamageNotify; }))
-            break;
-        last = fault();
-    }
+    std::string last;
+    wait_drawn(d, w, [&] { return (last = fault()).empty(); });
     EXPECT_EQ(last, "");
-    XDamageDestroy(d, damage);
     // What a window manager sends when the user closes the window.
     XEvent ev{};
     ev.xclient.type = ClientMessage;
@@ -460,11 +469,7 @@ TEST(Win16Grid, OnTheXServerAClickMarksTheCellUnderIt) {
         return v;
     };
     auto wait_for = [&](uint32_t rgb) {
-        for (int waited = 0; waited < kWait; waited += 10) {
-            if (pixel(cx, cy) == rgb) return true;
-            usleep(10000);
-        }
-        return false;
+        return wait_drawn(d, w, [&] { return pixel(cx, cy) == rgb; });
     };
     EXPECT_TRUE(wait_for(0xFFFFFFu));
     driver.move(x + cx, y + cy);

@@ -594,9 +594,10 @@ TEST_F(OnProbe, GetMessageWaitsUntilTheDisplayIsClosed) {
 // A driver's own times are kept in order and never run ahead of the clock.
 TEST_F(OnProbe, ATimeFromTheDriverIsKeptInOrderAndNeverAhead) {
     host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
-    // A time in the past needs a clock that has moved since the driver opened.
-    for (int i = 0; i < 1000 && probe_driver().core->time() < 3; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A time in the past needs 3 ms of the core's clock behind us: the driver
+    // opened before this line, and sleep_until never returns early, so that
+    // holds on any machine, however loaded.  The span is the scenario, not a wait.
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(3));
     ASSERT_GE(probe_driver().core->time(), 3u);
     auto at = [](int16_t x, DWORD time) {
         WsDriverInput in = pointer(WSDRV_INPUT_MOVE, x, 140);

@@ -66,20 +66,19 @@ WindowClass* class_find(LPCSTR name) {
     return find(name);
 }
 
-bool extra_read(const std::vector<uint8_t>& bytes, int16_t offset, size_t size, uint32_t* value) {
-    if (offset < 0 || static_cast<size_t>(offset) + size > bytes.size()) return false;
+uint32_t extra_get(const std::vector<uint8_t>& bytes, int16_t offset, size_t size) {
+    if (offset < 0 || static_cast<size_t>(offset) + size > bytes.size()) return 0;
     uint32_t v = 0;
     for (size_t i = size; i-- > 0;) v = (v << 8) | bytes[static_cast<size_t>(offset) + i];
-    *value = v;
-    return true;
+    return v;
 }
 
-bool extra_write(std::vector<uint8_t>& bytes, int16_t offset, size_t size, uint32_t value,
-                 uint32_t* previous) {
-    if (!extra_read(bytes, offset, size, previous)) return false;
+uint32_t extra_set(std::vector<uint8_t>& bytes, int16_t offset, size_t size, uint32_t value) {
+    if (offset < 0 || static_cast<size_t>(offset) + size > bytes.size()) return 0;
+    const uint32_t previous = extra_get(bytes, offset, size);
     for (size_t i = 0; i < size; ++i, value >>= 8)
         bytes[static_cast<size_t>(offset) + i] = static_cast<uint8_t>(value);
-    return true;
+    return previous;
 }
 
 } // namespace ws
@@ -141,10 +140,8 @@ WORD GetClassWord(HWND hwnd, int16_t index) {
         return static_cast<WORD>(c->extra.size());
     case GCW_STYLE:
         return c->style;
-    default: {
-        uint32_t v = 0;
-        return extra_read(c->extra, index, 2, &v) ? static_cast<WORD>(v) : 0;
-    }
+    default:
+        return static_cast<WORD>(extra_get(c->extra, index, 2));
     }
 }
 
@@ -174,10 +171,8 @@ WORD SetClassWord(HWND hwnd, int16_t index, WORD value) {
         class_style_changed(c);
         return old;
     }
-    default: {
-        uint32_t old = 0;
-        return extra_write(c->extra, index, 2, value, &old) ? static_cast<WORD>(old) : 0;
-    }
+    default:
+        return static_cast<WORD>(extra_set(c->extra, index, 2, value));
     }
 }
 
@@ -190,10 +185,8 @@ LONG GetClassLong(HWND hwnd, int16_t index) {
         return class_proc_long(hwnd);
     case GCL_MENUNAME:
         return static_cast<LONG>(reinterpret_cast<intptr_t>(c->menu_name));
-    default: {
-        uint32_t v = 0;
-        return extra_read(c->extra, index, 4, &v) ? static_cast<LONG>(v) : 0;
-    }
+    default:
+        return static_cast<LONG>(extra_get(c->extra, index, 4));
     }
 }
 
@@ -209,11 +202,7 @@ LONG SetClassLong(HWND hwnd, int16_t index, LONG value) {
         c->menu_name = reinterpret_cast<LPCSTR>(static_cast<intptr_t>(value));
         return old;
     }
-    default: {
-        uint32_t old = 0;
-        return extra_write(c->extra, index, 4, static_cast<uint32_t>(value), &old)
-                   ? static_cast<LONG>(old)
-                   : 0;
-    }
+    default:
+        return static_cast<LONG>(extra_set(c->extra, index, 4, static_cast<uint32_t>(value)));
     }
 }

@@ -843,10 +843,8 @@ LONG GetWindowLong(HWND hwnd, int16_t index) {
         return w->ex_style;
     case GWL_WNDPROC:
         return window_proc_long(hwnd);
-    default: {
-        uint32_t v = 0;
-        return extra_read(w->extra, index, 4, &v) ? static_cast<LONG>(v) : 0;
-    }
+    default:
+        return static_cast<LONG>(extra_get(w->extra, index, 4));
     }
 }
 
@@ -883,12 +881,8 @@ LONG SetWindowLong(HWND hwnd, int16_t index, LONG value) {
     }
     case GWL_WNDPROC:
         return set_window_proc_long(hwnd, value);
-    default: {
-        uint32_t old = 0;
-        return extra_write(w->extra, index, 4, static_cast<uint32_t>(value), &old)
-                   ? static_cast<LONG>(old)
-                   : 0;
-    }
+    default:
+        return static_cast<LONG>(extra_set(w->extra, index, 4, static_cast<uint32_t>(value)));
     }
 }
 
@@ -904,10 +898,8 @@ WORD GetWindowWord(HWND hwnd, int16_t index) {
         return w->owner ? w->owner->handle : 0;
     case GWW_ID:
         return w->id;
-    default: {
-        uint32_t v = 0;
-        return extra_read(w->extra, index, 2, &v) ? static_cast<WORD>(v) : 0;
-    }
+    default:
+        return static_cast<WORD>(extra_get(w->extra, index, 2));
     }
 }
 
@@ -922,10 +914,8 @@ WORD SetWindowWord(HWND hwnd, int16_t index, WORD value) {
         return std::exchange(w->id, value);
     case GWW_HWNDPARENT:
         return 0;
-    default: {
-        uint32_t old = 0;
-        return extra_write(w->extra, index, 2, value, &old) ? static_cast<WORD>(old) : 0;
-    }
+    default:
+        return static_cast<WORD>(extra_set(w->extra, index, 2, value));
     }
 }
 

@@ -78,10 +78,10 @@ LONG window_proc_long(HWND hwnd);
 LONG set_window_proc_long(HWND hwnd, LONG value);
 LONG class_proc_long(HWND hwnd);
 LONG set_class_proc_long(HWND hwnd, LONG value);
-// Extra bytes, little-endian: false, with nothing read or written, past their end.
-bool extra_read(const std::vector<uint8_t>& bytes, int16_t offset, size_t size, uint32_t* value);
-bool extra_write(std::vector<uint8_t>& bytes, int16_t offset, size_t size, uint32_t value,
-                 uint32_t* previous);
+// Extra bytes, little-endian: the value at that offset, and the value there
+// before a set; 0, with nothing written, past their end.
+uint32_t extra_get(const std::vector<uint8_t>& bytes, int16_t offset, size_t size);
+uint32_t extra_set(std::vector<uint8_t>& bytes, int16_t offset, size_t size, uint32_t value);
 // window.cpp: the class's windows take its new background or style.
 void class_background_changed(const WindowClass* c);
 void class_style_changed(const WindowClass* c);
