@@ -79,6 +79,7 @@ inline std::string openbox_config(const std::string& dir) {
                            "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
                            "  <placement><policy>Smart</policy></placement>\n"
                            "  <focus><focusNew>no</focusNew></focus>\n"
+                           "  <theme><animateIconify>no</animateIconify></theme>\n"
                            "  <keyboard/>\n  <mouse/>\n"
                            "</openbox_config>\n";
     return path;

@@ -130,12 +130,20 @@ void core_window_placed(HWND hwnd, const RECT* rect) {
                static_cast<int16_t>(rect->bottom - rect->top), TRUE);
 }
 
-constexpr WsDriverCore kCore = {WINSYS_DRIVER_ABI, sizeof(WsDriverCore), core_input,
-                                core_post_input, core_quit, core_close_window, core_damage,
-                                core_time, core_window_placed,
-                                // Other applications' windows: foreign.cpp.
-                                core_foreign_created, core_foreign_destroyed, core_foreign_moved,
-                                core_foreign_renamed, core_foreign_shown, core_foreign_restacked};
+// The desktop asked for a minimize or a restore, as a caption's box would.
+void core_system_command(HWND hwnd, uint16_t command) {
+    const Window* w = window_get(hwnd);
+    if (!w || w->tree_parent != desktop() || w->destroying) return;
+    const WPARAM kind = command & 0xFFF0;
+    if (kind == SC_MINIMIZE || kind == SC_RESTORE) PostMessage(hwnd, WM_SYSCOMMAND, kind, 0);
+}
+
+constexpr WsDriverCore kCore = {
+    WINSYS_DRIVER_ABI, sizeof(WsDriverCore), core_input, core_post_input, core_quit,
+    core_close_window, core_damage, core_time, core_window_placed,
+    // Other applications' windows: foreign.cpp.
+    core_foreign_created, core_foreign_destroyed, core_foreign_moved, core_foreign_renamed,
+    core_foreign_shown, core_foreign_restacked, core_system_command};
 
 // ---- Loading.
 

@@ -116,7 +116,12 @@ void on_circulate(X11& x, XEvent& e) {
 }
 
 void on_property(X11& x, XEvent& e) {
-    mirror_property(x, e.xproperty);
+    const XPropertyEvent& p = e.xproperty;
+    if (auto h = x.host_of.find(p.window); h != x.host_of.end()) {
+        if (p.atom == x.atoms.wm_state) host_state_changed(x, x.hosts[h->second], h->second);
+        return;
+    }
+    mirror_property(x, p);
 }
 
 constexpr std::array<Handler, kSlots> table() {

@@ -3,6 +3,8 @@
 // placed again when a window manager or another client moves it.
 #include "x11.h"
 
+#include <winsys/classic.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -24,7 +26,7 @@ void set_title(X11& x, XWindow w, const std::string& title) {
 XWindow create_window(X11& x, const WsDriverWindow& w) {
     XSetWindowAttributes a{};
     a.background_pixmap = None; // what was there stays until the pixels come
-    a.event_mask = ExposureMask | StructureNotifyMask;
+    a.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask; // WM_STATE
     a.bit_gravity = NorthWestGravity;
     int width = std::max(1, w.rect.right - w.rect.left);
     int height = std::max(1, w.rect.bottom - w.rect.top);
@@ -78,6 +80,7 @@ void host_configured(X11& x, const XConfigureEvent& e) {
     // A framed window's real events give its place in the frame; the
     // manager's synthetic ones give it on the screen.
     if (hw.framed && !e.send_event) return;
+    if (hw.iconified) return; // the core has it at its icon's place
     RECT r = rect_of(e.x, e.y, e.width, e.height);
     if (own_request(hw.asked, r)) return;
     hw.asked.clear();
@@ -128,13 +131,29 @@ void host_close_asked(X11& x, const XClientMessageEvent& e) {
             x.core->close_window(h->second);
 }
 
+// A manager iconified or restored the window: by the user's doing, unless it
+// is what we asked for.
+void host_state_changed(X11& x, HostWindow& hw, HWND hwnd) {
+    if (!hw.xw) return;
+    const int state = wm_state_of(x, hw.xw);
+    if (state != NormalState && state != IconicState) return;
+    if (hw.awaited_state != -1) {
+        if (state == hw.awaited_state) hw.awaited_state = -1;
+        return;
+    }
+    const bool iconic = state == IconicState;
+    if (iconic == hw.iconified) return;
+    hw.iconified = iconic;
+    x.core->system_command(hwnd, iconic ? SC_MINIMIZE : SC_RESTORE);
+}
+
 void host_present(X11& x, const WsDriverFrame& f) {
     XImage* image = XCreateImage(
         x.dpy, x.visual, 24, ZPixmap, 0, reinterpret_cast<char*>(const_cast<uint32_t*>(f.pixels)),
         static_cast<unsigned>(f.width), static_cast<unsigned>(f.height), 32, f.stride * 4);
     if (!image) return;
     for (auto& [hwnd, hw] : x.hosts)
-        if (hw.mapped && hw.xw) present_window(x, hw, f, image);
+        if (hw.mapped && hw.xw && !hw.iconified) present_window(x, hw, f, image);
     image->data = nullptr; // the core's pixels
     XDestroyImage(image);
     // Shown when present returns: a client on another connection (a screenshot,
@@ -156,7 +175,11 @@ void host_window_changed(X11& x, const WsDriverWindow& w) {
     }
     HostWindow& hw = found->second;
     if (!hw.xw) return; // destroyed by another client; the host is being told
-    if (!same_rect(hw.rect, w.rect)) {
+    const bool visible = w.visible != FALSE;
+    // Under a manager a minimized window is its icon, not a window at the
+    // core's icon box; mapping it again restores it.
+    const bool iconic = x.manager && visible && (w.state & WSDRV_WINDOW_ICONIC);
+    if (!iconic && !same_rect(hw.rect, w.rect)) {
         hw.rect = w.rect;
         remember_asked(hw.asked, w.rect);
         XMoveResizeWindow(x.dpy, hw.xw, w.rect.left, w.rect.top,
@@ -168,13 +191,26 @@ void host_window_changed(X11& x, const WsDriverWindow& w) {
         hw.title = title;
         set_title(x, hw.xw, title);
     }
-    bool visible = w.visible != FALSE;
-    if (visible != hw.mapped) {
+    if (visible != hw.mapped || iconic != hw.iconified) {
+        const bool was_mapped = hw.mapped;
         hw.mapped = visible;
-        if (visible)
+        hw.iconified = iconic;
+        hw.awaited_state = !visible ? -1 : iconic ? IconicState : NormalState;
+        if (!visible) {
+            // Withdrawn, which an iconified window (already unmapped) also needs told.
+            if (x.manager)
+                XWithdrawWindow(x.dpy, hw.xw, x.screen);
+            else
+                XUnmapWindow(x.dpy, hw.xw);
+        } else if (iconic && was_mapped) {
+            XIconifyWindow(x.dpy, hw.xw, x.screen);
+        } else {
+            XWMHints hints{};
+            hints.flags = StateHint;
+            hints.initial_state = iconic ? IconicState : NormalState;
+            XSetWMHints(x.dpy, hw.xw, &hints);
             XMapRaised(x.dpy, hw.xw);
-        else
-            XUnmapWindow(x.dpy, hw.xw);
+        }
     }
     const bool focused = visible && (w.state & WSDRV_WINDOW_FOCUSED);
     if (focused && !(hw.state & WSDRV_WINDOW_FOCUSED)) hw.wants_focus = true;

@@ -93,4 +93,18 @@ bool has_wm_state(X11& x, XWindow w) {
     return property(x, w, x.atoms.wm_state, nullptr);
 }
 
+int wm_state_of(X11& x, XWindow w) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int state = -1;
+    if (XGetWindowProperty(x.dpy, w, x.atoms.wm_state, 0, 2, False, x.atoms.wm_state, &actual,
+                           &format, &count, &after, &data) == Success &&
+        actual == x.atoms.wm_state && format == 32 && count >= 1)
+        state = static_cast<int>(reinterpret_cast<const long*>(data)[0]);
+    if (data) XFree(data);
+    return state;
+}
+
 } // namespace x11

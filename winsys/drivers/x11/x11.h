@@ -71,6 +71,10 @@ struct HostWindow {
     bool viewable = false;    // mapped on the server, so that it can take the focus
     bool wants_focus = false; // the core gave it the focus; the server has not yet
     uint16_t state = 0;       // WSDRV_WINDOW_* as last told
+    // Under a manager: iconified through it, and the WM_STATE we last asked
+    // it for and have not yet seen (-1: none), which a stale notice is not.
+    bool iconified = false;
+    int awaited_state = -1;
     std::string title;
     // Rectangles asked for and not yet seen applied, oldest first: a notice
     // of one of them is our own request coming back, anything else the
@@ -185,6 +189,7 @@ void host_reparented(X11& x, HostWindow& hw, const XReparentEvent& e);
 void host_mapped(X11& x, HostWindow& hw, bool mapped);
 void host_destroyed_by_other(X11& x, XWindow w); // a close
 void host_close_asked(X11& x, const XClientMessageEvent& e);
+void host_state_changed(X11& x, HostWindow& hw, HWND hwnd); // its WM_STATE, set by a manager
 void host_present(X11& x, const WsDriverFrame& frame);
 void host_window_changed(X11& x, const WsDriverWindow& w);
 void host_window_destroyed(X11& x, HWND hwnd);
@@ -240,6 +245,8 @@ std::string class_from(const Property& wm_class); // the class, WM_CLASS's secon
 std::string title_of(X11& x, XWindow w, const Names& has, bool* from_net);
 std::string class_of(X11& x, XWindow w, const Names& has);
 bool has_wm_state(X11& x, XWindow w);
+// WM_STATE's state (NormalState, IconicState, ...); -1 when it has none.
+int wm_state_of(X11& x, XWindow w);
 
 // ---- pointer.cpp
 // RECORD's context and its connection; false when the server has no RECORD.

@@ -28,7 +28,7 @@ WS_BEGIN_DECLS
 
 /* Raised whenever a record below changes incompatibly.  A driver built for
  * another value is refused by name. */
-#define WINSYS_DRIVER_ABI 3
+#define WINSYS_DRIVER_ABI 4
 #define WINSYS_DRIVER_BOOTSTRAP "winsys_driver_bootstrap"
 
 /* ---- Input, as a driver reports it.  It enters through the same injection
@@ -138,6 +138,11 @@ typedef struct WsDriverCore {
     void (*foreign_shown)(HWND hwnd, BOOL visible);
     void (*foreign_restacked)(HWND hwnd, HWND above);
 
+    /* The user asked the desktop (a window manager's iconify, its task list)
+     * to minimize or restore one of the host's top-level windows: posts it
+     * WM_SYSCOMMAND with `command` (SC_MINIMIZE, SC_RESTORE), which
+     * DefWindowProc carries out as it would a click on the caption's boxes. */
+    void (*system_command)(HWND hwnd, uint16_t command);
 } WsDriverCore;
 
 /* What open learns and answers: the screen the desktop covers. */
