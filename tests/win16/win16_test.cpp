@@ -481,4 +481,51 @@ TEST(Win16Grid, OnTheXServerAClickMarksTheCellUnderIt) {
     EXPECT_EQ(pixel(cx - cw / 2, cy), 0x808080u);
 }
 
+// On the X server, clicks through XTest on the scroll bar's arrow and page
+// area move the list: the bars of the lines read back from the server.
+TEST(Win16Lines, OnTheXServerTheScrollBarMovesTheList) {
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    Display* d = server.display();
+    xtest::Driver driver(d);
+    xvfb::Child lines;
+    ASSERT_TRUE(lines.start({program("gcc", "lines")},
+                            {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
+    Window w = driver.wait_mapped("Numbered lines");
+    ASSERT_NE(w, 0u);
+    int x = 0, y = 0;
+    ASSERT_TRUE(driver.origin(w, &x, &y));
+    // The top line's bar, in the window's own coordinates: 3 pixels for each line above it.
+    const int bar_x = kClientX - 40 + 10 * kCellW, bar_y = kClientY - 30 + 8;
+    auto top_line = [&]() {
+        XImage* image = XGetImage(d, w, bar_x, bar_y, 200, 1, AllPlanes, ZPixmap);
+        if (!image) return -1;
+        int length = 0;
+        while (length < 200 && (XGetPixel(image, length, 0) & 0xFFFFFFu) == 0) ++length;
+        XDestroyImage(image);
+        return length % 3 == 0 ? length / 3 : -1;
+    };
+    auto shows = [&](int first) { return wait_drawn(d, w, [&] { return top_line() == first; }); };
+    const int arrow_x = x + kClientX - 40 + kClientW - kScroll / 2;
+    auto click = [&](int screen_y) {
+        driver.move(arrow_x, screen_y);
+        driver.button(1, true);
+        driver.button(1, false);
+        driver.sync();
+    };
+    const int down_y = y + kClientY - 30 + kClientH - kScroll / 2;
+    const int page_y = y + kClientY - 30 + kClientH - 3 * kScroll;
+    const int up_y = y + kClientY - 30 + kScroll / 2;
+    EXPECT_TRUE(shows(0));
+    for (int i = 1; i <= 3; ++i) {
+        click(down_y);
+        EXPECT_TRUE(shows(i)) << "after " << i << " clicks on the down arrow";
+    }
+    click(page_y);
+    EXPECT_TRUE(shows(3 + kClientH / 16)) << "a page down";
+    click(up_y);
+    EXPECT_TRUE(shows(2 + kClientH / 16)) << "a line up";
+}
+
 } // namespace
