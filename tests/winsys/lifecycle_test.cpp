@@ -427,7 +427,8 @@ TEST_F(Lifecycle, TheBoxesMinimizeMaximizeRestoreAndClose) {
                                                   {w, WM_NCACTIVATE, FALSE, 0},
                                                   {w, WM_ACTIVATE, WA_INACTIVE, 0},
                                                   {w, WM_KILLFOCUS, 0, 0},
-                                                  {w, WM_DESTROY, 0, 0}}),
+                                                  {w, WM_DESTROY, 0, 0},
+                                                  {w, WM_NCDESTROY, 0, 0}}),
               "");
     EXPECT_FALSE(IsWindow(w));
 }

@@ -166,7 +166,8 @@ TEST_F(Windows, CreateMessageCarriesTheRequestAndMayRefuse) {
     EXPECT_EQ(CreateWindow("Picky", "t", WS_POPUP | WS_VISIBLE, 0, 0, 9, 9, 0, 0, 0, nullptr), 0);
     std::vector<UINT> codes;
     for (const Received& r : host::received()) codes.push_back(r.message);
-    EXPECT_EQ(codes, (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_DESTROY}));
+    EXPECT_EQ(codes,
+              (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
     ASSERT_FALSE(host::received().empty());
     EXPECT_FALSE(IsWindow(host::received()[0].hwnd));
     EXPECT_EQ(wsim_counters().windows, 2);
@@ -185,16 +186,15 @@ TEST_F(Windows, DestroyWindowTakesChildrenAndOwnedWindowsAndTheirMessages) {
 
     EXPECT_TRUE(DestroyWindow(top));
     // The activation passes to the topmost other window, which takes the focus.
-    const std::vector<Received> expected{{owned, WM_DESTROY, 0, 0},
-                                         {top, WM_NCACTIVATE, FALSE, 0},
-                                         {top, WM_ACTIVATE, WA_INACTIVE, other},
-                                         {other, WM_NCACTIVATE, TRUE, 0},
-                                         {other, WM_ACTIVATE, WA_ACTIVE, top},
-                                         {child, WM_KILLFOCUS, other, 0},
-                                         {other, WM_SETFOCUS, child, 0},
-                                         {top, WM_DESTROY, 0, 0},
-                                         {child, WM_DESTROY, 0, 0},
-                                         {grandchild, WM_DESTROY, 0, 0}};
+    // WM_DESTROY goes parent first, WM_NCDESTROY child first, as each is freed.
+    const std::vector<Received> expected{
+        {owned, WM_DESTROY, 0, 0},       {owned, WM_NCDESTROY, 0, 0},
+        {top, WM_NCACTIVATE, FALSE, 0},  {top, WM_ACTIVATE, WA_INACTIVE, other},
+        {other, WM_NCACTIVATE, TRUE, 0}, {other, WM_ACTIVATE, WA_ACTIVE, top},
+        {child, WM_KILLFOCUS, other, 0}, {other, WM_SETFOCUS, child, 0},
+        {top, WM_DESTROY, 0, 0},         {child, WM_DESTROY, 0, 0},
+        {grandchild, WM_DESTROY, 0, 0},  {grandchild, WM_NCDESTROY, 0, 0},
+        {child, WM_NCDESTROY, 0, 0},     {top, WM_NCDESTROY, 0, 0}};
     EXPECT_EQ(host::received(), expected);
     for (HWND w : {top, child, grandchild, owned}) EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(GetCapture(), 0);

@@ -192,7 +192,7 @@ struct Window {
     bool has_update = false;
     bool erase = false;
     Box update{};           // client coordinates
-    uint8_t destroying = 0; // 1 while being destroyed, 2 once told with WM_DESTROY
+    uint8_t destroying = 0; // 1 while being destroyed, 2 once told WM_DESTROY, 3 WM_NCDESTROY
     bool foreign = false;   // another application's, named by the driver's foreign_id
     uint64_t foreign_id = 0;
     uint64_t order = 0; // stacking key among its siblings, higher above; kept by window.cpp

@@ -4,7 +4,6 @@
 // |-----------------------------------------------|-------------------------------------------|
 // | WM_NCCALCSIZE's answer sets the client area   | the frame follows the style; the answer   |
 // |                                               | is not read                               |
-// | WM_NCDESTROY after WM_DESTROY                 | not sent                                  |
 // | owned windows kept above their owner          | no: z-order changes only on request       |
 // | a click activates and raises a window         | activates only: z-order is deterministic  |
 // | SW_RESTORE of an icon that was maximized      | restores the normal rectangle             |
@@ -25,7 +24,8 @@
 // quarters of the screen; for a child or a pop-up it counts as 0.
 //
 // Destruction order: owned windows first, then WM_DESTROY to the window and
-// then to its children (parent before child), then everything is freed.
+// then to its children (parent before child), then each is freed with
+// WM_NCDESTROY as its last message (child before parent).
 // Geometry is 16-bit: sizes are kept within 0..16384 and positions so that the
 // whole rectangle stays representable.
 #include "foreign.h"
@@ -196,6 +196,7 @@ void free_window(Window* w) {
 }
 
 void destroy(Window* w);
+void release(Window* w);
 
 // Destroys the top-level windows that w owns, including any created meanwhile.
 void destroy_owned(Window* w) {
@@ -230,15 +231,28 @@ void send_destroy(HWND hwnd, uint32_t serial) {
     }
 }
 
-// Frees w and everything under it.  Children created during WM_DESTROY have
-// had no WM_DESTROY yet and get the whole treatment.
-void release(Window* w) {
+void release_children(Window* w) {
     while (!w->children.empty()) {
         Window* c = w->children.back();
         if (c->destroying)
             release(c);
         else
             destroy(c);
+    }
+}
+
+// Frees w and everything under it, children first.  Children created during
+// WM_DESTROY have had no WM_DESTROY yet and get the whole treatment.  A window
+// told WM_DESTROY hears WM_NCDESTROY last, once its children are gone.
+void release(Window* w) {
+    release_children(w);
+    if (w->destroying == 2) {
+        w->destroying = 3;
+        const HWND hwnd = w->handle;
+        const uint32_t serial = w->serial;
+        SendMessage(hwnd, WM_NCDESTROY, 0, 0);
+        if ((w = window_live(hwnd, serial)) == nullptr) return;
+        release_children(w);
     }
     destroy_owned(w);
     for (Window* t : st().desktop->children)
