@@ -157,4 +157,33 @@ TEST_F(ScrollBars, ScrollWindowMovesThePixelsAndInvalidatesWhatItUncovered) {
     }
 }
 
+// The whole client area scrolled takes the children with it, each told WM_MOVE
+// and keeping its own pixels; a rectangle scrolled leaves them where they are.
+TEST_F(ScrollBars, ScrollWindowOfTheWholeClientAreaMovesTheChildren) {
+    HWND child = host::recorder_window("child", WS_CHILD | WS_VISIBLE, 10, 40, 30, 20, w);
+    ASSERT_NE(child, 0);
+    host::pump();
+    HDC dc = GetDC(child);
+    SetPixel(dc, 1, 1, RGB(0, 0, 255));
+    ReleaseDC(child, dc);
+    host::clear_received();
+    ScrollWindow(w, 0, -16, nullptr, nullptr);
+    RECT r{};
+    GetWindowRect(child, &r);
+    POINT corner{r.left, r.top};
+    ScreenToClient(w, &corner);
+    EXPECT_EQ(corner.x, 10);
+    EXPECT_EQ(corner.y, 24);
+    EXPECT_EQ(host::received(child, WM_MOVE),
+              (std::vector<Received>{{child, WM_MOVE, 0, MAKELPARAM(10, 24)}}));
+    EXPECT_EQ(wsim_client_pixel(child, 1, 1), 0x0000FFu);
+
+    const RECT part{0, 0, 100, 30};
+    ScrollWindow(w, 0, -16, &part, nullptr);
+    GetWindowRect(child, &r);
+    corner = POINT{r.left, r.top};
+    ScreenToClient(w, &corner);
+    EXPECT_EQ(corner.y, 24);
+}
+
 } // namespace

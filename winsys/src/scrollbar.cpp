@@ -10,8 +10,6 @@
 // | SetScrollRange on a window without the style   | kept for when it has one: not shown       |
 // |  shows the bar                                 |                                           |
 // | scroll-bar controls (SB_CTL)                   | none: SB_CTL changes and answers nothing  |
-// | ScrollWindow without a rectangle moves the     | moves the pixels and the update region    |
-// |  children too                                  |  only                                     |
 //
 // A bar lies beside the client area inside the frame: arrows of kScrollSize at
 // each end, a square thumb of kScrollSize in the track between, placed by the
@@ -24,6 +22,8 @@
 #include <winsys/classic.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace ws {
 namespace {
@@ -162,8 +162,9 @@ int16_t GetScrollPos(HWND hwnd, int16_t bar) {
     return sb ? sb->pos : 0;
 }
 
-// Moves the pixels of `scroll` (null: the client area) by (dx, dy) within
-// `clip` (null: the client area) and invalidates what the move uncovered.
+// Moves the pixels of `scroll` (null: the client area, and the children with
+// it) by (dx, dy) within `clip` (null: the client area) and invalidates what
+// the move uncovered.
 void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const RECT* clip) {
     WS_OWNER_ONLY();
     Window* w = window_get(hwnd);
@@ -209,4 +210,14 @@ void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const R
         const RECT r = rect_of(uncovered);
         invalidate(w, &r, true);
     }
+    if (scroll) return;
+    // Each child keeps its own pixels, so it moves without a repaint; its
+    // WM_MOVE may do anything, so the rest are looked up again.
+    std::vector<std::pair<HWND, uint32_t>> children;
+    for (const Window* c : w->children) children.emplace_back(c->handle, c->serial);
+    for (auto [child, serial] : children)
+        if (const Window* c = window_live(child, serial))
+            MoveWindow(child, static_cast<int16_t>(c->rect.left + dx),
+                       static_cast<int16_t>(c->rect.top + dy), c->rect.width(), c->rect.height(),
+                       FALSE);
 }
