@@ -441,11 +441,25 @@ TEST_F(Lifecycle, SystemCommandsAreComparedAfterMasking) {
     EXPECT_TRUE(IsIconic(w));
     EXPECT_FALSE(IsZoomed(w));
     EXPECT_EQ(GetWindowLong(w, GWL_STYLE) & (WS_MINIMIZE | WS_MAXIMIZE), WS_MINIMIZE);
+    // An icon made from a maximized window is restored to maximized, and then
+    // to the rectangle it had before either.
     SendMessage(w, WM_SYSCOMMAND, SC_RESTORE | 0x1, 0);
+    EXPECT_TRUE(IsZoomed(w));
+    SendMessage(w, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsZoomed(w));
     RECT r{};
     GetWindowRect(w, &r);
-    EXPECT_EQ(r.right, 200); // the rectangle it had before either
+    EXPECT_EQ(r.right, 200);
     EXPECT_EQ(r.bottom, 100);
+    // Minimized from normal, it comes back normal; SW_SHOWNORMAL always does.
+    ShowWindow(w, SW_MINIMIZE);
+    ShowWindow(w, SW_RESTORE);
+    EXPECT_FALSE(IsZoomed(w));
+    EXPECT_FALSE(IsIconic(w));
+    ShowWindow(w, SW_SHOWMAXIMIZED);
+    ShowWindow(w, SW_MINIMIZE);
+    ShowWindow(w, SW_SHOWNORMAL);
+    EXPECT_FALSE(IsZoomed(w));
     SendMessage(w, WM_SYSCOMMAND, SC_CLOSE | 0x3, 0);
     EXPECT_FALSE(IsWindow(w));
 }

@@ -180,6 +180,7 @@ struct Window {
     std::vector<uint8_t> extra;        // the class's cbWndExtra bytes, zeroed
     LONG ex_style = 0;
     Box normal{}; // the rectangle to restore, while minimized or maximized
+    bool restores_maximized = false; // minimized from maximized: SW_RESTORE maximizes it
     struct ScrollBar {
         int16_t min = 0, max = 100, pos = 0;
     } vscroll, hscroll;            // scrollbar.cpp

@@ -6,8 +6,6 @@
 // |                                               | is not read                               |
 // | owned windows kept above their owner          | no: z-order changes only on request       |
 // | a click activates and raises a window         | activates only: z-order is deterministic  |
-// | SW_RESTORE of an icon that was maximized      | restores the normal rectangle             |
-// |   maximizes it again                          |                                           |
 // | GWW_HWNDPARENT can be set                     | answers 0 and changes nothing             |
 // | moved pixels copied, exposed parts repainted  | every window keeps its own pixels, so a   |
 // |                                               | move exposes nothing; a resize with       |
@@ -417,6 +415,7 @@ void set_shape(HWND hwnd, Shape to) {
         target = icon_place(w);
     }
     if (shape_of(w) == Shape::Normal) w->normal = w->rect;
+    w->restores_maximized = to == Shape::Minimized && shape_of(w) == Shape::Maximized;
     if (driver_live) damage_window(w);
     w->style &= ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE);
     if (to == Shape::Minimized) w->style |= WS_MINIMIZE;
@@ -780,8 +779,12 @@ BOOL ShowWindow(HWND hwnd, int16_t command) {
         set_shape(hwnd, Shape::Maximized);
         break;
     case SW_SHOWNORMAL:
-    case SW_RESTORE:
         set_shape(hwnd, Shape::Normal);
+        break;
+    case SW_RESTORE:
+        set_shape(hwnd, w->restores_maximized && shape_of(w) == Shape::Minimized
+                            ? Shape::Maximized
+                            : Shape::Normal);
         break;
     default:
         break;
