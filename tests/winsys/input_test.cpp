@@ -254,9 +254,9 @@ TEST_F(Input, FrameDoubleClicksNeedNoClassStyle) {
     wsim_mouse_button_at(WSIM_LEFT, TRUE, 50, 5);
     wsim_mouse_button(WSIM_LEFT, FALSE);
     wsim_mouse_button(WSIM_LEFT, TRUE);
+    // The first press begins a move of the window, whose loop takes the release.
     const std::vector<Received> expected{
         {w, WM_NCLBUTTONDOWN, HTCAPTION, at(50, 5)},
-        {w, WM_NCLBUTTONUP, HTCAPTION, at(50, 5)},
         {w, WM_NCLBUTTONDBLCLK, HTCAPTION, at(50, 5)},
     };
     EXPECT_EQ(retrieve_all(WM_NCLBUTTONDOWN, WM_NCRBUTTONDBLCLK), expected);

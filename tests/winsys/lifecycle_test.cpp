@@ -346,7 +346,8 @@ TEST_F(Lifecycle, TheBoxesMinimizeMaximizeRestoreAndClose) {
     EXPECT_TRUE(IsIconic(w));
     EXPECT_EQ(GetActiveWindow(), 0);
 
-    // A double click on the icon restores it; the press activates it first.
+    // A double click on the icon restores it; the press activates it first,
+    // and its release ends the move the press began.
     host::clear_received();
     click(icon_x, icon_y);
     click(icon_x, icon_y);
@@ -359,7 +360,7 @@ TEST_F(Lifecycle, TheBoxesMinimizeMaximizeRestoreAndClose) {
                    {w, WM_NCACTIVATE, TRUE, 0},
                    {w, WM_ACTIVATE, WA_CLICKACTIVE, MAKELPARAM(0, 1)},
                    {w, WM_NCLBUTTONDOWN, HTCAPTION, at_icon},
-                   {w, WM_NCLBUTTONUP, HTCAPTION, at_icon},
+                   {w, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, at_icon},
                    {w, WM_NCLBUTTONDBLCLK, HTCAPTION, at_icon},
                    {w, WM_SYSCOMMAND, SC_RESTORE, at_icon},
                    {w, WM_MOVE, 0, origin},
@@ -431,6 +432,93 @@ TEST_F(Lifecycle, TheBoxesMinimizeMaximizeRestoreAndClose) {
                                                   {w, WM_NCDESTROY, 0, 0}}),
               "");
     EXPECT_FALSE(IsWindow(w));
+}
+
+// A drag on the caption moves the window and one on the sizing border sizes
+// it from that side, kept to WM_GETMINMAXINFO's smallest track size; the
+// window follows the pointer step by step and ends where the release was.
+TEST_F(Lifecycle, ACaptionDragMovesTheWindowAndABorderDragSizesIt) {
+    const int f = frame(), cap = caption_bar();
+    const int16_t L = 100, T = 100, R = 400, B = 300;
+    const int least_w = GetSystemMetrics(SM_CXMINTRACK), least_h = GetSystemMetrics(SM_CYMINTRACK);
+    struct Case {
+        const char* what;
+        int x, y, dx, dy;
+        RECT after;
+    };
+    const int mid_x = (L + R) / 2, mid_y = (T + B) / 2;
+    const Case cases[] = {
+        {"the caption", mid_x, T + f + cap / 2, 30, -20, {L + 30, T - 20, R + 30, B - 20}},
+        {"the left side", L, mid_y, -15, 40, {L - 15, T, R, B}},
+        {"the right side", R - 1, mid_y, 25, 9, {L, T, R + 25, B}},
+        {"the top", mid_x, T, 3, -12, {L, T - 12, R, B}},
+        {"the bottom", mid_x, B - 1, 3, 12, {L, T, R, B + 12}},
+        {"the top-left corner", L, T, 10, 20, {L + 10, T + 20, R, B}},
+        {"the bottom-right corner", R - 1, B - 1, -10, 20, {L, T, R - 10, B + 20}},
+        {"the right side, past the least width",
+         R - 1,
+         mid_y,
+         -1000,
+         0,
+         {L, T, static_cast<int16_t>(L + least_w), B}},
+        {"the top, past the least height",
+         mid_x,
+         T,
+         0,
+         1000,
+         {L, static_cast<int16_t>(B - least_h), R, B}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND w = host::recorder_window("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, L, T, R - L, B - T);
+        host::pump();
+        host::clear_received();
+        const auto x = int16_t(c.x), y = int16_t(c.y);
+        wsim_mouse_button_at(WSIM_LEFT, TRUE, x, y);
+        wsim_mouse_move(int16_t(x + c.dx / 2), int16_t(y + c.dy / 2));
+        wsim_mouse_move(int16_t(x + c.dx), int16_t(y + c.dy));
+        wsim_mouse_button_at(WSIM_LEFT, FALSE, int16_t(x + c.dx), int16_t(y + c.dy));
+        host::pump();
+        RECT r{};
+        GetWindowRect(w, &r);
+        EXPECT_EQ(r.left, c.after.left);
+        EXPECT_EQ(r.top, c.after.top);
+        EXPECT_EQ(r.right, c.after.right);
+        EXPECT_EQ(r.bottom, c.after.bottom);
+        EXPECT_EQ(host::received(w, WM_MOVE).size() + host::received(w, WM_SIZE).size() > 0, true)
+            << "the window was told";
+        EXPECT_TRUE(host::received(w, WM_NCLBUTTONUP).empty()) << "the drag took the release";
+        EXPECT_EQ(GetCapture(), 0);
+        DestroyWindow(w);
+    }
+}
+
+// What cannot be dragged stays: a maximized window, an icon's size, a frame
+// that does not size.
+TEST_F(Lifecycle, WhatCannotBeDraggedStaysWhereItIs) {
+    HWND zoomed = host::recorder_window("z", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100);
+    ShowWindow(zoomed, SW_SHOWMAXIMIZED);
+    HWND fixed = host::recorder_window("f", WS_CAPTION | WS_VISIBLE, 300, 350, 200, 100);
+    struct Case {
+        HWND hwnd;
+        WPARAM command;
+    };
+    for (const Case& c :
+         {Case{zoomed, SC_MOVE | HTCAPTION}, Case{zoomed, SC_SIZE | 2}, Case{fixed, SC_SIZE | 8}}) {
+        RECT before{}, after{};
+        GetWindowRect(c.hwnd, &before);
+        // A drag that ran would take these; refused, they reach the maximized
+        // window's client area.
+        wsim_mouse_button_at(WSIM_LEFT, TRUE, 320, 210);
+        wsim_mouse_move(360, 260);
+        wsim_mouse_button_at(WSIM_LEFT, FALSE, 360, 260);
+        SendMessage(c.hwnd, WM_SYSCOMMAND, c.command, MAKELPARAM(320, 210));
+        host::pump();
+        GetWindowRect(c.hwnd, &after);
+        EXPECT_TRUE(before.left == after.left && before.top == after.top &&
+                    before.right == after.right && before.bottom == after.bottom)
+            << std::hex << c.command;
+    }
 }
 
 TEST_F(Lifecycle, SystemCommandsAreComparedAfterMasking) {

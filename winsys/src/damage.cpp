@@ -98,6 +98,10 @@ uint16_t window_state(const Window* w) {
     return bits;
 }
 
+HWND owner_of(const Window* w) {
+    return w->owner ? w->owner->handle : 0;
+}
+
 void mark(Window* w) {
     if (!w || w->foreign || w->told.pending) return;
     w->told.pending = failing_with(false, [&] {
@@ -144,7 +148,7 @@ void tell_driver() {
         w->told.shown = false;
         w->told.state = 0;
         driver_window_changed(WsDriverWindow{w->handle, rect_of(window_box(w)), FALSE, 0,
-                                             w->title.c_str(), w->style, 0});
+                                             w->title.c_str(), w->style, 0, owner_of(w)});
     }
     for (Window* w : shown) {
         Window::Told& told = w->told;
@@ -161,7 +165,7 @@ void tell_driver() {
         told.title = w->title;
         told.state = bits;
         driver_window_changed(WsDriverWindow{w->handle, rect_of(rect), TRUE, above,
-                                             w->title.c_str(), w->style, bits});
+                                             w->title.c_str(), w->style, bits, owner_of(w)});
     }
 }
 

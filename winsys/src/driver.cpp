@@ -333,9 +333,18 @@ void driver_present(const WsDriverFrame& frame) {
     if (driver_live) ops().present(st().self, &frame);
 }
 
+// A driver built with a shorter table has none of the entries past its end.
+#define WS_DRIVER_HAS(entry)                                                                       \
+    (driver_live && ops().size >= offsetof(WsDriverOps, entry) + sizeof(ops().entry) && ops().entry)
+
 BOOL driver_move_foreign(uint64_t id, const RECT& rect) {
-    if (!driver_live || ops().size < sizeof(WsDriverOps) || !ops().move_foreign) return FALSE;
+    if (!WS_DRIVER_HAS(move_foreign)) return FALSE;
     return ops().move_foreign(st().self, id, &rect);
+}
+
+bool driver_move_resize(HWND hwnd, uint16_t edge, POINT at) {
+    if (!WS_DRIVER_HAS(move_resize)) return false;
+    return ops().move_resize(st().self, hwnd, edge, at.x, at.y) != FALSE;
 }
 
 } // namespace ws

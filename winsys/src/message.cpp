@@ -194,7 +194,7 @@ bool track_box(HWND hwnd, int16_t code) {
     return inside;
 }
 
-LRESULT system_command(HWND hwnd, WPARAM command) {
+LRESULT system_command(HWND hwnd, WPARAM command, LPARAM lParam) {
     switch (command & 0xFFF0) {
     case SC_CLOSE:
         SendMessage(hwnd, WM_CLOSE, 0, 0);
@@ -207,6 +207,13 @@ LRESULT system_command(HWND hwnd, WPARAM command) {
         break;
     case SC_RESTORE:
         ShowWindow(hwnd, SW_RESTORE);
+        break;
+    case SC_MOVE:
+        drag_window(hwnd, 0, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        break;
+    case SC_SIZE:
+        drag_window(hwnd, static_cast<uint16_t>(command & 0xF),
+                    POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         break;
     default:
         break;
@@ -342,12 +349,23 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return MA_ACTIVATE;
     case WM_SYSCOMMAND:
-        return system_command(hwnd, wParam);
+        return system_command(hwnd, wParam, lParam);
     case WM_NCLBUTTONDOWN: {
         const auto code = static_cast<int16_t>(wParam);
         if (code == HTVSCROLL || code == HTHSCROLL) {
             scroll_bar_press(hwnd, code == HTVSCROLL,
                              POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
+        // The caption moves the window and the border sizes it, as the old
+        // system's system commands do: SC_MOVE with HTCAPTION, SC_SIZE with WMSZ_*.
+        if (code == HTCAPTION) {
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+            return 0;
+        }
+        if (code >= HTLEFT && code <= HTBOTTOMRIGHT) {
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(code - HTLEFT + 1),
+                        lParam);
             return 0;
         }
         if (code != HTMINBUTTON && code != HTMAXBUTTON) return 0;

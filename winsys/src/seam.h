@@ -32,6 +32,9 @@ void driver_window_changed(const WsDriverWindow& window);
 void driver_window_destroyed(HWND hwnd);
 // MoveWindow on another application's window: the driver moves the real one.
 BOOL driver_move_foreign(uint64_t id, const RECT& rect);
+// A press on a top-level window's caption (edge 0) or border (WMSZ_*): true
+// when the driver handed the drag to a window manager.
+bool driver_move_resize(HWND hwnd, uint16_t edge, POINT at);
 const std::string& winsys_directory(); // module.cpp: where libwinsys.so lies, with a slash
 
 // ---- input.cpp

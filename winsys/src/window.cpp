@@ -448,6 +448,13 @@ template <class F> void each_window(Window* w, const F& f) {
 }
 } // namespace
 
+MINMAXINFO window_track_limits(HWND hwnd) {
+    const Window* w = window_get(hwnd);
+    MINMAXINFO m = w ? default_minmax(w) : MINMAXINFO{};
+    if (w) SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&m));
+    return m;
+}
+
 void class_background_changed(const WindowClass* c) {
     each_window(desktop(), [c](Window* w) {
         if (w->cls == c) w->background = c->background;
@@ -782,9 +789,8 @@ BOOL ShowWindow(HWND hwnd, int16_t command) {
         set_shape(hwnd, Shape::Normal);
         break;
     case SW_RESTORE:
-        set_shape(hwnd, w->restores_maximized && shape_of(w) == Shape::Minimized
-                            ? Shape::Maximized
-                            : Shape::Normal);
+        set_shape(hwnd, w->restores_maximized && shape_of(w) == Shape::Minimized ? Shape::Maximized
+                                                                                 : Shape::Normal);
         break;
     default:
         break;

@@ -119,6 +119,15 @@ struct Filter {
     }
 };
 
+// The sizes a drag may give the window, as its WM_GETMINMAXINFO answers them.
+MINMAXINFO window_track_limits(HWND hwnd);
+
+// ---- window_drag.cpp
+// A press at a screen point on the caption (edge 0) or the sizing border
+// (SC_SIZE's low bits: 1 left .. 8 bottom-right), followed to its release:
+// the window moves or sizes with it.
+void drag_window(HWND hwnd, uint16_t edge, POINT at);
+
 // ---- message.cpp
 void messages_forget(Window* w); // drops its posted messages and pending paint
 void messages_counters(WsimCounters& out);

@@ -284,7 +284,7 @@ void sdl_release(void* self) {
 constexpr WsDriverOps kOps = {sizeof(WsDriverOps), sdl_open, sdl_close, sdl_present, sdl_wait,
                               sdl_wake, sdl_resize, sdl_grab, sdl_release,
                               // One window shows every host window; no other application's windows.
-                              nullptr, nullptr, nullptr};
+                              nullptr, nullptr, nullptr, nullptr};
 
 constexpr WsDriverBootstrap kBootstrap = {
     WINSYS_DRIVER_ABI, "sdl", "the whole desktop in one SDL2 window", sdl_available, &kOps};

@@ -2,6 +2,9 @@
 // and its density, and the wait in which every event is taken in.
 #include "x11.h"
 
+#include <iterator>
+#include <utility>
+
 #include <X11/Xutil.h>
 
 #include <poll.h>
@@ -63,13 +66,31 @@ bool check_server(X11& x, char* error, size_t size) {
 }
 
 void intern_atoms(X11& x) {
-    const char* names[] = {"WM_STATE",         "WM_NAME",  "_NET_WM_NAME",
-                           "UTF8_STRING",      "WM_CLASS", "WM_PROTOCOLS",
-                           "WM_DELETE_WINDOW", "WM_S0",    "_NET_MOVERESIZE_WINDOW"};
-    Atom atoms[9];
-    XInternAtoms(x.dpy, const_cast<char**>(names), 9, False, atoms);
-    x.atoms = Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],
-                    atoms[5], atoms[6], atoms[7], atoms[8]};
+    Atoms& a = x.atoms;
+    const std::pair<Atom*, const char*> wanted[] = {
+        {&a.wm_state, "WM_STATE"},
+        {&a.wm_name, "WM_NAME"},
+        {&a.net_wm_name, "_NET_WM_NAME"},
+        {&a.utf8, "UTF8_STRING"},
+        {&a.wm_class, "WM_CLASS"},
+        {&a.wm_protocols, "WM_PROTOCOLS"},
+        {&a.wm_delete, "WM_DELETE_WINDOW"},
+        {&a.wm_s0, "WM_S0"},
+        {&a.net_moveresize, "_NET_MOVERESIZE_WINDOW"},
+        {&a.net_wm_pid, "_NET_WM_PID"},
+        {&a.motif_wm_hints, "_MOTIF_WM_HINTS"},
+        {&a.net_wm_window_type, "_NET_WM_WINDOW_TYPE"},
+        {&a.type_normal, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {&a.type_dialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {&a.type_utility, "_NET_WM_WINDOW_TYPE_UTILITY"},
+        {&a.net_wm_moveresize, "_NET_WM_MOVERESIZE"},
+    };
+    constexpr int kCount = static_cast<int>(std::size(wanted));
+    const char* names[kCount];
+    Atom atoms[kCount];
+    for (int i = 0; i < kCount; ++i) names[i] = wanted[i].second;
+    XInternAtoms(x.dpy, const_cast<char**>(names), kCount, False, atoms);
+    for (int i = 0; i < kCount; ++i) *wanted[i].first = atoms[i];
 }
 
 } // namespace

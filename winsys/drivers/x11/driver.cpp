@@ -71,6 +71,10 @@ BOOL x11_move_foreign(void* self, uint64_t id, const RECT* rect) {
     return rect ? mirror_move(self_of(self), id, *rect) : FALSE;
 }
 
+BOOL x11_move_resize(void* self, HWND hwnd, uint16_t edge, int16_t x, int16_t y) {
+    return host_move_resize(self_of(self), hwnd, edge, x, y);
+}
+
 constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
                               x11_open,
                               x11_close,
@@ -82,7 +86,8 @@ constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
                               x11_release,
                               x11_window_changed,
                               x11_window_destroyed,
-                              x11_move_foreign};
+                              x11_move_foreign,
+                              x11_move_resize};
 
 constexpr WsDriverBootstrap kBootstrap = {WINSYS_DRIVER_ABI, "x11",
                                           "the X screen as the desktop, other clients' windows "

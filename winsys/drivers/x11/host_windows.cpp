@@ -8,6 +8,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+
 namespace x11 {
 namespace {
 
@@ -21,6 +26,51 @@ void set_title(X11& x, XWindow w, const std::string& title) {
     XChangeProperty(x.dpy, w, x.atoms.wm_name, ascii ? XA_STRING : x.atoms.utf8, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()),
                     static_cast<int>(title.size()));
+}
+
+// Whose window it is, as a manager and a user's tools tell hosts apart: the
+// program's file name as the instance and, capitalised, as the class; its
+// process and machine.
+void set_identity(X11& x, XWindow xw) {
+    std::string instance = program_invocation_short_name;
+    if (instance.empty()) instance = "winsys";
+    std::string cls = instance;
+    cls[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(cls[0])));
+    XClassHint hint{instance.data(), cls.data()};
+    XSetClassHint(x.dpy, xw, &hint);
+    const long pid = getpid();
+    XChangeProperty(x.dpy, xw, x.atoms.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* list[] = {host};
+        XTextProperty text{};
+        if (XStringListToTextProperty(list, 1, &text)) {
+            XSetWMClientMachine(x.dpy, xw, &text);
+            XFree(text.value);
+        }
+    }
+    // One frame: winsys draws the old system's, so the manager draws none.
+    constexpr long kDecorations = 1L << 1;
+    const long motif[5] = {kDecorations, 0, 0, 0, 0};
+    XChangeProperty(x.dpy, xw, x.atoms.motif_wm_hints, x.atoms.motif_wm_hints, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(motif), 5);
+}
+
+// What kind of window it is: a pop-up without a caption is a utility (a
+// palette, a lens), an owned window with one a dialog; owned windows stay
+// with their owner.
+void set_kind(X11& x, XWindow xw, const WsDriverWindow& w) {
+    const bool caption = (w.style & WS_CAPTION) == WS_CAPTION;
+    const Atom type = (w.style & WS_POPUP) && !caption ? x.atoms.type_utility
+                      : w.owner && caption             ? x.atoms.type_dialog
+                                                       : x.atoms.type_normal;
+    XChangeProperty(x.dpy, xw, x.atoms.net_wm_window_type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    if (!w.owner) return;
+    auto owner = x.hosts.find(w.owner);
+    if (owner != x.hosts.end() && owner->second.xw)
+        XSetTransientForHint(x.dpy, xw, owner->second.xw);
 }
 
 XWindow create_window(X11& x, const WsDriverWindow& w) {
@@ -43,8 +93,8 @@ XWindow create_window(X11& x, const WsDriverWindow& w) {
     hints->win_gravity = StaticGravity;
     XSetWMNormalHints(x.dpy, xw, hints);
     XFree(hints);
-    XClassHint cls{const_cast<char*>("winsys"), const_cast<char*>("Winsys")};
-    XSetClassHint(x.dpy, xw, &cls);
+    set_identity(x, xw);
+    set_kind(x, xw, w);
     XSetWMProtocols(x.dpy, xw, &x.atoms.wm_delete, 1);
     return xw;
 }
@@ -145,6 +195,29 @@ void host_state_changed(X11& x, HostWindow& hw, HWND hwnd) {
     if (iconic == hw.iconified) return;
     hw.iconified = iconic;
     x.core->system_command(hwnd, iconic ? SC_MINIMIZE : SC_RESTORE);
+}
+
+// The manager moves or sizes the window as its own frame would, snapping and
+// all; the button's grab passes to it.
+BOOL host_move_resize(X11& x, HWND hwnd, uint16_t edge, int16_t at_x, int16_t at_y) {
+    auto found = x.hosts.find(hwnd);
+    if (!x.manager || found == x.hosts.end() || !found->second.xw || edge > 8) return FALSE;
+    // WMSZ_LEFT .. WMSZ_BOTTOMRIGHT, and the caption, as the manager names them.
+    constexpr long kDirection[] = {8, 7, 3, 1, 0, 2, 5, 6, 4};
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = found->second.xw;
+    e.xclient.message_type = x.atoms.net_wm_moveresize;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = at_x;
+    e.xclient.data.l[1] = at_y;
+    e.xclient.data.l[2] = kDirection[edge];
+    e.xclient.data.l[3] = Button1;
+    e.xclient.data.l[4] = 1; // a normal application
+    XUngrabPointer(x.dpy, CurrentTime);
+    XSendEvent(x.dpy, x.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(x.dpy);
+    return TRUE;
 }
 
 void host_present(X11& x, const WsDriverFrame& f) {

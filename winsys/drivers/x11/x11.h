@@ -40,7 +40,8 @@ using Clock = std::chrono::steady_clock;
 
 struct Atoms {
     Atom wm_state, wm_name, net_wm_name, utf8, wm_class, wm_protocols, wm_delete, wm_s0,
-        net_moveresize;
+        net_moveresize, net_wm_pid, motif_wm_hints, net_wm_window_type, type_normal, type_dialog,
+        type_utility, net_wm_moveresize;
 };
 
 // A child of the root: another client's window (or its frame), or one of ours.
@@ -190,6 +191,7 @@ void host_mapped(X11& x, HostWindow& hw, bool mapped);
 void host_destroyed_by_other(X11& x, XWindow w); // a close
 void host_close_asked(X11& x, const XClientMessageEvent& e);
 void host_state_changed(X11& x, HostWindow& hw, HWND hwnd); // its WM_STATE, set by a manager
+BOOL host_move_resize(X11& x, HWND hwnd, uint16_t edge, int16_t at_x, int16_t at_y);
 void host_present(X11& x, const WsDriverFrame& frame);
 void host_window_changed(X11& x, const WsDriverWindow& w);
 void host_window_destroyed(X11& x, HWND hwnd);

@@ -101,6 +101,7 @@ typedef struct WsDriverWindow {
     const char* title; /* valid during the call */
     DWORD style;
     uint16_t state; /* WSDRV_WINDOW_* */
+    HWND owner;     /* the top-level window that owns it; 0: none */
 } WsDriverWindow;
 
 /* ---- What the core offers a driver: handed to open, valid until close. */
@@ -200,6 +201,15 @@ typedef struct WsDriverOps {
     /* MoveWindow or SetWindowPos on another application's window: moves the
      * real one to exactly that screen rectangle.  FALSE when it could not. */
     BOOL (*move_foreign)(void* self, uint64_t id, const RECT* rect);
+
+    /* A press on a host window's caption (`edge` 0) or sizing border at
+     * screen (x, y), the button still down: hands the move or the size to the
+     * window manager, whose result comes back through window_placed.  The
+     * border's `edge`, as the low bits of SC_SIZE carry it: 1 left, 2 right,
+     * 3 top, 4 top-left, 5 top-right, 6 bottom, 7 bottom-left, 8 bottom-right.
+     * FALSE when there is no manager to take it: the core then moves or sizes
+     * the window itself. */
+    BOOL (*move_resize)(void* self, HWND hwnd, uint16_t edge, int16_t x, int16_t y);
 } WsDriverOps;
 
 /* The bootstrap record a driver library answers. */
