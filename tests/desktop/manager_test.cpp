@@ -1,6 +1,7 @@
-// A host's window under a window manager: minimized, it is iconified through
-// the manager; minimized or restored by the user through the manager, the
-// host hears it as from its own caption's boxes.
+// A host's top-level windows on a real X server, with and without a window
+// manager: one frame, winsys's own; moved and sized by a drag on it; named
+// for the program; under a manager, minimized through it, and minimized or
+// restored by the user through it as from the caption's own boxes.
 #include <gtest/gtest.h>
 
 #include "host.h"
@@ -28,13 +29,35 @@ namespace {
 
 using xtest::kWaitMs;
 
-class Managed : public host::Desktop {
+class OnTheServer : public host::Desktop {
   protected:
+    explicit OnTheServer(bool with_manager) : with_manager_(with_manager) {}
     void SetUp() override {
         alarm(120);
         std::string why;
         ASSERT_TRUE(server.start(&why)) << why;
         driver = std::make_unique<xtest::Driver>(server.display());
+        if (with_manager_) start_manager();
+        // The driver looks for a manager as it opens.
+        setenv("DISPLAY", server.name().c_str(), 1);
+        ASSERT_TRUE(winsys_use_driver("x11")) << winsys_driver_error();
+        host::Desktop::SetUp();
+        window =
+            host::recorder_window("managed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+        ASSERT_NE(window, 0);
+        host::pump(); // the driver hears of the window as the host runs
+        xw = driver->wait_mapped("managed");
+        ASSERT_NE(xw, 0u);
+        if (with_manager_) {
+            ASSERT_TRUE(driver->wait_framed(xw)) << "openbox framed nothing";
+        }
+        XSelectInput(server.display(), xw,
+                     PropertyChangeMask | StructureNotifyMask | LeaveWindowMask);
+        host::pump();
+        host::clear_received();
+    }
+
+    void start_manager() {
         char dir[] = "/tmp/wsmanaged.XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         scratch = dir;
@@ -52,21 +75,8 @@ class Managed : public host::Desktop {
         ASSERT_TRUE(driver->wait_manager()) << "openbox did not start";
         ASSERT_TRUE(driver->wait_framed(probe)) << "openbox framed nothing";
         XDestroyWindow(dpy, probe);
-        // The driver looks for a manager as it opens.
-        setenv("DISPLAY", server.name().c_str(), 1);
-        ASSERT_TRUE(winsys_use_driver("x11")) << winsys_driver_error();
-        host::Desktop::SetUp();
-        window =
-            host::recorder_window("managed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
-        ASSERT_NE(window, 0);
-        host::pump(); // the driver hears of the window as the host runs
-        xw = driver->wait_mapped("managed");
-        ASSERT_NE(xw, 0u);
-        ASSERT_TRUE(driver->wait_framed(xw)) << "openbox framed nothing";
-        XSelectInput(server.display(), xw, PropertyChangeMask | StructureNotifyMask);
-        host::pump();
-        host::clear_received();
     }
+
     void TearDown() override {
         winsys_use_driver("headless");
         manager.reset();
@@ -90,7 +100,8 @@ class Managed : public host::Desktop {
 
     // Runs the host until `done`; the host's and the test's connections hear
     // the same changes of the window, so each of those wakes the wait.
-    bool host_until(const std::function<bool()>& done) {
+    bool host_until(const std::function<bool()>& done,
+                    const std::function<void(const XEvent&)>& seen = nullptr) {
         Display* dpy = server.display();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -101,6 +112,7 @@ class Managed : public host::Desktop {
             while (XPending(dpy)) {
                 XEvent e;
                 XNextEvent(dpy, &e);
+                if (seen) seen(e);
             }
         }
         return false;
@@ -133,12 +145,73 @@ class Managed : public host::Desktop {
         return out;
     }
 
+    // A press at (x, y) on the screen dragged by (dx, dy).  Without a manager
+    // the host follows the whole drag in its own loop once it runs; with one,
+    // the pointer moves once the manager has taken it from the host.
+    void drag(int x, int y, int dx, int dy) {
+        driver->move(x, y);
+        driver->button(1, true);
+        if (with_manager_) {
+            bool taken = false;
+            ASSERT_TRUE(
+                host_until([&] { return !host::received(window, WM_SYSCOMMAND).empty() && taken; },
+                           [&](const XEvent& e) {
+                               taken |= e.type == LeaveNotify && e.xcrossing.mode == NotifyGrab;
+                           }))
+                << "the manager never took the drag";
+        }
+        for (int step = 1; step <= 4; ++step) driver->move(x + dx * step / 4, y + dy * step / 4);
+        driver->button(1, false);
+        driver->sync();
+    }
+
+    // Waits until the host has the window at that rectangle and the server
+    // shows it there.
+    bool placed_at(const RECT& want) {
+        return host_until([&] {
+            RECT r{};
+            GetWindowRect(window, &r);
+            int x = 0, y = 0, fx = 0, fy = 0, width = 0, height = 0;
+            return r.left == want.left && r.top == want.top && r.right == want.right &&
+                   r.bottom == want.bottom && driver->origin(xw, &x, &y) && x == want.left &&
+                   y == want.top && driver->geometry(xw, &fx, &fy, &width, &height) &&
+                   width == want.right - want.left && height == want.bottom - want.top;
+        });
+    }
+
+    // A property of the window as xprop prints it, its name and "=" left out.
+    std::string xprop(::Window w, const char* property) {
+        const std::string command = "xprop -display " + server.name() + " -id " +
+                                    std::to_string(w) + " " + property + " 2>&1";
+        std::string out;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (fgets(buffer, sizeof buffer, p)) out += buffer;
+            pclose(p);
+        }
+        const size_t eq = out.find(" = ");
+        if (eq != std::string::npos) out = out.substr(eq + 3);
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+
+    const bool with_manager_;
     xvfb::Server server;
     std::unique_ptr<xtest::Driver> driver;
     std::unique_ptr<xvfb::Child> manager;
     std::string scratch;
     HWND window = 0;
     ::Window xw = 0;
+};
+
+class Managed : public OnTheServer {
+  protected:
+    Managed() : OnTheServer(true) {}
+};
+
+class Unmanaged : public OnTheServer {
+  protected:
+    Unmanaged() : OnTheServer(false) {}
 };
 
 TEST_F(Managed, AMinimizedWindowIsIconifiedThroughTheManagerAndComesBackWhereItWas) {
@@ -180,6 +253,58 @@ TEST_F(Managed, TheUserMinimizesAndRestoresThroughTheManagerAsWithTheCaptionsBox
     EXPECT_EQ(commands(), std::vector<WPARAM>{SC_RESTORE});
     EXPECT_EQ(size_kinds(), std::vector<WPARAM>{SIZENORMAL});
     ASSERT_TRUE(host_until([&] { return wm_state() == NormalState; }));
+}
+
+// Both ways, a caption drag moves the window and a corner drag sizes it, to
+// exactly where the pointer went.
+TEST_F(Managed, ACaptionDragMovesTheWindowAndACornerDragSizesIt) {
+    const int caption_y = 100 + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    drag(250, caption_y, 40, 30);
+    EXPECT_TRUE(placed_at(RECT{140, 130, 440, 330}));
+    EXPECT_EQ(host::received(window, WM_SYSCOMMAND).at(0).wParam, WPARAM(SC_MOVE | HTCAPTION));
+    host::clear_received();
+    drag(439, 329, 30, 20);
+    EXPECT_TRUE(placed_at(RECT{140, 130, 470, 350}));
+    EXPECT_EQ(host::received(window, WM_SYSCOMMAND).at(0).wParam, WPARAM(SC_SIZE | 8));
+}
+
+TEST_F(Unmanaged, ACaptionDragMovesTheWindowAndACornerDragSizesIt) {
+    const int caption_y = 100 + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    drag(250, caption_y, 40, 30);
+    EXPECT_TRUE(placed_at(RECT{140, 130, 440, 330}));
+    host::clear_received();
+    drag(439, 329, 30, 20);
+    EXPECT_TRUE(placed_at(RECT{140, 130, 470, 350}));
+}
+
+// The window says whose it is and asks the manager for no frame of its own;
+// an owned pop-up without a caption stays with its owner as a utility.
+TEST_F(Managed, AHostWindowIsNamedForItsProgramAndDrawsTheOnlyFrame) {
+    EXPECT_EQ(xprop(xw, "WM_CLASS"), "\"desktop_tests\", \"Desktop_tests\"");
+    EXPECT_EQ(xprop(xw, "_NET_WM_PID"), std::to_string(getpid()));
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    EXPECT_EQ(xprop(xw, "WM_CLIENT_MACHINE"), "\"" + std::string(host) + "\"");
+    EXPECT_EQ(xprop(xw, "_MOTIF_WM_HINTS"), "0x2, 0x0, 0x0, 0x0, 0x0");
+    EXPECT_EQ(xprop(xw, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_NORMAL");
+    EXPECT_NE(xprop(xw, "WM_PROTOCOLS").find("protocols  WM_DELETE_WINDOW"), std::string::npos);
+    // The manager put no decoration around it: its frame is the window's size.
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(driver->geometry(xw, &x, &y, &width, &height));
+    EXPECT_EQ(width, 300);
+    EXPECT_EQ(height, 200);
+
+    HWND palette = host::recorder_window("palette", WS_POPUP | WS_BORDER | WS_VISIBLE, 500, 100, 80,
+                                         120, window);
+    ASSERT_NE(palette, 0);
+    host::pump();
+    const ::Window px = driver->wait_mapped("palette");
+    ASSERT_NE(px, 0u);
+    EXPECT_EQ(xprop(px, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_UTILITY");
+    char owner[32];
+    std::snprintf(owner, sizeof owner, "0x%lx", static_cast<unsigned long>(xw));
+    EXPECT_NE(xprop(px, "WM_TRANSIENT_FOR").find(owner), std::string::npos)
+        << xprop(px, "WM_TRANSIENT_FOR");
 }
 
 } // namespace

@@ -127,11 +127,15 @@ void host_configured(X11& x, const XConfigureEvent& e) {
     auto h = x.host_of.find(e.window);
     if (h == x.host_of.end()) return;
     HostWindow& hw = x.hosts[h->second];
-    // A framed window's real events give its place in the frame; the
-    // manager's synthetic ones give it on the screen.
-    if (hw.framed && !e.send_event) return;
     if (hw.iconified) return; // the core has it at its icon's place
-    RECT r = rect_of(e.x, e.y, e.width, e.height);
+    // A framed window's real events give its place in the frame, which the
+    // screen's is asked for; the manager's synthetic ones give it on the screen.
+    int x_on_screen = e.x, y_on_screen = e.y;
+    XWindow child = 0;
+    if (hw.framed && !e.send_event &&
+        !XTranslateCoordinates(x.dpy, e.window, x.root, 0, 0, &x_on_screen, &y_on_screen, &child))
+        return;
+    RECT r = rect_of(x_on_screen, y_on_screen, e.width, e.height);
     if (own_request(hw.asked, r)) return;
     hw.asked.clear();
     if (same_rect(r, hw.rect)) return;
