@@ -2,8 +2,9 @@
 //
 // | real system                                    | here                                      |
 // |------------------------------------------------|-------------------------------------------|
-// | a held arrow or page press repeats on a timer  | one message per press, SB_ENDSCROLL on    |
-// |                                                |  the release                              |
+// | a held arrow or page press repeats on a timer  | the same: after 200 ms, then every 50 ms, |
+// |                                                |  in ticks like any timer (220 ms, 55 ms); |
+// |                                                |  only while the pointer is on that part   |
 // | the thumb follows the drag as it is tracked    | the thumb moves when the host sets the    |
 // |                                                |  position (SB_THUMBTRACK tells it)        |
 // | an empty range (min = max) hides the bar       | the bar stays, without a thumb            |
@@ -52,6 +53,21 @@ int16_t position_at(const Window::ScrollBar& sb, const Track& t, int lead) {
 
 void redraw_bar(Window* w, bool vertical) {
     if (driver_live) damage_add(scroll_parts(w, vertical, client_box(w)).bar);
+}
+
+constexpr UINT kRepeatTimer = 0x5C01; // the scroll bar's system timer on its window
+constexpr UINT kFirstDelay = 200, kRepeatDelay = 50;
+
+constexpr WPARAM kNoCode = 0xFFFF; // SB_LINEUP is 0
+
+// What a press at that screen point asks of the bar; kNoCode on the thumb or off the bar.
+WPARAM code_at(const ScrollParts& parts, bool vertical, POINT at) {
+    const auto along = [vertical](POINT p) { return vertical ? p.y : p.x; };
+    if (parts.less.contains(at)) return SB_LINEUP;
+    if (parts.more.contains(at)) return SB_LINEDOWN;
+    if (parts.thumb.empty() || parts.thumb.contains(at) || !parts.bar.contains(at))
+        return kNoCode;
+    return along(at) < (vertical ? parts.thumb.top : parts.thumb.left) ? SB_PAGEUP : SB_PAGEDOWN;
 }
 
 } // namespace
@@ -105,19 +121,32 @@ void scroll_bar_press(HWND hwnd, bool vertical, POINT at) {
         if (released && IsWindow(hwnd)) SendMessage(hwnd, message, SB_ENDSCROLL, 0);
         return;
     }
-    WPARAM code;
-    if (parts.less.contains(at))
-        code = SB_LINEUP;
-    else if (parts.more.contains(at))
-        code = SB_LINEDOWN;
-    else if (parts.thumb.empty())
-        return; // an empty range: nothing to page through
-    else
-        code = along(at) < thumb_lead ? SB_PAGEUP : SB_PAGEDOWN;
+    // An empty range has nothing to page through.
+    const WPARAM code = code_at(parts, vertical, at);
+    if (code == kNoCode) return;
     SendMessage(hwnd, message, code, 0);
     if (!IsWindow(hwnd)) return;
-    if (track_mouse(hwnd, [](const MSG&) {}) && IsWindow(hwnd))
-        SendMessage(hwnd, message, SB_ENDSCROLL, 0);
+    // Held, it repeats while the pointer stays on what the press asked for; a
+    // page stops once the thumb reaches the pointer.
+    system_timer_set(hwnd, kRepeatTimer, kFirstDelay, nullptr);
+    bool repeating = false;
+    POINT pointer = at;
+    const bool released = track_mouse(hwnd, [&](const MSG& m) {
+        if (m.message != kSysTimer) {
+            pointer = m.pt;
+            return;
+        }
+        if (!repeating) {
+            repeating = true;
+            system_timer_set(hwnd, kRepeatTimer, kRepeatDelay, nullptr);
+        }
+        const Window* now_w = window_get(hwnd);
+        if (now_w &&
+            code_at(scroll_parts(now_w, vertical, client_box(now_w)), vertical, pointer) == code)
+            SendMessage(hwnd, message, code, 0);
+    });
+    system_timer_kill(hwnd, kRepeatTimer);
+    if (released && IsWindow(hwnd)) SendMessage(hwnd, message, SB_ENDSCROLL, 0);
 }
 
 } // namespace ws
