@@ -140,6 +140,20 @@ TEST_F(Caret, OneCaretAtATimeAndItGoesWithItsOwner) {
     EXPECT_EQ(wsim_timers_due(), 0); // its blink too
 }
 
+// ScrollWindow moves what was painted, not the caret's inversion.
+TEST_F(Caret, ScrollingLeavesTheCaretWhereItIs) {
+    CreateCaret(w, 0, 2, 4);
+    SetCaretPos(10, 10);
+    ShowCaret(w);
+    ScrollWindow(w, 0, 20, nullptr, nullptr);
+    EXPECT_EQ(at(10, 10), 0x000000u);
+    EXPECT_EQ(at(10, 30), kWhite);
+    host::pump(); // the uncovered band painted: the caret over it
+    EXPECT_EQ(at(10, 10), 0x000000u);
+    blink();
+    EXPECT_EQ(at(10, 10), kWhite);
+}
+
 TEST_F(Caret, WithoutACaretTheCallsDoNothing) {
     SetCaretPos(10, 10);
     ShowCaret(w);

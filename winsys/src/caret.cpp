@@ -7,7 +7,8 @@
 // |                                                  |  inverts, grey XORs 0x808080, a bitmap  |
 // |                                                  |  XORs its own pixels (copied at creation)|
 // | blinks on a system timer, every 500 ms          | the same, the timer in ticks like any    |
-// | BeginPaint hides it, EndPaint shows it          | the same, for the owner's paint          |
+// | BeginPaint hides it, EndPaint shows it, and     | the same, for the owner's paint and      |
+// |  ScrollWindow leaves it in place                 |  ScrollWindow                           |
 // | a width or height of 0 is the border's          | the same: 1 pixel                        |
 //
 // Created hidden (a count of 1); each HideCaret adds one, each ShowCaret takes
@@ -121,13 +122,13 @@ void caret_forget(HWND hwnd) {
     destroy_caret();
 }
 
-void caret_paint_begin(HWND hwnd) {
+void caret_hold(HWND hwnd) {
     if (st().owner != hwnd) return;
     ++st().hidden;
     restart();
 }
 
-void caret_paint_end(HWND hwnd) {
+void caret_release(HWND hwnd) {
     if (st().owner != hwnd || st().hidden == 0) return;
     --st().hidden;
     restart();

@@ -163,7 +163,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     bool erase = w->erase;
     if (w->has_update) paint->rcPaint = rect_of(w->update);
     validate(w);
-    caret_paint_begin(hwnd);
+    caret_hold(hwnd);
     paint->hdc = GetDC(hwnd);
     dc_drew(paint->hdc, box_of(paint->rcPaint)); // the background erased, or what is painted there
     if (erase) {
@@ -188,5 +188,5 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 void EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
     WS_OWNER_ONLY();
     if (paint && paint->hdc) ReleaseDC(hwnd, paint->hdc);
-    if (paint) caret_paint_end(hwnd);
+    if (paint) caret_release(hwnd);
 }

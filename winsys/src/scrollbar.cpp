@@ -65,9 +65,50 @@ WPARAM code_at(const ScrollParts& parts, bool vertical, POINT at) {
     const auto along = [vertical](POINT p) { return vertical ? p.y : p.x; };
     if (parts.less.contains(at)) return SB_LINEUP;
     if (parts.more.contains(at)) return SB_LINEDOWN;
-    if (parts.thumb.empty() || parts.thumb.contains(at) || !parts.bar.contains(at))
-        return kNoCode;
+    if (parts.thumb.empty() || parts.thumb.contains(at) || !parts.bar.contains(at)) return kNoCode;
     return along(at) < (vertical ? parts.thumb.top : parts.thumb.left) ? SB_PAGEUP : SB_PAGEDOWN;
+}
+
+// Moves the pixels of area by (dx, dy) within cut and invalidates what the move uncovered.
+void scroll_pixels(Window* w, int16_t dx, int16_t dy, const Box& area, const Box& cut) {
+    const Box bounds{0, 0, w->client.width, w->client.height};
+    Surface& s = w->client;
+    const Box to = intersect(area.moved(dx, dy), cut);
+    if (!s.deferred() && !to.empty()) {
+        const bool copied = failing_with(false, [&] {
+            const size_t n = static_cast<size_t>(to.width());
+            std::vector<uint32_t> rows(n * static_cast<size_t>(to.height()));
+            for (int y = to.top; y < to.bottom; ++y)
+                std::copy_n(s.row(y - dy) + (to.left - dx), n,
+                            rows.begin() + static_cast<long>(n * (y - to.top)));
+            for (int y = to.top; y < to.bottom; ++y)
+                std::copy_n(rows.begin() + static_cast<long>(n * (y - to.top)), n,
+                            s.row(y) + to.left);
+            return true;
+        });
+        if (!copied) {
+            invalidate(w, nullptr, true);
+            return;
+        }
+        if (driver_live) damage_client(w, cut);
+    }
+    if (w->has_update) {
+        w->update = intersect(w->update.moved(dx, dy), bounds);
+        clip_update(w);
+    }
+    Box uncovered{};
+    const auto add = [&](const Box& b) {
+        const Box part = intersect(b, cut);
+        if (!part.empty()) uncovered = uncovered.empty() ? part : unite(uncovered, part);
+    };
+    if (dy > 0) add(Box{area.left, area.top, area.right, area.top + dy});
+    if (dy < 0) add(Box{area.left, area.bottom + dy, area.right, area.bottom});
+    if (dx > 0) add(Box{area.left, area.top, area.left + dx, area.bottom});
+    if (dx < 0) add(Box{area.right + dx, area.top, area.right, area.bottom});
+    if (!uncovered.empty()) {
+        const RECT r = rect_of(uncovered);
+        invalidate(w, &r, true);
+    }
 }
 
 } // namespace
@@ -201,41 +242,7 @@ void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const R
     const Box area = scroll ? intersect(box_of(*scroll), bounds) : bounds;
     const Box cut = clip ? intersect(box_of(*clip), bounds) : bounds;
     if (area.empty() || cut.empty()) return;
-    Surface& s = w->client;
-    const Box to = intersect(area.moved(dx, dy), cut);
-    if (!s.deferred() && !to.empty()) {
-        const bool copied = failing_with(false, [&] {
-            const size_t n = static_cast<size_t>(to.width());
-            std::vector<uint32_t> rows(n * static_cast<size_t>(to.height()));
-            for (int y = to.top; y < to.bottom; ++y)
-                std::copy_n(s.row(y - dy) + (to.left - dx), n,
-                            rows.begin() + static_cast<long>(n * (y - to.top)));
-            for (int y = to.top; y < to.bottom; ++y)
-                std::copy_n(rows.begin() + static_cast<long>(n * (y - to.top)), n,
-                            s.row(y) + to.left);
-            return true;
-        });
-        if (!copied) {
-            invalidate(w, nullptr, true);
-            return;
-        }
-        if (driver_live) damage_client(w, cut);
-    }
-    if (w->has_update) {
-        w->update = intersect(w->update.moved(dx, dy), bounds);
-        clip_update(w);
-    }
-    Box uncovered{};
-    const auto add = [&](const Box& b) {
-        const Box part = intersect(b, cut);
-        if (!part.empty()) uncovered = uncovered.empty() ? part : unite(uncovered, part);
-    };
-    if (dy > 0) add(Box{area.left, area.top, area.right, area.top + dy});
-    if (dy < 0) add(Box{area.left, area.bottom + dy, area.right, area.bottom});
-    if (dx > 0) add(Box{area.left, area.top, area.left + dx, area.bottom});
-    if (dx < 0) add(Box{area.right + dx, area.top, area.right, area.bottom});
-    if (!uncovered.empty()) {
-        const RECT r = rect_of(uncovered);
-        invalidate(w, &r, true);
-    }
+    caret_hold(hwnd); // its inverted pixels stay where it is
+    scroll_pixels(w, dx, dy, area, cut);
+    caret_release(hwnd);
 }

@@ -149,9 +149,10 @@ void system_timer_kill(HWND hwnd, UINT id);
 
 // ---- caret.cpp
 void caret_forget(HWND hwnd); // the caret goes with its window
-// BeginPaint hides the window's caret while it paints, EndPaint shows it again.
-void caret_paint_begin(HWND hwnd);
-void caret_paint_end(HWND hwnd);
+// The window's caret hidden while the system draws under it (BeginPaint to
+// EndPaint, ScrollWindow), and shown again after.
+void caret_hold(HWND hwnd);
+void caret_release(HWND hwnd);
 
 // ---- scrollbar.cpp
 // A press on a window's scroll bar at a screen point, followed to its release.
