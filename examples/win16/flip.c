@@ -1,6 +1,6 @@
 /* A window whose colour flips between red and blue on a one-second timer; it
- * says so in a message box when no timer is left, and prints each flip with
- * the tick count it came at. */
+ * says so in a message box when no timer is left, and prints the tick count
+ * when it set the timer and at each flip. */
 #include <windows.h>
 
 #define ID_FLIP 1
@@ -44,6 +44,8 @@ int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
           return 2 ;
           }
 
+     printf ("timer set at %lu\n", (unsigned long) GetTickCount ()) ;
+     fflush (stdout) ;
      ShowWindow (hwnd, nCmdShow) ;
      UpdateWindow (hwnd) ;
 

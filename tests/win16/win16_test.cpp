@@ -541,8 +541,8 @@ TEST(Win16Flip, WithNoTimerLeftItGivesUp) {
 }
 
 // On the X server the colours come at the timer's pace: read from the server,
-// woken by the window's damage, each flip at least a second (19 ticks) after
-// the one before by the program's own clock.
+// woken by the window's damage, and by the program's own clock flip n never
+// before n times 19 ticks (1043.575 ms) after the timer was set.
 TEST(Win16Flip, OnTheXServerTheColoursAlternateAtTheTimersPace) {
     xvfb::Server server;
     std::string why;
@@ -572,15 +572,19 @@ TEST(Win16Flip, OnTheXServerTheColoursAlternateAtTheTimersPace) {
     ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
     XSendEvent(d, w, False, NoEventMask, &ev);
     XFlush(d);
+    long set = -1;
     std::vector<long> times;
     std::string line;
     while (flip.read_line(&line, kWait)) {
         long n = 0, at = 0;
         if (std::sscanf(line.c_str(), "flip %ld at %ld", &n, &at) == 2) times.push_back(at);
+        std::sscanf(line.c_str(), "timer set at %ld", &set);
     }
     EXPECT_EQ(flip.wait_exit(kWait), 0);
-    ASSERT_GE(times.size(), 3u);
-    for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 1043) << i;
+    ASSERT_GE(set, 0);
+    ASSERT_GE(times.size(), 3u); // red, then blue, red and blue
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_GE(times[i], set + (static_cast<long>(i + 1) * 1043575 + 999) / 1000) << i;
 }
 
 // editor's window at (40, 30): its client area starts at (44, 52); the line
