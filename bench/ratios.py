@@ -134,6 +134,19 @@ FIGURES += [
     ("23", "the same, right after one of them moved", "slower",
      "BM_HitTestedMoveAfterChange/windows:10000", HIT_TEST_BUDGET, 1.0),
 ]
+# Timers on x11: a 1 ms timer's WM_TIMER within 2 ms of its time, and an idle
+# host with a one-second timer waking for it and for nothing else.
+FIGURES += [
+    ("24", "SetTimer of 1 ms to its WM_TIMER on x11 vs 1 ms + 2 ms", "slower",
+     "BM_OneMsTimerToWmTimer/iterations:500/manual_time", ("budget", 3e6), 1.0),
+    ("24", "the same vs a bare 1 ms poll on an X connection", "slower",
+     "BM_OneMsTimerToWmTimer/iterations:500/manual_time",
+     "BM_BarePollOneMs/iterations:500/manual_time", 3.0),
+    ("25", "idle host with a 1 s timer, wakeups a second vs one a second", "slower",
+     "BM_IdleTimerHostWakeupsPerSecond" + IDLE, "BM_OneWakeup" + IDLE, 1.0),
+    ("25", "the same, wakeups per WM_TIMER vs one", "slower",
+     "BM_IdleTimerHostWakeupsPerTimer" + IDLE, "BM_OneWakeup" + IDLE, 1.0),
+]
 # The owner check at every entry and the trace branch, off, against a build without them.
 FIGURES.append(("16", "SendMessage vs a build without entry checks or trace", "slower",
                 "BM_EntrySendMessage", "BM_BareSendMessage", 1.35))

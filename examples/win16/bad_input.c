@@ -1,8 +1,10 @@
 /* What the old system answered to a class never registered, a window already
- * destroyed and a call not provided yet; prints one line a case. */
+ * destroyed, timers and a caret misused, and a call not provided yet; prints
+ * one line a case. */
 #include <windows.h>
 
 long FAR PASCAL _export PlainProc (HWND, UINT, UINT, LONG) ;
+void FAR PASCAL _export TickProc (HWND, UINT, UINT, DWORD) ;
 
 int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
                     LPSTR lpszCmdLine, int nCmdShow)
@@ -11,6 +13,8 @@ int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
      HWND     hwnd ;
      char     szText [32] ;
      MSG      msg ;
+     UINT     idFirst, idSecond ;
+     POINT    pt ;
 
      hwnd = CreateWindow ("NeverRegistered", "x", WS_OVERLAPPEDWINDOW,
                           0, 0, 100, 100, NULL, NULL, hInstance, NULL) ;
@@ -29,8 +33,19 @@ int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
              IsWindow (hwnd), ShowWindow (hwnd, SW_SHOW),
              (long) SendMessage (hwnd, WM_USER, 0, 0L),
              GetWindowText (hwnd, szText, sizeof szText)) ;
-     printf ("SetTimer %u, SetTimer again %u, MessageBox %d\n",
-             SetTimer (NULL, 1, 100, NULL), SetTimer (NULL, 2, 100, NULL),
+     idFirst  = SetTimer (NULL, 1, 100, TickProc) ;
+     idSecond = SetTimer (NULL, 1, 100, TickProc) ;
+     printf ("KillTimer of an unknown id %d, ", KillTimer (NULL, 999)) ;
+     printf ("SetTimer without a window: two ids %s, ",
+             idFirst && idSecond && idFirst != idSecond ? "differ" : "SAME") ;
+     printf ("each killed %d ", KillTimer (NULL, idFirst)) ;
+     printf ("%d, ", KillTimer (NULL, idSecond)) ;
+     printf ("again %d\n", KillTimer (NULL, idFirst)) ;
+     pt.x = pt.y = 7 ;
+     SetCaretPos (10, 10) ;
+     GetCaretPos (&pt) ;
+     printf ("SetCaretPos without a caret: at %d,%d\n", (int) pt.x, (int) pt.y) ;
+     printf ("OpenClipboard %d, MessageBox %d\n", OpenClipboard (NULL),
              MessageBox (NULL, "text", "caption", MB_OK)) ;
      printf ("command line: [%s] previous %d show %d\n", lpszCmdLine,
              (int) hPrevInstance, nCmdShow) ;
@@ -43,4 +58,9 @@ long FAR PASCAL _export PlainProc (HWND hwnd, UINT message, UINT wParam,
                                    LONG lParam)
      {
      return DefWindowProc (hwnd, message, wParam, lParam) ;
+     }
+
+void FAR PASCAL _export TickProc (HWND hwnd, UINT message, UINT idTimer,
+                                  DWORD dwTime)
+     {
      }

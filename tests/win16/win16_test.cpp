@@ -261,6 +261,17 @@ TEST(Win16Entry, BadEnvironmentEndsWithAClearMessageAndAFailingStatus) {
          "line 3: unknown command \"jump\""},
         {"bad number", {"WINSYS_DRIVER=headless"}, "wait soon\n", 2, "line 1: wait takes"},
         {"bad button", {"WINSYS_DRIVER=headless"}, "\npress middle\n", 2, "line 2: press takes"},
+        {"bad character", {"WINSYS_DRIVER=headless"}, "char ab\n", 2, "line 1: char takes"},
+        {"bad timer periods",
+         {"WINSYS_DRIVER=headless", "WINSYS_TIMERS=fast"},
+         nullptr,
+         2,
+         "WINSYS_TIMERS=fast: ms or ticks"},
+        {"bad timer limit",
+         {"WINSYS_DRIVER=headless", "WINSYS_TIMER_LIMIT=-1"},
+         nullptr,
+         2,
+         "WINSYS_TIMER_LIMIT=-1: a whole number"},
         {"picture not written",
          {"WINSYS_DRIVER=headless"},
          "screenshot /nonexistent/dir/x.png\n",
@@ -290,8 +301,13 @@ TEST(Win16Entry, BadInputGetsTheOldAnswersAndTheCommandLineArrives) {
         EXPECT_EQ(r.count("unregistered class: 0"), 1) << r.all();
         EXPECT_EQ(r.count("destroyed: IsWindow 0, ShowWindow 0, SendMessage 0, GetWindowText 0"), 1)
             << r.all();
-        EXPECT_EQ(r.count("SetTimer 0, SetTimer again 0, MessageBox 0"), 1) << r.all();
-        EXPECT_EQ(r.count("winsys: SetTimer is not provided yet"), 1) << r.all();
+        EXPECT_EQ(r.count("KillTimer of an unknown id 0, SetTimer without a window: two ids "
+                          "differ, each killed 1 1, again 0"),
+                  1)
+            << r.all();
+        EXPECT_EQ(r.count("SetCaretPos without a caret: at 0,0"), 1) << r.all();
+        EXPECT_EQ(r.count("OpenClipboard 0, MessageBox 0"), 1) << r.all();
+        EXPECT_EQ(r.count("winsys: OpenClipboard is not provided yet"), 1) << r.all();
         EXPECT_EQ(r.count("winsys: MessageBox is not provided yet"), 1) << r.all();
         EXPECT_EQ(r.count("command line: [one two three] previous 0 show 1"), 1) << r.all();
     }
@@ -479,6 +495,128 @@ TEST(Win16Grid, OnTheXServerAClickMarksTheCellUnderIt) {
     EXPECT_TRUE(wait_for(0x000000u));
     EXPECT_EQ(pixel(cx + cw, cy), 0xFFFFFFu); // its neighbour stays clear
     EXPECT_EQ(pixel(cx - cw / 2, cy), 0x808080u);
+}
+
+// flip's window at (40, 30), 300 x 200: its client area starts at (44, 52).
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
+constexpr int kFlipX = 44 + 100, kFlipY = 52 + 60;
+
+// On the old system's clock a second is 19 ticks, 1043.575 ms: the first flip
+// comes at 1044 and the next at 2088; in milliseconds at 1000 and 2000.
+TEST(Win16Flip, HeadlessTheColourFlipsOnTheTimersSecond) {
+    struct Case {
+        const char* periods;
+        int first, second;
+    };
+    const Case cases[] = {{"ticks", 1044, 2088}, {"ms", 1000, 2000}};
+    for (const char* cc : kCompilers)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(cc) + ", " + c.periods);
+            const std::string a = scratch("flip-a.png"), b = scratch("flip-b.png"),
+                              d = scratch("flip-c.png");
+            const std::string script = write_file(
+                "flip.script", "wait " + std::to_string(c.first - 1) + "\nscreenshot " + a +
+                                   "\nwait 1\nscreenshot " + b + "\nwait " +
+                                   std::to_string(c.second - c.first) + "\nscreenshot " + d + "\n");
+            Outcome r = run(program(cc, "flip"), {},
+                            {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT=" + script, "DISPLAY",
+                             std::string("WINSYS_TIMERS=") + c.periods});
+            EXPECT_EQ(r.status, 0) << r.all();
+            EXPECT_EQ(r.count("flip 1 at " + std::to_string(c.first)), 1) << r.all();
+            EXPECT_EQ(r.count("flip 2 at " + std::to_string(c.second)), 1) << r.all();
+            EXPECT_EQ(r.count("flip "), 2) << r.all();
+            EXPECT_EQ(Picture(a).at(kFlipX, kFlipY), kRed);
+            EXPECT_EQ(Picture(b).at(kFlipX, kFlipY), kBlue);
+            EXPECT_EQ(Picture(d).at(kFlipX, kFlipY), kRed);
+        }
+}
+
+// No timer left: the program says so (in a message box) and gives up.
+TEST(Win16Flip, WithNoTimerLeftItGivesUp) {
+    Outcome r = run(program("gcc", "flip"), {},
+                    {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT", "DISPLAY", "WINSYS_TIMER_LIMIT=0"});
+    EXPECT_EQ(r.status, 2) << r.all();
+    EXPECT_EQ(r.count("no timer"), 1) << r.all();
+    EXPECT_EQ(r.count("flip "), 0) << r.all();
+}
+
+// On the X server the colours come at the timer's pace: read from the server,
+// woken by the window's damage, and by the program's own clock flip n never
+// before n times 19 ticks (1043.575 ms) after the timer was set.
+TEST(Win16Flip, OnTheXServerTheColoursAlternateAtTheTimersPace) {
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    Display* d = server.display();
+    xtest::Driver driver(d);
+    xvfb::Child flip;
+    ASSERT_TRUE(flip.start({program("gcc", "flip")},
+                           {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT",
+                            "WINSYS_TIMERS", "WINSYS_TIMER_LIMIT"}));
+    Window w = driver.wait_mapped("Flipping colours");
+    ASSERT_NE(w, 0u);
+    auto pixel = [&] {
+        XImage* image = XGetImage(d, w, kFlipX - 40, kFlipY - 30, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0xFFFFFFFFu;
+        const auto v = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return v;
+    };
+    for (uint32_t want : {kRed, kBlue, kRed, kBlue})
+        ASSERT_TRUE(wait_drawn(d, w, [&] { return pixel() == want; })) << std::hex << want;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    XSendEvent(d, w, False, NoEventMask, &ev);
+    XFlush(d);
+    long set = -1;
+    std::vector<long> times;
+    std::string line;
+    while (flip.read_line(&line, kWait)) {
+        long n = 0, at = 0;
+        if (std::sscanf(line.c_str(), "flip %ld at %ld", &n, &at) == 2) times.push_back(at);
+        std::sscanf(line.c_str(), "timer set at %ld", &set);
+    }
+    EXPECT_EQ(flip.wait_exit(kWait), 0);
+    ASSERT_GE(set, 0);
+    ASSERT_GE(times.size(), 3u); // red, then blue, red and blue
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_GE(times[i], set + (static_cast<long>(i + 1) * 1043575 + 999) / 1000) << i;
+}
+
+// editor's window at (40, 30): its client area starts at (44, 52); the line
+// starts 8 pixels in, the caret 2 pixels wide and a cell high after the text.
+TEST(Win16Editor, HeadlessCharactersGoInWhereTheCaretStands) {
+    const std::string commands = "char a\nchar b\nchar c\nkey left down\nkey left up\nchar X\n"
+                                 "char 0x0D\nchar d\nchar e\nchar f\nchar 0x08\n"
+                                 "key home down\nkey home up\nkey end down\nkey end up\n";
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        const std::string picture = scratch(std::string("editor-") + cc + ".png");
+        const std::string script =
+            write_file("editor.script", commands + "screenshot " + picture + "\n");
+        Outcome r = run(program(cc, "editor"), {},
+                        {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT=" + script, "DISPLAY"});
+        EXPECT_EQ(r.status, 0) << r.all();
+        EXPECT_EQ(r.count("line: [abXc]"), 1) << r.all();
+        EXPECT_EQ(r.count("text: [de]"), 1) << r.all();
+        Picture p(picture);
+        ASSERT_GT(p.image.width, 44 + 8 + 3 * kCellW);
+        const int caret_x = 44 + 8 + 2 * kCellW, top = 52 + 8;
+        for (int y = top; y < top + kCellH; ++y) {
+            EXPECT_EQ(p.at(caret_x, y), 0x000000u) << y;
+            EXPECT_EQ(p.at(caret_x + 1, y), 0x000000u) << y;
+            EXPECT_EQ(p.at(caret_x + 2, y), 0xFFFFFFu) << y;
+        }
+        EXPECT_EQ(p.at(caret_x, top + kCellH), 0xFFFFFFu);
+        int ink = 0; // the two characters' glyphs
+        for (int y = top; y < top + kCellH; ++y)
+            for (int x = 44 + 8; x < caret_x; ++x) ink += p.at(x, y) == 0x000000u;
+        EXPECT_GT(ink, 10);
+    }
 }
 
 // On the X server, clicks through XTest on the scroll bar's arrow and page

@@ -112,6 +112,76 @@ TEST_F(ScrollBars, DraggingTheThumbTracksPositionsAndEndsWhereItIsReleased) {
     EXPECT_TRUE(host::received(w, WM_LBUTTONUP).empty());
 }
 
+// The button held on an arrow or the page area: time advances only while the
+// scroll bar waits, up to its next timer, and the release comes at `release`.
+struct Hold {
+    DWORD release = 0; // ms after the press
+    DWORD start = 0;
+    static BOOL idle(void* context) {
+        Hold& h = *static_cast<Hold*>(context);
+        if (wsim_time() - h.start >= h.release) return FALSE;
+        while (wsim_timers_due() == 0 && wsim_time() - h.start < h.release) wsim_advance_time(1);
+        if (wsim_time() - h.start >= h.release) wsim_mouse_button(WSIM_LEFT, FALSE);
+        return TRUE;
+    }
+};
+
+// The first repeat after 200 ms, then every 50 ms, each rounded up to ticks
+// (219.7 ms, then 54.925 ms) unless periods are in milliseconds.
+TEST_F(ScrollBars, AHeldPressRepeatsAfterAFirstDelay) {
+    const int16_t x = kClientW + kScroll / 2;
+    struct Case {
+        bool milliseconds;
+        DWORD release;
+        int16_t y;
+        WPARAM code;
+        int messages; // the press's and its repeats
+    };
+    const Case cases[] = {
+        {false, 219, int16_t(kClientH - 3), SB_LINEDOWN, 1},
+        {false, 220, int16_t(kClientH - 3), SB_LINEDOWN, 1}, // the release comes first
+        {false, 221, int16_t(kClientH - 3), SB_LINEDOWN, 2},
+        {false, 500, int16_t(kClientH - 3), SB_LINEDOWN, 7}, // 220, 275, 330, 385, 440, 495
+        {true, 499, int16_t(kClientH - 3), SB_LINEDOWN, 7},  // 200, 250 ... 450
+        {false, 500, int16_t(thumb_top(5) - 3), SB_PAGEUP, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.release) + (c.milliseconds ? " ms" : " in ticks"));
+        wsim_set_timer_milliseconds(c.milliseconds);
+        Hold hold{c.release, wsim_time()};
+        wsim_set_idle_handler(Hold::idle, &hold);
+        host::clear_received();
+        wsim_mouse_button_at(WSIM_LEFT, TRUE, x, c.y);
+        host::pump();
+        wsim_set_idle_handler(nullptr, nullptr);
+        std::vector<Received> want(size_t(c.messages), Received{w, WM_VSCROLL, c.code, 0});
+        want.push_back({w, WM_VSCROLL, SB_ENDSCROLL, 0});
+        EXPECT_EQ(scrolls(), want);
+        EXPECT_EQ(wsim_time() - hold.start, c.release);
+        EXPECT_EQ(wsim_timers_due(), 0); // its timer is gone
+    }
+}
+
+// Off the part that was pressed it stops; back on it, it goes on.
+TEST_F(ScrollBars, TheRepeatWaitsWhileThePointerIsOffThePart) {
+    const int16_t x = kClientW + kScroll / 2, y = int16_t(kClientH - 3);
+    Hold hold{500, wsim_time()};
+    wsim_set_idle_handler(Hold::idle, &hold);
+    wsim_mouse_button_at(WSIM_LEFT, TRUE, x, y);
+    wsim_mouse_move(50, 50);
+    host::pump();
+    EXPECT_EQ(scrolls(), (std::vector<Received>{{w, WM_VSCROLL, SB_LINEDOWN, 0},
+                                                {w, WM_VSCROLL, SB_ENDSCROLL, 0}}));
+    host::clear_received();
+    hold = Hold{330, wsim_time()};
+    wsim_mouse_button_at(WSIM_LEFT, TRUE, x, y);
+    wsim_mouse_move(50, 50);
+    wsim_mouse_move(x, y); // back before the first repeat
+    host::pump();
+    wsim_set_idle_handler(nullptr, nullptr);
+    EXPECT_EQ(scrolls().size(), 4u); // the press, 220, 275, the end
+}
+
 TEST_F(ScrollBars, RangesAndPositionsRefuseWhatIsOutOfOrder) {
     int lo = -1, hi = -1;
     SetScrollRange(w, SB_VERT, 9, 3, TRUE); // the minimum above the maximum: refused

@@ -44,11 +44,6 @@ DWORD GetCurrentTime(void) {
     return GetTickCount();
 }
 
-UINT GetCaretBlinkTime(void) {
-    WS_OWNER_ONLY(0);
-    return 500;
-}
-
 DWORD GetVersion(void) {
     WS_ANY_THREAD("a constant");
     return 0x0A03;

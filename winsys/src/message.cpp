@@ -4,10 +4,11 @@
 // |-------------------------------------------------|------------------------------------------|
 // | one queue per task, 8 posted messages by default | one queue, 4096 by default, a full      |
 // |                                                  | queue answers FALSE and is counted      |
-// | sent, posted, input, paint, timers              | posted, WM_QUIT, input, paint, then the  |
-// |                                                  | idle handler (no timers)                |
-// | GetMessage waits                                | waits under a real driver; headless, it  |
-// |                                                  | never waits: 0 with WM_NULL when empty  |
+// | sent, posted, input, paint, timers              | posted, WM_QUIT, input, paint, timers,   |
+// |                                                  | then the idle handler                   |
+// | GetMessage waits                                | waits under a real driver, until input or|
+// |                                                  | the next timer; headless, it never waits:|
+// |                                                  | 0 with WM_NULL when empty               |
 //
 // WM_QUIT is retrieved whatever the window filter, when the range admits it.
 // PostMessage to window 0 queues a message for the task itself.
@@ -62,12 +63,16 @@ bool take_posted(MSG* out, const Filter& filter, bool remove) {
 bool run_idle() {
     MessageState& s = st();
     if (!s.idle || s.in_idle) return false;
-    size_t before = s.posted.size() + input_pending() + static_cast<size_t>(paint_pending());
+    const auto work = [&s] {
+        return s.posted.size() + input_pending() + static_cast<size_t>(paint_pending()) +
+               static_cast<size_t>(timers_due());
+    };
+    size_t before = work();
     bool quit_before = s.quit;
     s.in_idle = true;
     BOOL more = s.idle(s.idle_context);
     s.in_idle = false;
-    size_t after = s.posted.size() + input_pending() + static_cast<size_t>(paint_pending());
+    size_t after = work();
     return more && (after != before || s.quit != quit_before);
 }
 
@@ -87,6 +92,7 @@ bool retrieve_in_order(MSG* out, const Filter& filter, bool remove, bool wait) {
         }
         if (!got) got = input_retrieve(out, filter, remove);
         if (!got) got = take_paint(out, filter);
+        if (!got) got = take_timer(out, filter, remove);
         if (got) {
             s.last_time = out->time;
             return true;
@@ -105,7 +111,7 @@ bool retrieve_in_order(MSG* out, const Filter& filter, bool remove, bool wait) {
         // A hook may have posted while input was taken (a pick report over
         // another application's window, whose message was then dropped).
         if (s.posted.size() != posted || s.quit != quit) continue;
-        driver_pump(-1);
+        driver_pump(timers_timeout(filter));
     }
 }
 
@@ -142,6 +148,7 @@ void messages_forget(Window* w) {
     HWND hwnd = w->handle;
     st().posted.remove_if([hwnd](const MSG& m) { return m.hwnd == hwnd; });
     validate(w);
+    timers_forget(hwnd);
 }
 
 namespace {
@@ -167,6 +174,10 @@ bool track_mouse(HWND hwnd, const std::function<void(const MSG&)>& on_mouse) {
     MSG m;
     while (GetMessage(&m, 0, 0, 0)) {
         if (!IsWindow(hwnd)) break;
+        if (m.message == kSysTimer && m.hwnd == hwnd && m.lParam == 0) {
+            on_mouse(m);
+            continue;
+        }
         if (m.message < WM_MOUSEFIRST || m.message > WM_MOUSELAST) {
             DispatchMessage(&m);
             continue;
@@ -290,9 +301,16 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT rem
                : FALSE;
 }
 
+// A timer's message with its procedure calls the procedure, window or none.
 LRESULT DispatchMessage(const MSG* msg) {
     WS_OWNER_ONLY(0);
     if (!msg) return 0;
+    if ((msg->message == WM_TIMER || msg->message == kSysTimer) && msg->lParam != 0) {
+        if (TIMERPROC proc = timer_proc(msg->hwnd, msg->wParam, msg->lParam, msg->message)) {
+            proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+            return 0;
+        }
+    }
     Window* w = window_get(msg->hwnd);
     if (!w) return 0;
     HWND hwnd = msg->hwnd;
@@ -300,6 +318,13 @@ LRESULT DispatchMessage(const MSG* msg) {
     LRESULT result = answer32(w->proc(hwnd, msg->message, msg->wParam, msg->lParam));
     if (msg->message == WM_PAINT && (w = window_live(hwnd, serial)) != nullptr) validate(w);
     return result;
+}
+
+// Until a message is there to retrieve, a timer's included; headless, at once.
+void WaitMessage(void) {
+    WS_OWNER_ONLY();
+    MSG m;
+    retrieve(&m, Filter{}, false, true);
 }
 
 BOOL TranslateMessage(const MSG* /*msg*/) {

@@ -65,57 +65,9 @@ void ShowScrollBar(HWND /*hwnd*/, int16_t /*bar*/, BOOL /*show*/) {
     not_provided(__func__);
 }
 
-void CreateCaret(HWND /*hwnd*/, HBITMAP /*bitmap*/, int16_t /*width*/, int16_t /*height*/) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-}
-
-void DestroyCaret(void) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-}
-
-void ShowCaret(HWND /*hwnd*/) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-}
-
-void HideCaret(HWND /*hwnd*/) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-}
-
-void SetCaretPos(int16_t /*x*/, int16_t /*y*/) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-}
-
-void GetCaretPos(POINT* point) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-    if (point) *point = POINT{0, 0};
-}
-
-void SetCaretBlinkTime(UINT /*milliseconds*/) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-}
-
 void SetCursorPos(int16_t /*x*/, int16_t /*y*/) {
     WS_OWNER_ONLY();
     not_provided(__func__);
-}
-
-UINT SetTimer(HWND /*hwnd*/, UINT /*id*/, UINT /*milliseconds*/, TIMERPROC /*proc*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-BOOL KillTimer(HWND /*hwnd*/, UINT /*id*/) {
-    WS_OWNER_ONLY(FALSE);
-    not_provided(__func__);
-    return FALSE;
 }
 
 HCURSOR LoadCursor(HINSTANCE /*instance*/, LPCSTR /*name*/) {

@@ -8,7 +8,8 @@
 // |                                                  | to top                                  |
 // | ValidateRect subtracts any rectangle            | a band along a side shrinks the update   |
 // |                                                  | rectangle, one covering it clears it    |
-// | BeginPaint hides the caret, clips to the update | no caret; draws unclipped on the client  |
+// | BeginPaint hides the caret, clips to the update | hides the caret; draws unclipped on the  |
+// |                                                  | client                                  |
 //
 // A WM_PAINT the procedure leaves unvalidated is validated after dispatch, so
 // it cannot loop.
@@ -162,6 +163,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     bool erase = w->erase;
     if (w->has_update) paint->rcPaint = rect_of(w->update);
     validate(w);
+    caret_hold(hwnd);
     paint->hdc = GetDC(hwnd);
     dc_drew(paint->hdc, box_of(paint->rcPaint)); // the background erased, or what is painted there
     if (erase) {
@@ -186,4 +188,5 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 void EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
     WS_OWNER_ONLY();
     if (paint && paint->hdc) ReleaseDC(hwnd, paint->hdc);
+    if (paint) caret_release(hwnd);
 }

@@ -2,8 +2,9 @@
 //
 // | real system                                    | here                                      |
 // |------------------------------------------------|-------------------------------------------|
-// | a held arrow or page press repeats on a timer  | one message per press, SB_ENDSCROLL on    |
-// |                                                |  the release                              |
+// | a held arrow or page press repeats on a timer  | the same: after 200 ms, then every 50 ms, |
+// |                                                |  in ticks like any timer (220 ms, 55 ms); |
+// |                                                |  only while the pointer is on that part   |
 // | the thumb follows the drag as it is tracked    | the thumb moves when the host sets the    |
 // |                                                |  position (SB_THUMBTRACK tells it)        |
 // | an empty range (min = max) hides the bar       | the bar stays, without a thumb            |
@@ -52,6 +53,62 @@ int16_t position_at(const Window::ScrollBar& sb, const Track& t, int lead) {
 
 void redraw_bar(Window* w, bool vertical) {
     if (driver_live) damage_add(scroll_parts(w, vertical, client_box(w)).bar);
+}
+
+constexpr UINT kRepeatTimer = 0x5C01; // the scroll bar's system timer on its window
+constexpr UINT kFirstDelay = 200, kRepeatDelay = 50;
+
+constexpr WPARAM kNoCode = 0xFFFF; // SB_LINEUP is 0
+
+// What a press at that screen point asks of the bar; kNoCode on the thumb or off the bar.
+WPARAM code_at(const ScrollParts& parts, bool vertical, POINT at) {
+    const auto along = [vertical](POINT p) { return vertical ? p.y : p.x; };
+    if (parts.less.contains(at)) return SB_LINEUP;
+    if (parts.more.contains(at)) return SB_LINEDOWN;
+    if (parts.thumb.empty() || parts.thumb.contains(at) || !parts.bar.contains(at)) return kNoCode;
+    return along(at) < (vertical ? parts.thumb.top : parts.thumb.left) ? SB_PAGEUP : SB_PAGEDOWN;
+}
+
+// Moves the pixels of area by (dx, dy) within cut and invalidates what the move uncovered.
+void scroll_pixels(Window* w, int16_t dx, int16_t dy, const Box& area, const Box& cut) {
+    const Box bounds{0, 0, w->client.width, w->client.height};
+    Surface& s = w->client;
+    const Box to = intersect(area.moved(dx, dy), cut);
+    if (!s.deferred() && !to.empty()) {
+        const bool copied = failing_with(false, [&] {
+            const size_t n = static_cast<size_t>(to.width());
+            std::vector<uint32_t> rows(n * static_cast<size_t>(to.height()));
+            for (int y = to.top; y < to.bottom; ++y)
+                std::copy_n(s.row(y - dy) + (to.left - dx), n,
+                            rows.begin() + static_cast<long>(n * (y - to.top)));
+            for (int y = to.top; y < to.bottom; ++y)
+                std::copy_n(rows.begin() + static_cast<long>(n * (y - to.top)), n,
+                            s.row(y) + to.left);
+            return true;
+        });
+        if (!copied) {
+            invalidate(w, nullptr, true);
+            return;
+        }
+        if (driver_live) damage_client(w, cut);
+    }
+    if (w->has_update) {
+        w->update = intersect(w->update.moved(dx, dy), bounds);
+        clip_update(w);
+    }
+    Box uncovered{};
+    const auto add = [&](const Box& b) {
+        const Box part = intersect(b, cut);
+        if (!part.empty()) uncovered = uncovered.empty() ? part : unite(uncovered, part);
+    };
+    if (dy > 0) add(Box{area.left, area.top, area.right, area.top + dy});
+    if (dy < 0) add(Box{area.left, area.bottom + dy, area.right, area.bottom});
+    if (dx > 0) add(Box{area.left, area.top, area.left + dx, area.bottom});
+    if (dx < 0) add(Box{area.right + dx, area.top, area.right, area.bottom});
+    if (!uncovered.empty()) {
+        const RECT r = rect_of(uncovered);
+        invalidate(w, &r, true);
+    }
 }
 
 } // namespace
@@ -105,19 +162,32 @@ void scroll_bar_press(HWND hwnd, bool vertical, POINT at) {
         if (released && IsWindow(hwnd)) SendMessage(hwnd, message, SB_ENDSCROLL, 0);
         return;
     }
-    WPARAM code;
-    if (parts.less.contains(at))
-        code = SB_LINEUP;
-    else if (parts.more.contains(at))
-        code = SB_LINEDOWN;
-    else if (parts.thumb.empty())
-        return; // an empty range: nothing to page through
-    else
-        code = along(at) < thumb_lead ? SB_PAGEUP : SB_PAGEDOWN;
+    // An empty range has nothing to page through.
+    const WPARAM code = code_at(parts, vertical, at);
+    if (code == kNoCode) return;
     SendMessage(hwnd, message, code, 0);
     if (!IsWindow(hwnd)) return;
-    if (track_mouse(hwnd, [](const MSG&) {}) && IsWindow(hwnd))
-        SendMessage(hwnd, message, SB_ENDSCROLL, 0);
+    // Held, it repeats while the pointer stays on what the press asked for; a
+    // page stops once the thumb reaches the pointer.
+    system_timer_set(hwnd, kRepeatTimer, kFirstDelay, nullptr);
+    bool repeating = false;
+    POINT pointer = at;
+    const bool released = track_mouse(hwnd, [&](const MSG& m) {
+        if (m.message != kSysTimer) {
+            pointer = m.pt;
+            return;
+        }
+        if (!repeating) {
+            repeating = true;
+            system_timer_set(hwnd, kRepeatTimer, kRepeatDelay, nullptr);
+        }
+        const Window* now_w = window_get(hwnd);
+        if (now_w &&
+            code_at(scroll_parts(now_w, vertical, client_box(now_w)), vertical, pointer) == code)
+            SendMessage(hwnd, message, code, 0);
+    });
+    system_timer_kill(hwnd, kRepeatTimer);
+    if (released && IsWindow(hwnd)) SendMessage(hwnd, message, SB_ENDSCROLL, 0);
 }
 
 } // namespace ws
@@ -173,43 +243,9 @@ void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const R
     const Box area = scroll ? intersect(box_of(*scroll), bounds) : bounds;
     const Box cut = clip ? intersect(box_of(*clip), bounds) : bounds;
     if (area.empty() || cut.empty()) return;
-    Surface& s = w->client;
-    const Box to = intersect(area.moved(dx, dy), cut);
-    if (!s.deferred() && !to.empty()) {
-        const bool copied = failing_with(false, [&] {
-            const size_t n = static_cast<size_t>(to.width());
-            std::vector<uint32_t> rows(n * static_cast<size_t>(to.height()));
-            for (int y = to.top; y < to.bottom; ++y)
-                std::copy_n(s.row(y - dy) + (to.left - dx), n,
-                            rows.begin() + static_cast<long>(n * (y - to.top)));
-            for (int y = to.top; y < to.bottom; ++y)
-                std::copy_n(rows.begin() + static_cast<long>(n * (y - to.top)), n,
-                            s.row(y) + to.left);
-            return true;
-        });
-        if (!copied) {
-            invalidate(w, nullptr, true);
-            return;
-        }
-        if (driver_live) damage_client(w, cut);
-    }
-    if (w->has_update) {
-        w->update = intersect(w->update.moved(dx, dy), bounds);
-        clip_update(w);
-    }
-    Box uncovered{};
-    const auto add = [&](const Box& b) {
-        const Box part = intersect(b, cut);
-        if (!part.empty()) uncovered = uncovered.empty() ? part : unite(uncovered, part);
-    };
-    if (dy > 0) add(Box{area.left, area.top, area.right, area.top + dy});
-    if (dy < 0) add(Box{area.left, area.bottom + dy, area.right, area.bottom});
-    if (dx > 0) add(Box{area.left, area.top, area.left + dx, area.bottom});
-    if (dx < 0) add(Box{area.right + dx, area.top, area.right, area.bottom});
-    if (!uncovered.empty()) {
-        const RECT r = rect_of(uncovered);
-        invalidate(w, &r, true);
-    }
+    caret_hold(hwnd); // its inverted pixels stay where it is
+    scroll_pixels(w, dx, dy, area, cut);
+    caret_release(hwnd);
     if (scroll) return;
     // Each child keeps its own pixels, so it moves without a repaint; its
     // WM_MOVE may do anything, so the rest are looked up again.

@@ -23,6 +23,8 @@ template <class T> union Immortal {
 // something resets before it.
 enum class Part : uint8_t {
     Messages,
+    Timers,
+    Caret,
     Paint,
     Input,
     Hooks,

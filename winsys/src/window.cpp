@@ -256,6 +256,7 @@ void release(Window* w) {
     for (Window* t : st().desktop->children)
         if (t->owner == w) t->owner = nullptr; // one still being destroyed further up
     messages_forget(w);
+    caret_forget(w->handle);
     input_forget(w);
     free_window(w);
 }

@@ -133,9 +133,35 @@ void messages_forget(Window* w); // drops its posted messages and pending paint
 void messages_counters(WsimCounters& out);
 
 // A press followed in a loop of its own, as the old system's frame and scroll
-// bars did: the mouse messages go to on_mouse, the release last, the others are
-// dispatched.  False when it ended without a release (headless: the queue ran dry).
+// bars did: the mouse messages go to on_mouse, the release last, and so do the
+// window's system timers without a procedure; the others are dispatched.  False when it ended
+// without a release (headless: the queue ran dry).
 bool track_mouse(HWND hwnd, const std::function<void(const MSG&)>& on_mouse);
+
+// ---- timer.cpp
+// The old system's private message of its own timers (a scroll bar's repeat).
+constexpr UINT kSysTimer = 0x0118;
+// The due timer the filter admits, earliest first, as its WM_TIMER (or
+// kSysTimer); removing it moves it to its next deadline after now.
+bool take_timer(MSG* out, const Filter& filter, bool remove);
+// Milliseconds until the next timer the filter admits is due: 0 when one is,
+// -1 when there is none.
+int32_t timers_timeout(const Filter& filter);
+int timers_due(); // timers whose time has come, whatever the filter
+// The procedure a WM_TIMER of that timer carries in lParam, if it still does.
+TIMERPROC timer_proc(HWND hwnd, UINT id, LPARAM lParam, UINT message);
+void timers_forget(HWND hwnd); // a window's timers go with it
+// The window system's own timers, outside the host's pool: a scroll bar's
+// repeat (no procedure: its tracking loop takes the message) and the caret's blink.
+bool system_timer_set(HWND hwnd, UINT id, UINT milliseconds, TIMERPROC proc);
+void system_timer_kill(HWND hwnd, UINT id);
+
+// ---- caret.cpp
+void caret_forget(HWND hwnd); // the caret goes with its window
+// The window's caret hidden while the system draws under it (BeginPaint to
+// EndPaint, ScrollWindow), and shown again after.
+void caret_hold(HWND hwnd);
+void caret_release(HWND hwnd);
 
 // ---- scrollbar.cpp
 // A press on a window's scroll bar at a screen point, followed to its release.

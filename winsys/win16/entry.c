@@ -8,6 +8,7 @@
 
 #include <winsys/low.h>
 #include <winsys/module.h>
+#include <winsys/sim.h>
 #include <winsys/winsys.h>
 
 #include <ctype.h>
@@ -270,6 +271,30 @@ static int run_on_low_stack(void) {
 
 static const WsLowAllocator low_allocator = {low_alloc, low_free, low_thunk};
 
+/* WINSYS_TIMERS=ms gives millisecond periods (ticks: the old system's, the
+ * default); WINSYS_TIMER_LIMIT=N the timers SetTimer may hold at once. */
+static int timer_settings(void) {
+    const char* periods = getenv("WINSYS_TIMERS");
+    const char* limit = getenv("WINSYS_TIMER_LIMIT");
+    if (periods && *periods) {
+        if (strcmp(periods, "ms") != 0 && strcmp(periods, "ticks") != 0) {
+            fprintf(stderr, "winsys: WINSYS_TIMERS=%s: ms or ticks\n", periods);
+            return 0;
+        }
+        wsim_set_timer_milliseconds(strcmp(periods, "ms") == 0);
+    }
+    if (limit && *limit) {
+        char* end = NULL;
+        long n = strtol(limit, &end, 10);
+        if (*end || n < 0 || n > 65535) {
+            fprintf(stderr, "winsys: WINSYS_TIMER_LIMIT=%s: a whole number, 0 to 65535\n", limit);
+            return 0;
+        }
+        wsim_set_timer_limit((int)n);
+    }
+    return 1;
+}
+
 int main(int argc, char** argv) {
     /* Old code keeps addresses in a LONG: the heap is the low region's (low.c)
      * and winsys takes its records and global blocks from there too.  Should
@@ -297,6 +322,7 @@ int main(int argc, char** argv) {
         }
         win16_script_start(script);
     }
+    if (!timer_settings()) return 2;
     call.instance = make_instance(argc > 0 ? argv[0] : "");
     call.command_line = command_line(argc, argv);
     if (!call.command_line) {

@@ -13,12 +13,12 @@
 #include <string.h>
 #include <strings.h>
 
-typedef enum { MOVE, PRESS, RELEASE, CLICK, KEY, WAIT, SCREENSHOT } Op;
+typedef enum { MOVE, PRESS, RELEASE, CLICK, KEY, CHAR, WAIT, SCREENSHOT } Op;
 
 typedef struct Command {
     Op op;
     int line;
-    int a, b, c; /* x, y / button / key, down / milliseconds */
+    int a, b, c; /* x, y / button / key, down / character / milliseconds */
     int has_point;
     char* path;
 } Command;
@@ -89,6 +89,16 @@ static int parse(char** w, int n, Command* c, char* why, size_t size) {
                             "shift or return, or a number) and down or up"),
                    0;
         c->b = !strcmp(w[2], "down");
+        return 1;
+    }
+    if (!strcmp(op, "char")) {
+        c->op = CHAR;
+        if (n == 2 && strlen(w[1]) == 1 && isgraph((unsigned char)w[1][0])) {
+            c->a = (unsigned char)w[1][0];
+            return 1;
+        }
+        if (n != 2 || !number(w[1], 1, 255, &c->a))
+            return snprintf(why, size, "char takes one printable character or a code (0x20)"), 0;
         return 1;
     }
     if (!strcmp(op, "wait")) {
@@ -198,8 +208,13 @@ static BOOL run_script(void* context) {
         case KEY:
             wsim_key((int16_t)c->a, c->b);
             return TRUE;
+        case CHAR:
+            /* A character as TranslateMessage makes it of a key, to the focus. */
+            if (GetFocus()) PostMessage(GetFocus(), WM_CHAR, (WPARAM)c->a, 1);
+            return TRUE;
         case WAIT:
             wsim_advance_time((DWORD)c->a);
+            if (wsim_timers_due()) return TRUE; /* the program takes its WM_TIMER first */
             break;
         case SCREENSHOT:
             if (!wsim_save_screenshot(c->path, 0)) {

@@ -544,7 +544,6 @@ WSAPI LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wPara
 WSAPI BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
 WSAPI BOOL IsWindowEnabled(HWND hwnd);     /* FALSE when no window or WS_DISABLED */
 WSAPI DWORD GetCurrentTime(void);          /* GetTickCount */
-WSAPI UINT GetCaretBlinkTime(void);        /* the default, 500 ms */
 WSAPI DWORD GetVersion(void);              /* 3.10: 0x0A03 in the low word */
 WSAPI void OutputDebugString(LPCSTR text); /* on standard error */
 
@@ -605,6 +604,23 @@ WSAPI int16_t GetScrollPos(HWND hwnd, int16_t bar);
 WSAPI void SetScrollRange(HWND hwnd, int16_t bar, int16_t min, int16_t max, BOOL redraw);
 WSAPI void GetScrollRange(HWND hwnd, int16_t bar, int* min, int* max);
 WSAPI void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const RECT* clip);
+/* Timers: a period is rounded up to whole ticks of 54.925 ms (at least one)
+ * unless wsim_set_timer_milliseconds is on; SetTimer answers 0 when the
+ * window is not there or the timers (wsim_set_timer_limit) are spent.  Without
+ * a window the id is ignored and the answer is the timer's own. */
+WSAPI UINT SetTimer(HWND hwnd, UINT id, UINT milliseconds, TIMERPROC proc);
+WSAPI BOOL KillTimer(HWND hwnd, UINT id); /* FALSE for a timer that is not there */
+/* The caret: one at a time, owned by a window, made hidden.  bitmap 0 makes it
+ * solid, 1 grey, another a bitmap's shape; a width or height of 0 is 1 pixel.
+ * HideCaret and ShowCaret count (window 0: the caret's owner, whichever). */
+WSAPI void CreateCaret(HWND hwnd, HBITMAP bitmap, int16_t width, int16_t height);
+WSAPI void DestroyCaret(void);
+WSAPI void ShowCaret(HWND hwnd);
+WSAPI void HideCaret(HWND hwnd);
+WSAPI void SetCaretPos(int16_t x, int16_t y); /* client coordinates; no caret: nothing */
+WSAPI void GetCaretPos(POINT* point);         /* no caret: (0, 0) */
+WSAPI void SetCaretBlinkTime(UINT milliseconds);
+WSAPI UINT GetCaretBlinkTime(void); /* 500 ms until set */
 
 /* ---- Not provided yet ---- */
 
@@ -618,19 +634,8 @@ WSAPI DWORD GetSysColor(int16_t index);
 
 WSAPI void ShowScrollBar(HWND hwnd, int16_t bar, BOOL show);
 
-/* The caret and the pointer. */
-WSAPI void CreateCaret(HWND hwnd, HBITMAP bitmap, int16_t width, int16_t height);
-WSAPI void DestroyCaret(void);
-WSAPI void ShowCaret(HWND hwnd);
-WSAPI void HideCaret(HWND hwnd);
-WSAPI void SetCaretPos(int16_t x, int16_t y);
-WSAPI void GetCaretPos(POINT* point);
-WSAPI void SetCaretBlinkTime(UINT milliseconds);
+/* The pointer. */
 WSAPI void SetCursorPos(int16_t x, int16_t y);
-
-/* Timers. */
-WSAPI UINT SetTimer(HWND hwnd, UINT id, UINT milliseconds, TIMERPROC proc);
-WSAPI BOOL KillTimer(HWND hwnd, UINT id);
 
 /* Cursors and icons. */
 WSAPI HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);

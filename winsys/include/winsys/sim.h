@@ -96,6 +96,13 @@ WSAPI void wsim_set_memory_budget(DWORD bytes); /* default 16 MiB */
 WSAPI void wsim_set_relocating(BOOL on);
 WSAPI void wsim_set_queue_limit(int messages); /* posted messages; default 4096 */
 WSAPI void wsim_set_dc_limit(int contexts);    /* display contexts; default 5 */
+/* Timers SetTimer may hold at once; default 16, as on the old system. */
+WSAPI void wsim_set_timer_limit(int timers);
+/* Timer periods in whole milliseconds (at least 1) instead of the old
+ * system's ticks of 54.925 ms; off by default. */
+WSAPI void wsim_set_timer_milliseconds(BOOL on);
+/* Timers whose time has come, on any window or none. */
+WSAPI int wsim_timers_due(void);
 
 /* Faults: the operation succeeds `skip` more times, then fails `count` times. */
 typedef enum WsimFault {

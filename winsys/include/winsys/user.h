@@ -49,7 +49,11 @@ WSAPI LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 WSAPI BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 WSAPI BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max);
 WSAPI BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove);
+/* A WM_TIMER whose lParam is its timer's TIMERPROC calls that procedure. */
 WSAPI LRESULT DispatchMessage(const MSG* msg);
+/* Returns once a message can be retrieved (a due timer's included); under the
+ * headless system at once. */
+WSAPI void WaitMessage(void);
 WSAPI BOOL TranslateMessage(const MSG* msg);
 WSAPI LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 WSAPI void PostQuitMessage(int16_t exit_code);

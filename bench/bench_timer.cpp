@@ -1,0 +1,184 @@
+// Timers on the x11 driver under Xvfb:
+//   with millisecond periods, SetTimer of a 1 ms timer to its WM_TIMER, against
+//     the time it may take (its 1 ms and 2 ms more) and against a bare poll of
+//     1 ms on an X connection;
+//   the wakeups of an idle host with a one-second timer over 10 s (context
+//     switches of all its threads), a second and per WM_TIMER, against one.
+// One Xvfb serves the whole suite.
+#include "bench_support.h"
+
+#include "xvfb.h"
+
+#include <winsys/display.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+xvfb::Server* server() {
+    static std::unique_ptr<xvfb::Server> s = [] {
+        auto made = std::make_unique<xvfb::Server>();
+        std::string why;
+        if (!made->start(&why)) {
+            std::fprintf(stderr, "bench_timer: %s\n", why.c_str());
+            return std::unique_ptr<xvfb::Server>();
+        }
+        setenv("DISPLAY", made->name().c_str(), 1);
+        return made;
+    }();
+    return s.get();
+}
+
+// The host's window on x11, shown and painted, with millisecond periods.
+HWND host_window() {
+    static HWND w = [] {
+        if (!server() || !winsys_use_driver("x11")) return HWND(0);
+        bench::fresh_desktop(1024, 768);
+        HWND made = bench::popup(40, 40, 200, 100);
+        bench::settle();
+        return made;
+    }();
+    return w;
+}
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void BM_OneMsTimerToWmTimer(benchmark::State& state) {
+    HWND w = host_window();
+    if (!w) return state.SkipWithError("no x11 driver on Xvfb");
+    wsim_set_timer_milliseconds(TRUE);
+    int64_t missed = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!SetTimer(w, 1, 1, nullptr)) return state.SkipWithError("SetTimer failed");
+        MSG m;
+        bool got = false;
+        while (!got && GetMessage(&m, 0, 0, 0)) {
+            got = m.message == WM_TIMER && m.hwnd == w;
+            if (!got) DispatchMessage(&m);
+        }
+        state.SetIterationTime(seconds(Clock::now() - start));
+        KillTimer(w, 1);
+        missed += !got;
+    }
+    if (missed) state.SkipWithError("a WM_TIMER never came");
+}
+
+// The floor of any wait of 1 ms for an X connection.
+void BM_BarePollOneMs(benchmark::State& state) {
+    if (!server()) return state.SkipWithError("no Xvfb");
+    Display* d = XOpenDisplay(server()->name().c_str());
+    if (!d) return state.SkipWithError("cannot connect");
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        pollfd fd{ConnectionNumber(d), POLLIN, 0};
+        poll(&fd, 1, 1);
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+    XCloseDisplay(d);
+}
+
+// The idle host: a window, a timer of one second on the old system's ticks,
+// then nothing but GetMessage; a line for each WM_TIMER.
+int idle_host() {
+    if (!winsys_use_driver("x11")) return 1;
+    bench::fresh_desktop(1024, 768);
+    HWND w = bench::popup(40, 40, 200, 100);
+    if (!w || !SetTimer(w, 1, 1000, nullptr)) return 1;
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) {
+        if (m.message == WM_TIMER) {
+            std::printf("tick\n");
+            std::fflush(stdout);
+        }
+        DispatchMessage(&m);
+    }
+    return 0;
+}
+
+constexpr int kIdleSeconds = 10;
+
+struct IdleRun {
+    double wakeups = 0; // over the span
+    double span = 0;    // seconds
+    int ticks = 0;      // WM_TIMER in the span
+};
+
+IdleRun run_idle_host(benchmark::State& state) {
+    IdleRun r;
+    if (!server()) return state.SkipWithError("no Xvfb"), r;
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return state.SkipWithError("cannot find this program"), r;
+    xvfb::Child host;
+    if (!host.start({self}, {"BENCH_TIMER_HOST=1", "DISPLAY=" + server()->name(), "WINSYS_DRIVER"}))
+        return state.SkipWithError("cannot start the idle host"), r;
+    std::string line;
+    // From its first WM_TIMER on, it is idle but for its timer.
+    if (!host.read_line(&line, 20000) || line != "tick")
+        return state.SkipWithError("the idle host's timer never came"), r;
+    const long before = bench::context_switches(host.pid());
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds)); // the idleness measured
+    const long after = bench::context_switches(host.pid());
+    r.span = seconds(Clock::now() - start);
+    r.wakeups = static_cast<double>(after - before);
+    kill(host.pid(), SIGTERM);
+    while (host.read_line(&line, 1000))
+        if (line == "tick") ++r.ticks;
+    host.wait_exit(20000);
+    // A second on the old system's clock is 1043.575 ms.
+    if (r.ticks < kIdleSeconds - 1) state.SkipWithError("the timer did not keep its pace");
+    return r;
+}
+
+// Manual time: "nanoseconds" that are wakeups a second, or per WM_TIMER.
+void BM_IdleTimerHostWakeupsPerSecond(benchmark::State& state) {
+    for (auto _ : state) {
+        const IdleRun r = run_idle_host(state);
+        if (r.span <= 0) return;
+        state.SetIterationTime(r.wakeups / r.span * 1e-9);
+        state.counters["ticks"] = r.ticks;
+        state.counters["wakeups"] = r.wakeups;
+    }
+}
+
+void BM_IdleTimerHostWakeupsPerTimer(benchmark::State& state) {
+    for (auto _ : state) {
+        const IdleRun r = run_idle_host(state);
+        if (r.span <= 0 || r.ticks == 0) return;
+        state.SetIterationTime(r.wakeups / r.ticks * 1e-9);
+    }
+}
+
+void BM_OneWakeup(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(1e-9);
+}
+
+BENCHMARK(BM_OneMsTimerToWmTimer)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BarePollOneMs)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
+// One 10 s span is each measurement: repeating it would only lengthen the run.
+BENCHMARK(BM_IdleTimerHostWakeupsPerSecond)->UseManualTime()->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_IdleTimerHostWakeupsPerTimer)->UseManualTime()->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_OneWakeup)->UseManualTime()->Iterations(1)->Repetitions(1);
+
+} // namespace
+
+// The suite is also the idle host it measures, started again with BENCH_TIMER_HOST.
+int main(int argc, char** argv) {
+    if (std::getenv("BENCH_TIMER_HOST")) return idle_host();
+    return bench::run_without_warm_up(argc, argv);
+}
