@@ -223,86 +223,6 @@ constexpr Flag kStyles[] = {
     {WS_MAXIMIZEBOX, "WS_MAXIMIZEBOX"},
 };
 
-struct Message {
-    UINT code;
-    const char* name;
-};
-constexpr Message kMessageNames[] = {
-    {WM_NULL, "WM_NULL"},
-    {WM_CREATE, "WM_CREATE"},
-    {WM_DESTROY, "WM_DESTROY"},
-    {WM_MOVE, "WM_MOVE"},
-    {WM_SIZE, "WM_SIZE"},
-    {WM_ACTIVATE, "WM_ACTIVATE"},
-    {WM_SETFOCUS, "WM_SETFOCUS"},
-    {WM_KILLFOCUS, "WM_KILLFOCUS"},
-    {WM_ENABLE, "WM_ENABLE"},
-    {WM_SETREDRAW, "WM_SETREDRAW"},
-    {WM_SETTEXT, "WM_SETTEXT"},
-    {WM_GETTEXT, "WM_GETTEXT"},
-    {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"},
-    {WM_PAINT, "WM_PAINT"},
-    {WM_CLOSE, "WM_CLOSE"},
-    {WM_QUERYENDSESSION, "WM_QUERYENDSESSION"},
-    {WM_QUIT, "WM_QUIT"},
-    {WM_QUERYOPEN, "WM_QUERYOPEN"},
-    {WM_ERASEBKGND, "WM_ERASEBKGND"},
-    {WM_SYSCOLORCHANGE, "WM_SYSCOLORCHANGE"},
-    {WM_ENDSESSION, "WM_ENDSESSION"},
-    {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
-    {WM_CTLCOLOR, "WM_CTLCOLOR"},
-    {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"},
-    {WM_FONTCHANGE, "WM_FONTCHANGE"},
-    {WM_SETCURSOR, "WM_SETCURSOR"},
-    {WM_MOUSEACTIVATE, "WM_MOUSEACTIVATE"},
-    {WM_GETMINMAXINFO, "WM_GETMINMAXINFO"},
-    {WM_PAINTICON, "WM_PAINTICON"},
-    {WM_ICONERASEBKGND, "WM_ICONERASEBKGND"},
-    {WM_SETFONT, "WM_SETFONT"},
-    {WM_GETFONT, "WM_GETFONT"},
-    {WM_NCCREATE, "WM_NCCREATE"},
-    {WM_NCDESTROY, "WM_NCDESTROY"},
-    {WM_NCCALCSIZE, "WM_NCCALCSIZE"},
-    {WM_NCHITTEST, "WM_NCHITTEST"},
-    {WM_NCPAINT, "WM_NCPAINT"},
-    {WM_NCACTIVATE, "WM_NCACTIVATE"},
-    {WM_NCMOUSEMOVE, "WM_NCMOUSEMOVE"},
-    {WM_NCLBUTTONDOWN, "WM_NCLBUTTONDOWN"},
-    {WM_NCLBUTTONUP, "WM_NCLBUTTONUP"},
-    {WM_NCLBUTTONDBLCLK, "WM_NCLBUTTONDBLCLK"},
-    {WM_NCRBUTTONDOWN, "WM_NCRBUTTONDOWN"},
-    {WM_NCRBUTTONUP, "WM_NCRBUTTONUP"},
-    {WM_NCRBUTTONDBLCLK, "WM_NCRBUTTONDBLCLK"},
-    {WM_KEYDOWN, "WM_KEYDOWN"},
-    {WM_KEYUP, "WM_KEYUP"},
-    {WM_CHAR, "WM_CHAR"},
-    {WM_DEADCHAR, "WM_DEADCHAR"},
-    {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
-    {WM_SYSKEYUP, "WM_SYSKEYUP"},
-    {WM_SYSCHAR, "WM_SYSCHAR"},
-    {WM_SYSDEADCHAR, "WM_SYSDEADCHAR"},
-    {WM_INITDIALOG, "WM_INITDIALOG"},
-    {WM_COMMAND, "WM_COMMAND"},
-    {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
-    {WM_TIMER, "WM_TIMER"},
-    {WM_HSCROLL, "WM_HSCROLL"},
-    {WM_VSCROLL, "WM_VSCROLL"},
-    {WM_INITMENU, "WM_INITMENU"},
-    {WM_INITMENUPOPUP, "WM_INITMENUPOPUP"},
-    {WM_MENUSELECT, "WM_MENUSELECT"},
-    {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
-    {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
-    {WM_LBUTTONUP, "WM_LBUTTONUP"},
-    {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"},
-    {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
-    {WM_RBUTTONUP, "WM_RBUTTONUP"},
-    {WM_RBUTTONDBLCLK, "WM_RBUTTONDBLCLK"},
-    {WM_MBUTTONDOWN, "WM_MBUTTONDOWN"},
-    {WM_MBUTTONUP, "WM_MBUTTONUP"},
-    {WM_MBUTTONDBLCLK, "WM_MBUTTONDBLCLK"},
-    {kCaptureChanged, "WM_CAPTURECHANGED"},
-};
-
 // ---- how each message's parameters read
 
 enum class As : uint8_t {
@@ -350,14 +270,16 @@ struct Field {
 // One message.  lParam is `low` whole unless `high` is labelled; then `low`
 // reads its low word and `high` its high word.
 struct Row {
-    constexpr Row(UINT c, Field wp = {}, Field lo = {}, Field hi = {}, As a = As::Signed)
-        : code(c), w(wp), low(lo), high(hi), answer(a) {}
+    constexpr Row(UINT c, const char* n, Field wp = {}, Field lo = {}, Field hi = {},
+                  As a = As::Signed)
+        : code(c), name(n), w(wp), low(lo), high(hi), answer(a) {}
     UINT code;
+    const char* name;
     Field w, low, high;
     As answer;
 };
 
-constexpr Field kMouseKeys_{"keys", As::MouseKeys};
+constexpr Field kPressed{"keys", As::MouseKeys};
 constexpr Field kAt{"at", As::Point};
 constexpr Field kHit{"hit", As::Hit};
 constexpr Field kKey{"key", As::Key};
@@ -365,87 +287,101 @@ constexpr Field kChar{"char", As::Char};
 constexpr Field kKeyData{"", As::KeyData};
 constexpr Field kDc{"dc", As::Handle};
 
-constexpr Row kRows[] = {
-    {WM_CREATE, {}, {"", As::Create}},
-    {WM_NCCREATE, {}, {"", As::Create}},
-    {WM_MOVE, {}, kAt},
-    {WM_SIZE, {"type", As::SizeType}, {"size", As::Size}},
-    {WM_ACTIVATE, {"state", As::Activation}, {"other", As::Handle}, {"minimized", As::Bool}},
-    {WM_SETFOCUS, {"previous", As::Handle}},
-    {WM_KILLFOCUS, {"next", As::Handle}},
-    {WM_ENABLE, {"enabled", As::Bool}},
-    {WM_SETREDRAW, {"redraw", As::Bool}},
-    {WM_SETTEXT, {}, {"text", As::Text}},
-    {WM_GETTEXT, {"size", As::Number}, {"text", As::TextOut}},
-    {WM_QUIT, {"code", As::Signed}},
-    {WM_ENDSESSION, {"ending", As::Bool}},
-    {WM_ERASEBKGND, kDc},
-    {WM_ICONERASEBKGND, kDc},
-    {WM_SHOWWINDOW, {"show", As::Bool}, {"status", As::ShowStatus, true}},
-    {WM_CTLCOLOR, kDc, {"control", As::Handle}, {"type", As::ControlColour}},
-    {WM_ACTIVATEAPP, {"active", As::Bool}, {"task", As::Handle}},
-    {WM_SETCURSOR, {"window", As::Handle}, kHit, {"mouse", As::Message}, As::Bool},
-    {WM_MOUSEACTIVATE, {"top", As::Handle}, kHit, {"mouse", As::Message}, As::MouseActivation},
-    {WM_GETMINMAXINFO, {}, {"", As::MinMax}},
-    {WM_SETFONT, {"font", As::Handle}, {"redraw", As::Bool}},
-    {WM_NCCALCSIZE, {"valid", As::Bool}, {"rect", As::RectAt}},
-    {WM_NCHITTEST, {}, kAt, {}, As::Hit},
-    {WM_NCPAINT, {"region", As::Handle}},
-    {WM_NCACTIVATE, {"active", As::Bool}},
-    {WM_NCMOUSEMOVE, kHit, kAt},
-    {WM_NCLBUTTONDOWN, kHit, kAt},
-    {WM_NCLBUTTONUP, kHit, kAt},
-    {WM_NCLBUTTONDBLCLK, kHit, kAt},
-    {WM_NCRBUTTONDOWN, kHit, kAt},
-    {WM_NCRBUTTONUP, kHit, kAt},
-    {WM_NCRBUTTONDBLCLK, kHit, kAt},
-    {WM_KEYDOWN, kKey, kKeyData},
-    {WM_KEYUP, kKey, kKeyData},
-    {WM_SYSKEYDOWN, kKey, kKeyData},
-    {WM_SYSKEYUP, kKey, kKeyData},
-    {WM_CHAR, kChar, kKeyData},
-    {WM_DEADCHAR, kChar, kKeyData},
-    {WM_SYSCHAR, kChar, kKeyData},
-    {WM_SYSDEADCHAR, kChar, kKeyData},
-    {WM_INITDIALOG, {"focus", As::Handle}, {"param", As::Hex}},
-    {WM_COMMAND, {"id", As::Number}, {"control", As::Handle}, {"notify", As::Number}},
-    {WM_SYSCOMMAND, {"command", As::SysCommand}, kAt},
-    {WM_TIMER, {"id", As::Number}, {"proc", As::Present}},
-    {WM_HSCROLL, {"code", As::HScroll}, {"pos", As::Signed}, {"control", As::Handle}},
-    {WM_VSCROLL, {"code", As::VScroll}, {"pos", As::Signed}, {"control", As::Handle}},
-    {WM_INITMENU, {"menu", As::Handle}},
-    {WM_INITMENUPOPUP, {"menu", As::Handle}, {"index", As::Number}, {"system", As::Bool}},
-    {WM_MENUSELECT, {"item", As::Number}, {"flags", As::Hex}, {"menu", As::Handle}},
-    {WM_MOUSEMOVE, kMouseKeys_, kAt},
-    {WM_LBUTTONDOWN, kMouseKeys_, kAt},
-    {WM_LBUTTONUP, kMouseKeys_, kAt},
-    {WM_LBUTTONDBLCLK, kMouseKeys_, kAt},
-    {WM_RBUTTONDOWN, kMouseKeys_, kAt},
-    {WM_RBUTTONUP, kMouseKeys_, kAt},
-    {WM_RBUTTONDBLCLK, kMouseKeys_, kAt},
-    {WM_MBUTTONDOWN, kMouseKeys_, kAt},
-    {WM_MBUTTONUP, kMouseKeys_, kAt},
-    {WM_MBUTTONDBLCLK, kMouseKeys_, kAt},
-    {kCaptureChanged, {}, {"to", As::Handle}},
+// One row a message: its code and name, then how its parameters and answer read.
+#define MESSAGE(code) code, #code
+constexpr Row kMessages[] = {
+    {MESSAGE(WM_NULL)},
+    {MESSAGE(WM_CREATE), {}, {"", As::Create}},
+    {MESSAGE(WM_DESTROY)},
+    {MESSAGE(WM_MOVE), {}, kAt},
+    {MESSAGE(WM_SIZE), {"type", As::SizeType}, {"size", As::Size}},
+    {MESSAGE(WM_ACTIVATE),
+     {"state", As::Activation},
+     {"other", As::Handle},
+     {"minimized", As::Bool}},
+    {MESSAGE(WM_SETFOCUS), {"previous", As::Handle}},
+    {MESSAGE(WM_KILLFOCUS), {"next", As::Handle}},
+    {MESSAGE(WM_ENABLE), {"enabled", As::Bool}},
+    {MESSAGE(WM_SETREDRAW), {"redraw", As::Bool}},
+    {MESSAGE(WM_SETTEXT), {}, {"text", As::Text}},
+    {MESSAGE(WM_GETTEXT), {"size", As::Number}, {"text", As::TextOut}},
+    {MESSAGE(WM_GETTEXTLENGTH)},
+    {MESSAGE(WM_PAINT)},
+    {MESSAGE(WM_CLOSE)},
+    {MESSAGE(WM_QUERYENDSESSION)},
+    {MESSAGE(WM_QUIT), {"code", As::Signed}},
+    {MESSAGE(WM_QUERYOPEN)},
+    {MESSAGE(WM_ERASEBKGND), kDc},
+    {MESSAGE(WM_SYSCOLORCHANGE)},
+    {MESSAGE(WM_ENDSESSION), {"ending", As::Bool}},
+    {MESSAGE(WM_SHOWWINDOW), {"show", As::Bool}, {"status", As::ShowStatus, true}},
+    {MESSAGE(WM_CTLCOLOR), kDc, {"control", As::Handle}, {"type", As::ControlColour}},
+    {MESSAGE(WM_ACTIVATEAPP), {"active", As::Bool}, {"task", As::Handle}},
+    {MESSAGE(WM_FONTCHANGE)},
+    {MESSAGE(WM_SETCURSOR), {"window", As::Handle}, kHit, {"mouse", As::Message}, As::Bool},
+    {MESSAGE(WM_MOUSEACTIVATE),
+     {"top", As::Handle},
+     kHit,
+     {"mouse", As::Message},
+     As::MouseActivation},
+    {MESSAGE(WM_GETMINMAXINFO), {}, {"", As::MinMax}},
+    {MESSAGE(WM_PAINTICON)},
+    {MESSAGE(WM_ICONERASEBKGND), kDc},
+    {MESSAGE(WM_SETFONT), {"font", As::Handle}, {"redraw", As::Bool}},
+    {MESSAGE(WM_GETFONT)},
+    {MESSAGE(WM_NCCREATE), {}, {"", As::Create}},
+    {MESSAGE(WM_NCDESTROY)},
+    {MESSAGE(WM_NCCALCSIZE), {"valid", As::Bool}, {"rect", As::RectAt}},
+    {MESSAGE(WM_NCHITTEST), {}, kAt, {}, As::Hit},
+    {MESSAGE(WM_NCPAINT), {"region", As::Handle}},
+    {MESSAGE(WM_NCACTIVATE), {"active", As::Bool}},
+    {MESSAGE(WM_NCMOUSEMOVE), kHit, kAt},
+    {MESSAGE(WM_NCLBUTTONDOWN), kHit, kAt},
+    {MESSAGE(WM_NCLBUTTONUP), kHit, kAt},
+    {MESSAGE(WM_NCLBUTTONDBLCLK), kHit, kAt},
+    {MESSAGE(WM_NCRBUTTONDOWN), kHit, kAt},
+    {MESSAGE(WM_NCRBUTTONUP), kHit, kAt},
+    {MESSAGE(WM_NCRBUTTONDBLCLK), kHit, kAt},
+    {MESSAGE(WM_KEYDOWN), kKey, kKeyData},
+    {MESSAGE(WM_KEYUP), kKey, kKeyData},
+    {MESSAGE(WM_CHAR), kChar, kKeyData},
+    {MESSAGE(WM_DEADCHAR), kChar, kKeyData},
+    {MESSAGE(WM_SYSKEYDOWN), kKey, kKeyData},
+    {MESSAGE(WM_SYSKEYUP), kKey, kKeyData},
+    {MESSAGE(WM_SYSCHAR), kChar, kKeyData},
+    {MESSAGE(WM_SYSDEADCHAR), kChar, kKeyData},
+    {MESSAGE(WM_INITDIALOG), {"focus", As::Handle}, {"param", As::Hex}},
+    {MESSAGE(WM_COMMAND), {"id", As::Number}, {"control", As::Handle}, {"notify", As::Number}},
+    {MESSAGE(WM_SYSCOMMAND), {"command", As::SysCommand}, kAt},
+    {MESSAGE(WM_TIMER), {"id", As::Number}, {"proc", As::Present}},
+    {MESSAGE(WM_HSCROLL), {"code", As::HScroll}, {"pos", As::Signed}, {"control", As::Handle}},
+    {MESSAGE(WM_VSCROLL), {"code", As::VScroll}, {"pos", As::Signed}, {"control", As::Handle}},
+    {MESSAGE(WM_INITMENU), {"menu", As::Handle}},
+    {MESSAGE(WM_INITMENUPOPUP), {"menu", As::Handle}, {"index", As::Number}, {"system", As::Bool}},
+    {MESSAGE(WM_MENUSELECT), {"item", As::Number}, {"flags", As::Hex}, {"menu", As::Handle}},
+    {MESSAGE(WM_MOUSEMOVE), kPressed, kAt},
+    {MESSAGE(WM_LBUTTONDOWN), kPressed, kAt},
+    {MESSAGE(WM_LBUTTONUP), kPressed, kAt},
+    {MESSAGE(WM_LBUTTONDBLCLK), kPressed, kAt},
+    {MESSAGE(WM_RBUTTONDOWN), kPressed, kAt},
+    {MESSAGE(WM_RBUTTONUP), kPressed, kAt},
+    {MESSAGE(WM_RBUTTONDBLCLK), kPressed, kAt},
+    {MESSAGE(WM_MBUTTONDOWN), kPressed, kAt},
+    {MESSAGE(WM_MBUTTONUP), kPressed, kAt},
+    {MESSAGE(WM_MBUTTONDBLCLK), kPressed, kAt},
+    {kCaptureChanged, "WM_CAPTURECHANGED", {}, {"to", As::Handle}},
 };
-// A named message without a row has no parameters of its own.
-constexpr Row kNoParameters{0, {}, {}};
+#undef MESSAGE
 // A message without a name: both parameters, always.
-constexpr Row kUnknown{0, {"wParam", As::Hex}, {"lParam", As::Hex}};
+constexpr Row kUnknown{0, nullptr, {"wParam", As::Hex}, {"lParam", As::Hex}};
 // A hook line: the mouse message, the hook's code in wParam, the screen point in lParam.
-constexpr Row kHookRow{0, {"code", As::HookCode}, kAt};
+constexpr Row kHookRow{0, nullptr, {"code", As::HookCode}, kAt};
 // Another application's window: whether it shows (when created or shown), where.
-constexpr Row kForeignShownRow{0, {"shown", As::Bool}, kAt};
-constexpr Row kForeignRow{0, {}, kAt};
-
-bool named(UINT message) {
-    for (const Message& m : kMessageNames)
-        if (m.code == message) return true;
-    return false;
-}
+constexpr Row kForeignShownRow{0, nullptr, {"shown", As::Bool}, kAt};
+constexpr Row kForeignRow{0, nullptr, {}, kAt};
 
 const Row* row_of(UINT message) {
-    for (const Row& r : kRows)
+    for (const Row& r : kMessages)
         if (r.code == message) return &r;
     return nullptr;
 }
@@ -686,7 +622,7 @@ void write(Channel channel, HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     else if (channel == Channel::Foreign)
         row = (message == WM_CREATE || message == WM_SHOWWINDOW) ? &kForeignShownRow : &kForeignRow;
     else if (!row)
-        row = named(message) ? &kNoParameters : &kUnknown;
+        row = &kUnknown;
     put_field(out, row->w, "wParam", wParam, static_cast<LPARAM>(wParam), wParam, answer);
     const auto l = static_cast<uint32_t>(lParam);
     if (row->high.label) {
@@ -723,8 +659,7 @@ bool trace_wanted(Channel channel) {
 }
 
 const char* message_name(UINT message, char (&buffer)[16]) {
-    for (const Message& m : kMessageNames)
-        if (m.code == message) return m.name;
+    if (const Row* row = row_of(message)) return row->name;
     if (message == WM_USER) return "WM_USER";
     if (message > WM_USER && message <= 0x7FFF)
         std::snprintf(buffer, sizeof buffer, "WM_USER+%u", message - WM_USER);
