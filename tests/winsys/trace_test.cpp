@@ -339,7 +339,8 @@ TEST(Trace, AResetReadsTheSettingAgain) {
 }
 
 // Other applications' windows, as a desktop driver mirrors them, show only
-// when the foreign channel is named: `all` leaves them out.
+// when the foreign channel is named: `all` leaves them out, and names such a
+// window on its other channels without its class.
 TEST(Trace, OtherApplicationsWindowsShowOnlyWhenNamed) {
     if (std::getenv("TRACE_FOREIGN")) {
         probe_driver_reset();
@@ -351,27 +352,40 @@ TEST(Trace, OtherApplicationsWindowsShowOnlyWhenNamed) {
         const RECT moved{50, 60, 250, 160};
         core.foreign_moved(w, &moved);
         core.foreign_renamed(w, "notes.txt");
+        // A press on it passes the hooks: the window is named, its class is not.
+        ASSERT_NE(SetWindowsHookEx(WH_MOUSE, passing_hook, 0, 0), 0u);
+        wsim_mouse_button_at(WSIM_LEFT, TRUE, 100, 100);
+        for (MSG msg; PeekMessage(&msg, 0, 0, 0, PM_REMOVE);) DispatchMessage(&msg);
         core.foreign_shown(w, FALSE);
         core.foreign_destroyed(w);
         return;
     }
     // Under a driver the clock is the real one: the milliseconds are written as T.
-    const std::string lines =
+    const std::string before =
         "T foreign 0x0002 Editor WM_CREATE shown=TRUE at=(30, 20) title=\"notes.txt ?draft?\"\n"
         "T foreign 0x0002 Editor WM_MOVE at=(50, 60) title=\"notes.txt ?draft?\"\n"
-        "T foreign 0x0002 Editor WM_SETTEXT at=(50, 60) title=\"notes.txt\"\n"
+        "T foreign 0x0002 Editor WM_SETTEXT at=(50, 60) title=\"notes.txt\"\n";
+    const std::string hooks =
+        "T hook 0x0002 (foreign) WM_MOUSEMOVE code=HC_ACTION at=(100, 100) -> 0\n"
+        "T hook 0x0002 (foreign) WM_LBUTTONDOWN code=HC_ACTION at=(100, 100) -> 0\n";
+    const std::string after =
         "T foreign 0x0002 Editor WM_SHOWWINDOW shown=FALSE at=(50, 60) title=\"notes.txt\"\n"
         "T foreign 0x0002 Editor WM_DESTROY at=(50, 60) title=\"notes.txt\"\n";
-    for (const char* setting : {"foreign", "all", "capture,foreign", "all,foreign", "foreign,-all",
-                                "all,foreign,-foreign"}) {
-        SCOPED_TRACE(setting);
+    struct Case {
+        const char* setting;
+        bool foreign, hook;
+    };
+    for (const Case& c :
+         {Case{"foreign", true, false}, Case{"all", false, true},
+          Case{"capture,foreign", true, false}, Case{"all,foreign", true, true},
+          Case{"foreign,-all", true, false}, Case{"all,foreign,-foreign", false, true}}) {
+        SCOPED_TRACE(c.setting);
         const host::ChildRun run =
             host::run_in_child("Trace.OtherApplicationsWindowsShowOnlyWhenNamed",
-                               {"TRACE_FOREIGN=1", std::string("WINSYS_TRACE=") + setting});
+                               {"TRACE_FOREIGN=1", std::string("WINSYS_TRACE=") + c.setting});
         EXPECT_EQ(run.exit_code, 0) << run.err;
         EXPECT_EQ(std::regex_replace(run.err, std::regex("(^|\n)[0-9]+ "), "$1T "),
-                  std::strstr(setting, "foreign") && !std::strstr(setting, "-foreign") ? lines
-                                                                                       : "");
+                  (c.foreign ? before : "") + (c.hook ? hooks : "") + (c.foreign ? after : ""));
     }
 }
 
