@@ -200,17 +200,18 @@ HWND decoding_host() {
 TEST(Trace, ParametersAreWrittenByWhatTheyMean) {
     static const char kTitle[] = "say \"hi\" \\ caf\xE9\n";
     static const char kClass[] = "Child";
-    static CREATESTRUCT child{reinterpret_cast<LPVOID>(1),
-                              0,
-                              12,
-                              0x0003,
-                              40,
-                              30,
-                              5,
-                              -6,
-                              static_cast<LONG>(WS_CHILD | WS_VISIBLE | WS_BORDER | 0x0004),
-                              kTitle,
-                              kClass};
+    static CREATESTRUCT child{
+        reinterpret_cast<LPVOID>(1),
+        0,
+        12,
+        0x0003,
+        40,
+        30,
+        5,
+        -6,
+        static_cast<LONG>(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | 0x0004),
+        kTitle,
+        kClass};
     static CREATESTRUCT atom{nullptr,
                              0,
                              0,
@@ -282,7 +283,8 @@ TEST(Trace, ParametersAreWrittenByWhatTheyMean) {
          "WM_NCCALCSIZE valid=FALSE rect=(-1, 2)-(300, 400) -> 0"},
         {WM_CREATE, 0, address(&child),
          "WM_CREATE CREATESTRUCT{class=\"Child\" title=\"say \\\"hi\\\" \\\\ caf\\xE9\\x0A\" "
-         "at=(-6, 5) size=30x40 style=WS_CHILD|WS_VISIBLE|WS_BORDER|0x4 parent=0x0003 id=12 "
+         "at=(-6, 5) size=30x40 style=WS_CHILD|WS_VISIBLE|WS_BORDER|WS_TABSTOP|0x4 parent=0x0003 "
+         "id=12 "
          "params} -> -1"},
         {WM_NCCREATE, 0, address(&atom),
          "WM_NCCREATE CREATESTRUCT{class=#49153 title=NULL at=(2, 1) size=20x10 "

@@ -222,6 +222,25 @@ constexpr Flag kStyles[] = {
     {WS_MINIMIZEBOX, "WS_MINIMIZEBOX"},
     {WS_MAXIMIZEBOX, "WS_MAXIMIZEBOX"},
 };
+// On a child the boxes' bits are WS_GROUP and WS_TABSTOP.
+constexpr Flag kChildStyles[] = {
+    {WS_CAPTION, "WS_CAPTION"},
+    {WS_CHILD, "WS_CHILD"},
+    {WS_MINIMIZE, "WS_MINIMIZE"},
+    {WS_VISIBLE, "WS_VISIBLE"},
+    {WS_DISABLED, "WS_DISABLED"},
+    {WS_CLIPSIBLINGS, "WS_CLIPSIBLINGS"},
+    {WS_CLIPCHILDREN, "WS_CLIPCHILDREN"},
+    {WS_MAXIMIZE, "WS_MAXIMIZE"},
+    {WS_BORDER, "WS_BORDER"},
+    {WS_DLGFRAME, "WS_DLGFRAME"},
+    {WS_VSCROLL, "WS_VSCROLL"},
+    {WS_HSCROLL, "WS_HSCROLL"},
+    {WS_SYSMENU, "WS_SYSMENU"},
+    {WS_THICKFRAME, "WS_THICKFRAME"},
+    {WS_GROUP, "WS_GROUP"},
+    {WS_TABSTOP, "WS_TABSTOP"},
+};
 
 // ---- how each message's parameters read
 
@@ -539,6 +558,8 @@ void put_value(Line& out, As as, uint32_t value, LPARAM raw, WPARAM wParam, cons
         const auto style = static_cast<uint32_t>(cs->style);
         if (style == 0)
             out.add("WS_OVERLAPPED");
+        else if (style & WS_CHILD)
+            out.flags(kChildStyles, std::size(kChildStyles), style, "");
         else
             out.flags(kStyles, std::size(kStyles), style, "");
         out.add(" parent=");
