@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -457,6 +458,87 @@ TEST(Win16Lines, HeadlessScrollBarMovesTheListByLinesPagesAndTheThumb) {
                 EXPECT_EQ(length, 3 * (c.first + row)) << "row " << row;
             }
         }
+}
+
+// The message trace of a scripted session: the same bytes from run to run and
+// from either compiler, every parameter by name and no address anywhere.  In
+// the lines looked for, @ stands for a window handle and * for anything.
+bool has_line(const Outcome& r, const std::string& pattern) {
+    std::string re;
+    for (char c : pattern) {
+        if (c == '@')
+            re += "0x[0-9A-F]{4}";
+        else if (c == '*')
+            re += ".*";
+        else if (std::strchr(".^$|()[]{}+?\\", c))
+            re += std::string("\\") + c;
+        else
+            re += c;
+    }
+    const std::regex line(re);
+    for (const auto& l : r.lines)
+        if (std::regex_match(l, line)) return true;
+    return false;
+}
+
+TEST(Win16Lines, TheMessageTraceOfAScriptedSessionIsStableAndReadsByName) {
+    const std::string bar_x = std::to_string(kClientX + kClientW - kScroll + kScroll / 2);
+    const std::string up_y = std::to_string(kClientY + kScroll / 2);
+    const std::string thumb_y = std::to_string(kClientY + kScroll + kScroll / 2);
+    const std::string down_y = std::to_string(kClientY + kClientH - kScroll / 2);
+    // The thumb to the end, a line and a page back, a shifted click and a key,
+    // then the caption's minimize box.
+    const std::string script = write_file(
+        "trace.script", "press left " + bar_x + " " + thumb_y + "\nmove " + bar_x + " 200\n" +
+                            "release left " + bar_x + " " + down_y + "\nwait 600\n" +
+                            "click left " + bar_x + " " + up_y + "\nwait 600\n" + "click left " +
+                            bar_x + " " + std::to_string(kClientY + 3 * kScroll) + "\nwait 600\n" +
+                            "key shift down\nclick left 100 100\nkey shift up\n" +
+                            "key a down\nkey a up\nwait 600\nclick left 407 40\nwait 600\n");
+    auto traced = [&](const char* cc, const char* setting) {
+        return run(program(cc, "lines"), {},
+                   {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT=" + script, "DISPLAY",
+                    std::string("WINSYS_TRACE=") + setting});
+    };
+    const Outcome all = traced("gcc", "all");
+    ASSERT_EQ(all.status, 0) << all.all();
+    EXPECT_EQ(traced("gcc", "all").all(), all.all());
+    EXPECT_EQ(traced("clang", "all").all(), all.all());
+    const char* kLines[] = {
+        "0 msg @ NumberedLines WM_CREATE CREATESTRUCT{class=\"NumberedLines\" "
+        "title=\"Numbered lines\" at=(40, 30) size=400x300 style=WS_OVERLAPPEDWINDOW|WS_VSCROLL "
+        "parent=0x0000} -> 0",
+        "0 msg @ NumberedLines WM_NCCALCSIZE valid=FALSE rect=(44, 52)-(419, 326) -> 0",
+        "0 msg @ NumberedLines WM_SIZE type=SIZENORMAL size=375x274 -> 0",
+        "0 msg @ NumberedLines WM_ACTIVATE state=WA_ACTIVE other=0x0000 minimized=FALSE -> 0",
+        "0 input @ NumberedLines WM_NCLBUTTONDOWN hit=HTVSCROLL at=(427, 77)",
+        "0 capture 0x0000 - WM_CAPTURECHANGED to=@",
+        "0 msg @ NumberedLines WM_VSCROLL code=SB_THUMBTRACK pos=33 control=0x0000 -> 0",
+        "0 msg @ NumberedLines WM_VSCROLL code=SB_THUMBPOSITION pos=33 control=0x0000 -> 0",
+        "0 capture @ NumberedLines WM_CAPTURECHANGED to=0x0000",
+        "600 msg @ NumberedLines WM_VSCROLL code=SB_LINEUP pos=0 control=0x0000 -> 0",
+        "1200 msg @ NumberedLines WM_VSCROLL code=SB_PAGEUP pos=0 control=0x0000 -> 0",
+        "1800 input @ NumberedLines WM_KEYDOWN key=VK_SHIFT repeat=1",
+        "1800 input @ NumberedLines WM_LBUTTONDOWN keys=MK_LBUTTON|MK_SHIFT at=(56, 48)",
+        "1800 input @ NumberedLines WM_KEYUP key='A' repeat=1 was-down up",
+        "2400 input @ NumberedLines WM_NCLBUTTONDOWN hit=HTMINBUTTON at=(407, 40)",
+        "2400 msg @ NumberedLines WM_SIZE type=SIZEICONIC size=*",
+        "2400 msg @ NumberedLines WM_ACTIVATE state=WA_INACTIVE other=0x0000 minimized=TRUE -> 0",
+        "2400 msg @ NumberedLines WM_SYSCOMMAND command=SC_MINIMIZE at=(407, 40) -> 0",
+        "3000 msg @ NumberedLines WM_CLOSE [posted]",
+        "3000 msg @ NumberedLines WM_NCDESTROY -> 0",
+    };
+    for (const char* line : kLines) EXPECT_TRUE(has_line(all, line)) << line << "\n" << all.all();
+    // No address: nothing in hexadecimal longer than a handle.
+    EXPECT_FALSE(std::regex_search(all.all(), std::regex("0x[0-9A-Fa-f]{5,}"))) << all.all();
+
+    // A channel turned off leaves exactly its lines out; other programs'
+    // windows are never part of all (and there are none headless).
+    Outcome expected;
+    for (const auto& l : all.lines)
+        if (l.find(" input ") == std::string::npos) expected.lines.push_back(l);
+    EXPECT_EQ(traced("gcc", "all,-input").all(), expected.all());
+    EXPECT_EQ(traced("gcc", "all,foreign").all(), all.all());
 }
 
 // On the X server, a click through XTest marks the cell under it: read back

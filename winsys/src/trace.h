@@ -1,7 +1,8 @@
 // The message trace: WINSYS_TRACE names the channels that write one line per
 // event on standard error,
-//   <ms> <channel> <hwnd> <message> <wParam> <lParam> [result]
-// Off, an event costs one branch: WS_TRACE tests one byte.
+//   <ms> <channel> <hwnd> <class> <message> [label=value ...] [[status]] [-> answer]
+// the parameters decoded by trace.cpp's table of messages.  Off, an event
+// costs one branch: WS_TRACE tests one byte.
 #pragma once
 
 #include <winsys/types.h>
