@@ -75,9 +75,13 @@ void core_input(const WsDriverInput* e) {
         in.code = static_cast<uint8_t>(e->button);
         break;
     case WSDRV_INPUT_KEY:
-        if (e->key < 1 || e->key > 255) return;
+        if (e->key < 1 || e->key > 254) return;
         in.kind = InputEvent::Kind::Key;
         in.code = static_cast<uint8_t>(e->key);
+        if (e->flags & WSDRV_INPUT_HAS_CHAR)
+            in.character = static_cast<uint8_t>(e->character <= 0xFF ? e->character : 0);
+        if (e->flags & WSDRV_INPUT_HAS_SCAN)
+            in.scan = static_cast<uint16_t>(e->scan & (0xFF | WSDRV_SCAN_EXTENDED));
         break;
     default:
         return;
@@ -328,6 +332,23 @@ void driver_present(const WsDriverFrame& frame) {
 BOOL driver_move_foreign(uint64_t id, const RECT& rect) {
     if (!driver_live || ops().size < sizeof(WsDriverOps) || !ops().move_foreign) return FALSE;
     return ops().move_foreign(st().self, id, &rect);
+}
+
+namespace {
+// An entry of ABI 4 or later, or null.
+template <class F> F later_op(F WsDriverOps::*entry, size_t offset) {
+    return driver_live && ops().size >= offset + sizeof(F) ? ops().*entry : nullptr;
+}
+} // namespace
+
+bool driver_warp(POINT to) {
+    auto warp = later_op(&WsDriverOps::warp_pointer, offsetof(WsDriverOps, warp_pointer));
+    return warp && warp(st().self, to.x, to.y);
+}
+
+void driver_bell(UINT type) {
+    if (auto bell = later_op(&WsDriverOps::bell, offsetof(WsDriverOps, bell)))
+        bell(st().self, type);
 }
 
 } // namespace ws

@@ -7,7 +7,8 @@
 // |                                                |  the focus as they are at retrieval       |
 // | WM_NCHITTEST asks the window for its hit code  | the frame decides: caption, border, client|
 // | double-click box and time are settings         | 4 px either way, 500 ms of virtual time   |
-// | keyboard messages with scan codes and repeats  | WM_KEYDOWN/WM_KEYUP, repeat count 1       |
+// | keyboard messages with scan codes and repeats  | keyboard.cpp: one message a stroke,      |
+// |                                                |  repeat count 1, the previous-state bit   |
 // | key state updated as messages are retrieved    | the same: GetKeyState answers as of the   |
 // |                                                |  input message retrieved last             |
 // | a click activates and raises its window        | activates (WM_MOUSEACTIVATE first) when   |
@@ -58,8 +59,10 @@ struct Event {
     EventKind kind = EventKind::Move;
     uint8_t code = 0; // the button, or the virtual key
     bool down = false;
-    bool has_modifiers = false; // a driver's pointer event telling Shift, Ctrl and Alt
-    uint16_t modifiers = 0;     // WSDRV_MOD_*
+    int16_t character = kCharUnknown; // Key: what the driver says the press made
+    uint16_t scan = 0;                // Key: the driver's scan code; 0: the layout's
+    bool has_modifiers = false;       // a driver's pointer event telling Shift, Ctrl and Alt
+    uint16_t modifiers = 0;           // WSDRV_MOD_*
 };
 
 struct Click {
@@ -190,6 +193,8 @@ void queue_event(const InputEvent& in, POINT pt) {
     }
     if (kind == EventKind::Key) {
         e.window = nullptr;
+        e.character = in.character ? *in.character : kCharUnknown;
+        e.scan = in.scan ? *in.scan : 0;
         return;
     }
     Located at = in.over ? locate_within(*in.over, pt) : locate(pt);
@@ -303,13 +308,20 @@ bool click_activates(const Formed& f) {
     return answer != MA_ACTIVATEANDEAT && window_live(f.target, f.serial) != nullptr;
 }
 
-// A key message goes to the focus; without one there is nobody to tell.
+// A key message goes to the focus, else to the active window; without
+// either there is nobody to tell.
 bool form_key(const Event& e, MSG& msg) {
     Window* focus = live(st().focus);
-    if (!focus || disabled(focus)) return false;
-    msg = MSG{focus->handle, static_cast<UINT>(e.down ? WM_KEYDOWN : WM_KEYUP),
-              event_key(e),  static_cast<LPARAM>(e.down ? 0x00000001u : 0xC0000001u),
-              e.time,        e.pt};
+    if (focus && disabled(focus)) return false;
+    Window* active = focus ? nullptr : live(st().active);
+    if (!focus && (!active || disabled(active))) return false;
+    const KeyStroke k{e.code, e.down, e.scan};
+    msg = MSG{focus ? focus->handle : active->handle,
+              key_message(k, st().sync.data(), focus == nullptr),
+              e.code,
+              key_lparam(k, st().sync.data()),
+              e.time,
+              e.pt};
     return true;
 }
 
@@ -367,6 +379,7 @@ void input_reset() {
     s.active = 0;
     s.click = Click{};
     s.last_time = 0;
+    keyboard_reset();
 }
 namespace {
 const ResetStep registered{Part::Input, input_reset};
@@ -463,6 +476,7 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
                 continue;
             }
             if (!filter.admits(m.hwnd, m.message)) return false;
+            key_retrieved(m, front.character);
             commit_keys(front);
             if (remove) s.queue.pop_front();
             *out = m;
@@ -538,7 +552,7 @@ void input_inject(const InputEvent& in) {
         return;
     }
     case EventKind::Key:
-        if (in.code < 1) return;
+        if (in.code < 1 || in.code > 254) return;
         desktop();
         queue_event(in, s.pointer);
         return;
@@ -592,6 +606,21 @@ void GetCursorPos(POINT* point) {
     WS_OWNER_ONLY(clear(point));
     desktop();
     if (point) *point = st().pointer;
+}
+
+// A move like the user's: the hooks see it and the window under it gets
+// WM_MOUSEMOVE.  A driver that moves the real pointer reports the move itself.
+void SetCursorPos(int16_t x, int16_t y) {
+    WS_OWNER_ONLY();
+    // The target, computed here only: a clip rectangle would clamp it here.
+    const POINT to = clamp_to_screen(x, y);
+    if (driver_warp(to)) {
+        st().pointer = to;
+        return;
+    }
+    InputEvent move;
+    move.pt = to;
+    input_inject(move);
 }
 
 // The focus's window becomes active first, if it is not.
@@ -670,10 +699,11 @@ void wsim_mouse_button_at(int button, BOOL down, int16_t x, int16_t y) {
     input_inject(press);
 }
 
-// Keys outside 1..255 name nothing and queue nothing.
+// Keys outside 1..254 name nothing and queue nothing (255 is the old system's
+// "no key").
 void wsim_key(int16_t virtual_key, BOOL down) {
     WS_OWNER_ONLY();
-    if (virtual_key < 1 || virtual_key > 255) return;
+    if (virtual_key < 1 || virtual_key > 254) return;
     InputEvent key;
     key.kind = EventKind::Key;
     key.code = static_cast<uint8_t>(virtual_key);

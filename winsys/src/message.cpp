@@ -295,11 +295,6 @@ LRESULT DispatchMessage(const MSG* msg) {
     return result;
 }
 
-BOOL TranslateMessage(const MSG* /*msg*/) {
-    WS_OWNER_ONLY(FALSE);
-    return FALSE;
-}
-
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WS_OWNER_ONLY(0);
     Window* w = window_get(hwnd);

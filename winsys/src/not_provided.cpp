@@ -101,11 +101,6 @@ void SetCaretBlinkTime(UINT /*milliseconds*/) {
     not_provided(__func__);
 }
 
-void SetCursorPos(int16_t /*x*/, int16_t /*y*/) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-}
-
 UINT SetTimer(HWND /*hwnd*/, UINT /*id*/, UINT /*milliseconds*/, TIMERPROC /*proc*/) {
     WS_OWNER_ONLY(0);
     not_provided(__func__);
@@ -166,11 +161,6 @@ BOOL DrawIcon(HDC /*dc*/, int16_t /*x*/, int16_t /*y*/, HICON /*icon*/) {
     WS_OWNER_ONLY(FALSE);
     not_provided(__func__);
     return FALSE;
-}
-
-void MessageBeep(UINT /*type*/) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
 }
 
 int16_t MessageBox(HWND /*owner*/, LPCSTR /*text*/, LPCSTR /*caption*/, UINT /*type*/) {

@@ -25,6 +25,7 @@ enum class Part : uint8_t {
     Messages,
     Paint,
     Input,
+    Beep,
     Hooks,
     Windows,
     Classes,

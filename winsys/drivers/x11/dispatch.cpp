@@ -62,6 +62,14 @@ void on_root_motion(X11& x, XEvent&) {
 
 // ---- The host's own windows.
 
+void on_key_press(X11& x, XEvent& e) {
+    keyboard_key(x, e.xkey, true);
+}
+
+void on_key_release(X11& x, XEvent& e) {
+    keyboard_key(x, e.xkey, false);
+}
+
 void on_expose(X11& x, XEvent& e) {
     host_exposed(x, e.xexpose);
 }
@@ -122,6 +130,8 @@ void on_property(X11& x, XEvent& e) {
 constexpr std::array<Handler, kSlots> table() {
     std::array<Handler, kSlots> t{};
     t[MotionNotify] = on_root_motion;
+    t[KeyPress] = on_key_press;
+    t[KeyRelease] = on_key_release;
     t[Expose] = on_expose;
     t[ClientMessage] = on_client_message;
     t[CreateNotify] = on_create;

@@ -56,18 +56,6 @@ void tell_lag(ServerTime& t, uint32_t lag_ms) {
                  lag_ms);
 }
 
-DWORD core_time_of(X11& x, Time server) {
-    const uint32_t now = x.core->time();
-    const uint32_t difference = now - static_cast<uint32_t>(server);
-    ServerTime& t = x.server_time;
-    if (!t.known || static_cast<int32_t>(difference - t.offset) < 0) {
-        t.known = true;
-        t.offset = difference;
-    }
-    tell_lag(t, difference - t.offset);
-    return static_cast<uint32_t>(server) + t.offset;
-}
-
 // The top-level window really under a point, where the rectangles may say
 // otherwise (shaped windows): another client's mirror, or 0 for the desktop.
 // False when it is one of the host's own windows or one not mirrored, which
@@ -93,6 +81,7 @@ void feed(X11& x, WsDriverInput& in, const PointerAt& at) {
     if (at.time != CurrentTime) {
         in.flags |= WSDRV_INPUT_HAS_TIME;
         in.time = core_time_of(x, at.time);
+        keyboard_feed_until(x, at.time); // the keys that came before it, first
     }
     x.core->input(&in);
     ++x.fed;
@@ -199,6 +188,18 @@ void watch(X11* self) {
 
 } // namespace
 
+DWORD core_time_of(X11& x, Time server) {
+    const uint32_t now = x.core->time();
+    const uint32_t difference = now - static_cast<uint32_t>(server);
+    ServerTime& t = x.server_time;
+    if (!t.known || static_cast<int32_t>(difference - t.offset) < 0) {
+        t.known = true;
+        t.offset = difference;
+    }
+    tell_lag(t, difference - t.offset);
+    return static_cast<uint32_t>(server) + t.offset;
+}
+
 bool pointer_start(X11& x) {
     // Raw events only wake the loop; 2.1 or later also during other clients' grabs.
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
@@ -302,6 +303,13 @@ void pointer_set_waiting(X11& x, bool waiting) {
     g.in_wait = waiting;
     if (!waiting) g.left_wait = Clock::now();
     if (g.grabbed) g.changed.notify_all();
+}
+
+// RECORD sees the warp as a motion and reports it; without RECORD nobody does.
+BOOL pointer_warp(X11& x, int16_t to_x, int16_t to_y) {
+    XWarpPointer(x.dpy, None, x.root, 0, 0, 0, 0, to_x, to_y);
+    XFlush(x.dpy);
+    return x.rec ? TRUE : FALSE;
 }
 
 BOOL pointer_grab(X11& x) {

@@ -12,10 +12,11 @@
 // | mirror.cpp         | other clients' windows: tracking, stacking, moving             |
 // | snapshot.cpp       | the first view of them, fetched in batches, no server grab     |
 // | names.cpp          | a window's title and class from its properties                 |
-// | pointer.cpp        | RECORD, the raw wake-ups, the grab and its watchdog            |
+// | pointer.cpp        | RECORD, the raw wake-ups, the warp, the grab and its watchdog  |
+// | keyboard.cpp       | the host's keys, merged with the pointer in time; the bell     |
 //
-// The keyboard, cursors and the screen as a device come as rooms of their own,
-// their events through the same table.
+// Cursors and the screen as a device come as rooms of their own, their events
+// through the same table.
 #pragma once
 
 #include <winsys/driver.h>
@@ -97,6 +98,12 @@ struct ServerTime {
     uint32_t lag_told_ms = 0; // how far behind the host was when it last said so
 };
 
+// A key of the host's, held until the recorded pointer events before it are in.
+struct HeldKey {
+    WsDriverInput input{};
+    uint32_t server_time = 0;
+};
+
 struct X11 {
     const WsDriverCore* core = nullptr;
     Display* dpy = nullptr;
@@ -117,6 +124,7 @@ struct X11 {
     bool fed_record = false;       // RECORD data came in this wait
     int fed = 0;                   // pointer events fed in this wait
     ServerTime server_time;
+    std::vector<HeldKey> keys; // oldest first
 
     // The mirror.
     std::vector<XWindow> stacking; // the root's children, bottom first
@@ -241,7 +249,17 @@ std::string title_of(X11& x, XWindow w, const Names& has, bool* from_net);
 std::string class_of(X11& x, XWindow w, const Names& has);
 bool has_wm_state(X11& x, XWindow w);
 
+// ---- keyboard.cpp
+void keyboard_start(X11& x);
+// A KeyPress or KeyRelease: held when it is one of the host's windows'.
+void keyboard_key(X11& x, XKeyEvent& e, bool down);
+// Feeds the held keys that happened before that server time (CurrentTime: all).
+void keyboard_feed_until(X11& x, Time server_time);
+void keyboard_bell(X11& x);
+
 // ---- pointer.cpp
+// The server's time of an event on the core's clock.
+DWORD core_time_of(X11& x, Time server);
 // RECORD's context and its connection; false when the server has no RECORD.
 bool pointer_start(X11& x);
 void pointer_stop(X11& x);
@@ -264,6 +282,7 @@ void pointer_raw_moved(X11& x);
 void pointer_raw_button(X11& x, unsigned button, bool down);
 // The host is in its wait, retrieving input, or has left it.
 void pointer_set_waiting(X11& x, bool waiting);
+BOOL pointer_warp(X11& x, int16_t to_x, int16_t to_y);
 BOOL pointer_grab(X11& x);
 void pointer_release(X11& x);
 
