@@ -168,7 +168,8 @@ bool alt_context(const KeyStroke& k, const uint8_t* keys) {
 // The character a key makes on the US layout with the keys as they stand; 0 for none.
 uint8_t layout_char(uint8_t vk, const uint8_t* keys) {
     const bool shift = held(keys, VK_SHIFT);
-    const bool ctrl = held(keys, VK_CONTROL) && !held(keys, VK_MENU);
+    const bool ctrl = held(keys, VK_CONTROL);
+    if (ctrl && held(keys, VK_MENU)) return 0; // the US layout has no AltGr
     if (vk >= 'A' && vk <= 'Z') {
         if (ctrl) return static_cast<uint8_t>(vk - 'A' + 1);
         const bool upper = shift != ((keys[VK_CAPITAL] & kToggled) != 0);
