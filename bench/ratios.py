@@ -134,6 +134,9 @@ FIGURES += [
     ("23", "the same, right after one of them moved", "slower",
      "BM_HitTestedMoveAfterChange/windows:10000", HIT_TEST_BUDGET, 1.0),
 ]
+# A key typed into the host's window on x11, against a bare Xlib window.
+FIGURES.append(("24", "XTest key to the host's WM_CHAR (and release to WM_KEYUP) vs bare Xlib",
+                "slower", "BM_XTestKeyToHostChar", "BM_XTestKeyToBareLookupString", 1.5))
 # The owner check at every entry and the trace branch, off, against a build without them.
 FIGURES.append(("16", "SendMessage vs a build without entry checks or trace", "slower",
                 "BM_EntrySendMessage", "BM_BareSendMessage", 1.35))
