@@ -61,6 +61,7 @@ struct Event {
     bool down = false;
     int16_t character = kCharUnknown; // Key: what the driver says the press made
     uint16_t scan = 0;                // Key: the driver's scan code; 0: the layout's
+    bool was_down = false;            // Key: it was down before, in the order of events
     bool has_modifiers = false;       // a driver's pointer event telling Shift, Ctrl and Alt
     uint16_t modifiers = 0;           // WSDRV_MOD_*
 };
@@ -177,9 +178,10 @@ void queue_event(const InputEvent& in, POINT pt) {
     Event* slot = failing_with<Event*>(nullptr, [&] { return &s.queue.push(); });
     if (!slot) return;
     const EventKind kind = in.kind;
+    Event& e = *slot;
+    e.was_down = kind == EventKind::Key && (s.async[in.code] & kHeld);
     if (kind != EventKind::Move)
         press(s.async, kind == EventKind::Button ? button_key(in.code) : in.code, in.down);
-    Event& e = *slot;
     e.seq = s.next_seq++;
     e.kind = kind;
     e.code = kind == EventKind::Move ? 0 : in.code;
@@ -315,7 +317,7 @@ bool form_key(const Event& e, MSG& msg) {
     if (focus && disabled(focus)) return false;
     Window* active = focus ? nullptr : live(st().active);
     if (!focus && (!active || disabled(active))) return false;
-    const KeyStroke k{e.code, e.down, e.scan};
+    const KeyStroke k{e.code, e.down, e.was_down, e.scan};
     msg = MSG{focus ? focus->handle : active->handle,
               key_message(k, st().sync.data(), focus == nullptr),
               e.code,

@@ -253,7 +253,7 @@ LPARAM key_lparam(const KeyStroke& k, const uint8_t* keys) {
     uint32_t l = 1u | static_cast<uint32_t>(scan & 0xFF) << 16;
     if (scan & kExtended) l |= 1u << 24;
     if (alt_context(k, keys)) l |= 1u << 29;
-    if (!k.down || held(keys, k.vk)) l |= 1u << 30;
+    if (!k.down || k.was_down) l |= 1u << 30;
     if (!k.down) l |= 1u << 31;
     return static_cast<LPARAM>(l);
 }

@@ -157,11 +157,12 @@ bool input_retrieve(MSG* out, const Filter& filter, bool remove);
 size_t input_pending();
 
 // ---- keyboard.cpp
-// A key stroke as queued: the virtual key, press or release, and the scan
-// code the driver gave (0: the assumed layout's).
+// A key stroke as queued: the virtual key, press or release, whether the key
+// was down before it, and the scan code the driver gave (0: the layout's).
 struct KeyStroke {
     uint8_t vk = 0;
     bool down = false;
+    bool was_down = false;
     uint16_t scan = 0;
 };
 constexpr int16_t kCharUnknown = -1; // the driver said nothing: the layout makes it

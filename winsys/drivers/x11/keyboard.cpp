@@ -6,7 +6,10 @@
 // that happened before them (RECORD's data arrives later).  So a key is held
 // until the wait ends, and a recorded pointer event fed meanwhile first lets
 // through the keys that happened before it: the core gets both in the
-// server's time order.  Other clients' keys are never asked for.
+// server's time order.  Within one millisecond (a script's burst), the raw
+// pointer events that reached the control connection ahead of a key tell how
+// many of that millisecond's recorded ones go before it.  Other clients' keys
+// are never asked for.
 #include "x11.h"
 
 #include <X11/XKBlib.h>
@@ -17,7 +20,7 @@ namespace x11 {
 namespace {
 
 // Virtual keys of the old system (its <windows.h> numbers).
-constexpr int16_t kShift = 0x10, kControl = 0x11, kMenu = 0x12;
+constexpr int16_t kShift = 0x10, kControl = 0x11, kMenu = 0x12, kOemKey = 0xDF;
 
 int16_t virtual_key(KeySym k) {
     if (k >= XK_a && k <= XK_z) return static_cast<int16_t>('A' + (k - XK_a));
@@ -140,7 +143,7 @@ bool scan_code(unsigned keycode, KeySym k, uint16_t* scan) {
 }
 
 bool before(uint32_t a, uint32_t b) {
-    return static_cast<int32_t>(a - b) <= 0;
+    return static_cast<int32_t>(a - b) < 0;
 }
 
 } // namespace
@@ -155,11 +158,26 @@ void keyboard_key(X11& x, XKeyEvent& e, bool down) {
     if (!host_by_x(x, e.window)) return;
     char text[8] = {};
     KeySym looked = NoSymbol;
-    const int n = XLookupString(&e, text, sizeof text, &looked, nullptr);
+    int n = XLookupString(&e, text, sizeof text, &looked, nullptr);
+    if (looked == NoSymbol) {
+        // A key bound a moment ago (a program typing a character the keymap
+        // lacked) whose notice has not refreshed Xlib's copy of the keymap yet.
+        XMappingEvent changed{};
+        changed.type = MappingNotify;
+        changed.display = x.dpy;
+        changed.request = MappingKeyboard;
+        changed.first_keycode = static_cast<int>(e.keycode);
+        changed.count = 1;
+        XRefreshKeyboardMapping(&changed);
+        n = XLookupString(&e, text, sizeof text, &looked, nullptr);
+    }
     // The key's own symbol, unshifted, names it; the keypad's as NumLock makes it.
     KeySym k = XLookupKeysym(&e, 0);
     if (looked >= XK_KP_Space && looked <= XK_KP_9) k = looked;
-    const int16_t vk = virtual_key(k);
+    // A key the old keyboard had no name for, but which makes a character
+    // (a letter of another language), is an OEM key.
+    int16_t vk = virtual_key(k);
+    if (!vk && n == 1 && static_cast<unsigned char>(text[0]) >= 0xA0) vk = kOemKey;
     if (!vk) return;
     HeldKey held;
     WsDriverInput& in = held.input;
@@ -172,6 +190,8 @@ void keyboard_key(X11& x, XKeyEvent& e, bool down) {
         in.character = n == 1 ? static_cast<unsigned char>(text[0]) : 0;
     }
     held.server_time = static_cast<uint32_t>(e.time);
+    held.pointer_before = x.raw_seen.at(held.server_time);
+    held.seq = x.key_seq++;
     if (e.time != CurrentTime) {
         in.flags |= WSDRV_INPUT_HAS_TIME;
         in.time = core_time_of(x, e.time);
@@ -179,16 +199,36 @@ void keyboard_key(X11& x, XKeyEvent& e, bool down) {
     x.keys.push_back(held);
 }
 
-void keyboard_feed_until(X11& x, Time server_time) {
-    size_t n = 0;
-    while (n < x.keys.size() && (server_time == CurrentTime ||
-                                 before(x.keys[n].server_time, static_cast<uint32_t>(server_time))))
-        ++n;
+namespace {
+void feed_first(X11& x, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         x.core->input(&x.keys[i].input);
         ++x.fed;
     }
     x.keys.erase(x.keys.begin(), x.keys.begin() + static_cast<long>(n));
+}
+} // namespace
+
+void keyboard_feed_until(X11& x, Time server_time) {
+    const auto t = static_cast<uint32_t>(server_time);
+    size_t n = 0;
+    for (; n < x.keys.size(); ++n) {
+        const HeldKey& k = x.keys[n];
+        const bool first = server_time == CurrentTime || before(k.server_time, t) ||
+                           (k.server_time == t && x.recorded_fed.at(t) >= k.pointer_before);
+        if (!first) break;
+    }
+    feed_first(x, n);
+}
+
+void keyboard_feed_before(X11& x, uint64_t seq) {
+    size_t n = 0;
+    while (n < x.keys.size() && x.keys[n].seq < seq) ++n;
+    feed_first(x, n);
+}
+
+void keyboard_mapping(X11&, XMappingEvent& e) {
+    XRefreshKeyboardMapping(&e);
 }
 
 void keyboard_bell(X11& x) {

@@ -102,6 +102,27 @@ struct ServerTime {
 struct HeldKey {
     WsDriverInput input{};
     uint32_t server_time = 0;
+    uint32_t pointer_before = 0; // pointer events of its millisecond that came before it
+    uint64_t seq = 0;            // in the order keys came
+};
+
+// A warp of ours whose motion RECORD has not reported yet.  The server stamps
+// that motion with the time of the last real event, so it is placed among the
+// keys by when the warp was asked for.
+struct PendingWarp {
+    int x = 0, y = 0;
+    uint64_t keys_before = 0; // keys with a lower seq came before it
+};
+
+// How many pointer events of one millisecond of the server's were seen.
+struct SameMillisecond {
+    uint32_t time = 0;
+    uint32_t count = 0;
+    void add(uint32_t t) {
+        count = t == time ? count + 1 : 1;
+        time = t;
+    }
+    uint32_t at(uint32_t t) const { return t == time ? count : 0; }
 };
 
 struct X11 {
@@ -125,6 +146,13 @@ struct X11 {
     int fed = 0;                   // pointer events fed in this wait
     ServerTime server_time;
     std::vector<HeldKey> keys; // oldest first
+    // Pointer events by millisecond: raw ones (on the control connection, in
+    // order with the keys) and recorded ones fed, to order a key among the
+    // pointer events of its own millisecond.
+    SameMillisecond raw_seen, recorded_fed;
+    uint64_t key_seq = 0;
+    std::vector<PendingWarp> warps;     // oldest first
+    int pointer_x = -1, pointer_y = -1; // as recorded last
 
     // The mirror.
     std::vector<XWindow> stacking; // the root's children, bottom first
@@ -255,6 +283,10 @@ void keyboard_start(X11& x);
 void keyboard_key(X11& x, XKeyEvent& e, bool down);
 // Feeds the held keys that happened before that server time (CurrentTime: all).
 void keyboard_feed_until(X11& x, Time server_time);
+// Feeds the held keys that came before the key numbered seq.
+void keyboard_feed_before(X11& x, uint64_t seq);
+// The server's keymap changed (a program typing a character it lacked, say).
+void keyboard_mapping(X11& x, XMappingEvent& e);
 void keyboard_bell(X11& x);
 
 // ---- pointer.cpp
@@ -278,8 +310,8 @@ void pointer_button(X11& x, unsigned button, bool down, const PointerAt& at);
 // Something woke the wait for the pointer: RECORD data is on its way.
 void pointer_woken(X11& x);
 // XInput raw events: wake-ups, and without RECORD the approximate input.
-void pointer_raw_moved(X11& x);
-void pointer_raw_button(X11& x, unsigned button, bool down);
+void pointer_raw_moved(X11& x, Time time);
+void pointer_raw_button(X11& x, unsigned button, bool down, Time time);
 // The host is in its wait, retrieving input, or has left it.
 void pointer_set_waiting(X11& x, bool waiting);
 BOOL pointer_warp(X11& x, int16_t to_x, int16_t to_y);
