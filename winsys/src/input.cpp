@@ -54,17 +54,26 @@ struct Event {
     uint32_t serial = 0;
     uint32_t epoch = 0;
     uint32_t seq = 0;
-    POINT client{}; // pt in the window's client coordinates
+    // A key is hit-tested nowhere: what it says shares the pointer's room, so
+    // the queue's events stay as small as they were (the queue is the hot path).
+    struct KeySays {
+        uint16_t scan;     // the driver's scan code; 0: the layout's
+        uint8_t character; // what the driver says the press made, when has_character
+        bool has_character;
+    };
+    union {
+        POINT client{}; // pt in the window's client coordinates
+        KeySays key;
+    };
     int16_t hit = HTNOWHERE;
     EventKind kind = EventKind::Move;
     uint8_t code = 0; // the button, or the virtual key
     bool down = false;
-    int16_t character = kCharUnknown; // Key: what the driver says the press made
-    uint16_t scan = 0;                // Key: the driver's scan code; 0: the layout's
-    bool was_down = false;            // Key: it was down before, in the order of events
-    bool has_modifiers = false;       // a driver's pointer event telling Shift, Ctrl and Alt
-    uint16_t modifiers = 0;           // WSDRV_MOD_*
+    bool has_modifiers = false; // a driver's pointer event telling Shift, Ctrl and Alt
+    uint16_t modifiers = 0;     // WSDRV_MOD_*
+    bool was_down = false;      // Key: it was down before, in the order of events
 };
+static_assert(sizeof(Event) <= 48);
 
 struct Click {
     HWND hwnd = 0;
@@ -195,8 +204,9 @@ void queue_event(const InputEvent& in, POINT pt) {
     }
     if (kind == EventKind::Key) {
         e.window = nullptr;
-        e.character = in.character ? *in.character : kCharUnknown;
-        e.scan = in.scan ? *in.scan : 0;
+        e.key = Event::KeySays{static_cast<uint16_t>(in.scan ? *in.scan : 0),
+                               static_cast<uint8_t>(in.character ? *in.character : 0),
+                               in.character.has_value()};
         return;
     }
     Located at = in.over ? locate_within(*in.over, pt) : locate(pt);
@@ -317,7 +327,7 @@ bool form_key(const Event& e, MSG& msg) {
     if (focus && disabled(focus)) return false;
     Window* active = focus ? nullptr : live(st().active);
     if (!focus && (!active || disabled(active))) return false;
-    const KeyStroke k{e.code, e.down, e.was_down, e.scan};
+    const KeyStroke k{e.code, e.down, e.was_down, e.key.scan};
     msg = MSG{focus ? focus->handle : active->handle,
               key_message(k, st().sync.data(), focus == nullptr),
               e.code,
@@ -478,7 +488,7 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
                 continue;
             }
             if (!filter.admits(m.hwnd, m.message)) return false;
-            key_retrieved(m, front.character);
+            key_retrieved(m, front.key.has_character ? front.key.character : kCharUnknown);
             commit_keys(front);
             if (remove) s.queue.pop_front();
             *out = m;
