@@ -69,6 +69,18 @@ TEST_F(Keyboard, AKeyWithAndWithoutAltGivesItsMessagesInOrder) {
     EXPECT_EQ(typed({{VK_CONTROL, true}, {VK_MENU, true}, {'Q', true}}), ctrl_alt);
 }
 
+// Alt+F4 reaching DefWindowProc, in the window or a child of it, closes the
+// top-level window; F4 alone does nothing.
+TEST_F(Keyboard, AltF4ClosesTheTopLevelWindow) {
+    HWND child = host::recorder_window("c", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, w);
+    SetFocus(child);
+    typed({{VK_F4, true}, {VK_F4, false}});
+    EXPECT_TRUE(IsWindow(w));
+    typed({{VK_MENU, true}, {VK_F4, true}});
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_FALSE(IsWindow(child));
+}
+
 // A held key repeats with the previous-state bit; the grey keys are extended
 // and make no character.
 TEST_F(Keyboard, RepeatsAndExtendedKeysSayItInLParam) {
