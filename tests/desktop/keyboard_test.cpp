@@ -181,6 +181,31 @@ TEST_F(Keys, CharactersAreWhatTheServersKeymapMakes) {
     EXPECT_EQ(chars, expected);
 }
 
+// A key held while the focus goes to another client, and released there: the
+// host hears it let go when its window loses the focus, so it stays down in
+// no key state.
+TEST_F(Keys, AKeyHeldAsTheFocusLeavesIsLetGo) {
+    Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 500, 400, 100, 100, 0, 0, 0);
+    XSelectInput(d, other, StructureNotifyMask | FocusChangeMask);
+    XMapWindow(d, other);
+    ASSERT_TRUE(xvfb::wait_event(d, xtest::kWaitMs, [&](const XEvent& e) {
+        return e.type == MapNotify && e.xmap.window == other;
+    }));
+    fake_key(XK_k, true);
+    XSync(d, False);
+    ASSERT_TRUE(loop_until([&] { return !host::received(host_window, WM_KEYDOWN).empty(); }));
+    EXPECT_LT(GetAsyncKeyState('K'), 0);
+    XSetInputFocus(d, other, RevertToPointerRoot, CurrentTime);
+    fake_key(XK_k, false);
+    XSync(d, False);
+    ASSERT_TRUE(loop_until([&] { return !host::received(host_window, WM_KEYUP).empty(); }));
+    EXPECT_EQ(host::received(host_window, WM_KEYUP),
+              (std::vector<host::Received>{
+                  {host_window, WM_KEYUP, 'K', static_cast<LPARAM>(0xC0250001u)}}));
+    EXPECT_EQ(GetAsyncKeyState('K'), 0);
+    EXPECT_EQ(GetKeyState('K') & 0x8000, 0);
+}
+
 // SetCursorPos warps the real pointer; RECORD reports the warp as a motion,
 // which the hooks see once as a step and the window under it gets once.
 TEST_F(Keys, SetCursorPosIsOneRealMoveTheHookMeasures) {

@@ -70,6 +70,10 @@ void on_key_release(X11& x, XEvent& e) {
     keyboard_key(x, e.xkey, false);
 }
 
+void on_focus_out(X11& x, XEvent& e) {
+    keyboard_focus_left(x, e.xfocus);
+}
+
 void on_mapping(X11& x, XEvent& e) {
     keyboard_mapping(x, e.xmapping);
 }
@@ -137,6 +141,7 @@ constexpr std::array<Handler, kSlots> table() {
     t[KeyPress] = on_key_press;
     t[KeyRelease] = on_key_release;
     t[MappingNotify] = on_mapping;
+    t[FocusOut] = on_focus_out;
     t[Expose] = on_expose;
     t[ClientMessage] = on_client_message;
     t[CreateNotify] = on_create;

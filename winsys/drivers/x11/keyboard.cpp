@@ -189,6 +189,9 @@ void keyboard_key(X11& x, XKeyEvent& e, bool down) {
         in.flags |= WSDRV_INPUT_HAS_CHAR;
         in.character = n == 1 ? static_cast<unsigned char>(text[0]) : 0;
     }
+    x.keys_down[static_cast<uint8_t>(vk)] =
+        down ? static_cast<uint16_t>((in.flags & WSDRV_INPUT_HAS_SCAN) ? in.scan | 0x8000 : 0x8000)
+             : 0;
     held.server_time = static_cast<uint32_t>(e.time);
     held.pointer_before = x.raw_seen.at(held.server_time);
     held.seq = x.key_seq++;
@@ -225,6 +228,28 @@ void keyboard_feed_before(X11& x, uint64_t seq) {
     size_t n = 0;
     while (n < x.keys.size() && x.keys[n].seq < seq) ++n;
     feed_first(x, n);
+}
+
+// A grab's own focus changes (a manager's Alt+Tab starting) are not the loss:
+// the keys then go on to the grab and the focus comes back or moves on.
+void keyboard_focus_left(X11& x, const XFocusChangeEvent& e) {
+    if (!host_by_x(x, e.window) || e.mode == NotifyGrab || e.detail == NotifyInferior) return;
+    for (int vk = 1; vk < 255; ++vk) {
+        const uint16_t was = x.keys_down[vk];
+        if (!was) continue;
+        x.keys_down[vk] = 0;
+        HeldKey up;
+        up.input.kind = WSDRV_INPUT_KEY;
+        up.input.key = static_cast<int16_t>(vk);
+        if (was & 0x7FFF) {
+            up.input.flags |= WSDRV_INPUT_HAS_SCAN;
+            up.input.scan = static_cast<uint16_t>(was & 0x7FFF);
+        }
+        up.server_time = x.keys.empty() ? x.recorded_fed.time : x.keys.back().server_time;
+        up.pointer_before = ~0u; // after whatever pointer events share its time
+        up.seq = x.key_seq++;
+        x.keys.push_back(up);
+    }
 }
 
 void keyboard_mapping(X11&, XMappingEvent& e) {

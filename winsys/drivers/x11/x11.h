@@ -26,6 +26,7 @@
 #include <X11/extensions/record.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -151,8 +152,9 @@ struct X11 {
     // pointer events of its own millisecond.
     SameMillisecond raw_seen, recorded_fed;
     uint64_t key_seq = 0;
-    std::vector<PendingWarp> warps;     // oldest first
-    int pointer_x = -1, pointer_y = -1; // as recorded last
+    std::array<uint16_t, 256> keys_down{}; // the scan code of each key told down, 0 for up
+    std::vector<PendingWarp> warps;        // oldest first
+    int pointer_x = -1, pointer_y = -1;    // as recorded last
 
     // The mirror.
     std::vector<XWindow> stacking; // the root's children, bottom first
@@ -285,6 +287,9 @@ void keyboard_key(X11& x, XKeyEvent& e, bool down);
 void keyboard_feed_until(X11& x, Time server_time);
 // Feeds the held keys that came before the key numbered seq.
 void keyboard_feed_before(X11& x, uint64_t seq);
+// One of the host's windows lost the server's focus: the keys still down are
+// let go, since their releases go to another window.
+void keyboard_focus_left(X11& x, const XFocusChangeEvent& e);
 // The server's keymap changed (a program typing a character it lacked, say).
 void keyboard_mapping(X11& x, XMappingEvent& e);
 void keyboard_bell(X11& x);
