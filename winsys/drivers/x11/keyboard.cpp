@@ -231,9 +231,13 @@ void keyboard_feed_before(X11& x, uint64_t seq) {
 }
 
 // A grab's own focus changes (a manager's Alt+Tab starting) are not the loss:
-// the keys then go on to the grab and the focus comes back or moves on.
+// the keys then go on to the grab and the focus comes back or moves on.  Nor
+// are the pointer's (NotifyPointer), which the window under the pointer hears
+// as the focus moves from the pointer root to a window, perhaps this one.
 void keyboard_focus_left(X11& x, const XFocusChangeEvent& e) {
-    if (!host_by_x(x, e.window) || e.mode == NotifyGrab || e.detail == NotifyInferior) return;
+    if (!host_by_x(x, e.window) || e.mode == NotifyGrab || e.detail == NotifyInferior ||
+        e.detail == NotifyPointer)
+        return;
     for (int vk = 1; vk < 255; ++vk) {
         const uint16_t was = x.keys_down[vk];
         if (!was) continue;
