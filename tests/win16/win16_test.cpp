@@ -635,6 +635,10 @@ void keys_walk_the_grid(const char* driver_name, const char* title, bool focus_i
     const Pointer p = pointer_on(d, w);
     EXPECT_EQ(p.x, cx);
     EXPECT_EQ(p.y, cy);
+    // Space comes as text (on sdl, its text input event), Enter above as the key itself.
+    ASSERT_EQ(xdotool(server.name(), {"key", "Left", "space"}).status, 0);
+    EXPECT_TRUE(wait_drawn(d, w, [&] { return pixel(cx - cw, cy) == 0x000000u; }));
+    EXPECT_EQ(pixel(cx, cy), 0x000000u);
     if (whole_desktop) return; // sdl has no bell: it flashes an unfocused window
     // Up twice from the second row: the second goes past the edge and rings the bell.
     int xkb_event = 0, xkb_error = 0, major = XkbMajorVersion, minor = XkbMinorVersion, op = 0;
@@ -647,7 +651,7 @@ void keys_walk_the_grid(const char* driver_name, const char* title, bool focus_i
                reinterpret_cast<const XkbAnyEvent&>(e).xkb_type == XkbBellNotify;
     }));
     const Pointer top = pointer_on(d, w);
-    EXPECT_EQ(top.x, cx);
+    EXPECT_EQ(top.x, cx - cw);
     EXPECT_EQ(top.y, cy - ch);
 }
 
