@@ -147,6 +147,9 @@ FIGURES += [
     ("25", "the same, wakeups per WM_TIMER vs one", "slower",
      "BM_IdleTimerHostWakeupsPerTimer" + IDLE, "BM_OneWakeup" + IDLE, 1.0),
 ]
+# A key typed into the host's window on x11, against a bare Xlib window.
+FIGURES.append(("26", "XTest key to the host's WM_CHAR (and release to WM_KEYUP) vs bare Xlib",
+                "slower", "BM_XTestKeyToHostChar", "BM_XTestKeyToBareLookupString", 1.5))
 # The owner check at every entry and the trace branch, off, against a build without them.
 FIGURES.append(("16", "SendMessage vs a build without entry checks or trace", "slower",
                 "BM_EntrySendMessage", "BM_BareSendMessage", 1.35))

@@ -1,6 +1,8 @@
 /* A board of four by four child windows, in the style of a program of the old
  * 16-bit system.  Each cell keeps whether it is marked in its window's extra
- * bytes; a click toggles it.  The board sizes its cells in WM_SIZE. */
+ * bytes; a click toggles it.  The board sizes its cells in WM_SIZE.  The arrow
+ * keys walk the board, taking the pointer to the middle of the cell (a beep at
+ * the edge), and Space or Enter toggles that cell as a click does. */
 #include <windows.h>
 
 #define SIDE 4
@@ -62,8 +64,9 @@ int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
 long FAR PASCAL _export BoardProc (HWND hwnd, UINT message, UINT wParam,
                                    LONG lParam)
      {
-     static int cxCell, cyCell ;
+     static int cxCell, cyCell, xCursor, yCursor ;
      HANDLE     hInstance ;
+     POINT      pt ;
      int        x, y ;
 
      switch (message)
@@ -85,6 +88,37 @@ long FAR PASCAL _export BoardProc (HWND hwnd, UINT message, UINT wParam,
                          MoveWindow (GetDlgItem (hwnd, y * SIDE + x),
                                      x * cxCell, y * cyCell,
                                      cxCell, cyCell, TRUE) ;
+               return 0 ;
+
+          case WM_KEYDOWN:
+               x = xCursor ;
+               y = yCursor ;
+               switch (wParam)
+                    {
+                    case VK_LEFT:  x-- ; break ;
+                    case VK_RIGHT: x++ ; break ;
+                    case VK_UP:    y-- ; break ;
+                    case VK_DOWN:  y++ ; break ;
+                    default:       return 0 ;
+                    }
+               if (x < 0 || x >= SIDE || y < 0 || y >= SIDE)
+                    {
+                    MessageBeep (0) ;
+                    return 0 ;
+                    }
+               xCursor = x ;
+               yCursor = y ;
+               pt.x = x * cxCell + cxCell / 2 ;
+               pt.y = y * cyCell + cyCell / 2 ;
+               ClientToScreen (hwnd, &pt) ;
+               SetCursorPos (pt.x, pt.y) ;
+               return 0 ;
+
+          case WM_CHAR:
+               if (wParam == ' ' || wParam == '\r')
+                    SendMessage (GetDlgItem (hwnd, yCursor * SIDE + xCursor),
+                                 WM_LBUTTONDOWN, 0,
+                                 MAKELONG (cxCell / 2, cyCell / 2)) ;
                return 0 ;
 
           case WM_DESTROY:

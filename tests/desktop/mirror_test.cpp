@@ -547,8 +547,9 @@ TEST_F(Mirror, KeysTypedIntoAnotherClientNeverReachTheHost) {
 }
 
 // Shift held during a pointer move: the move says so and the key state follows
-// it, but no key message is made, though the host's window has the focus.
-TEST_F(Mirror, AModifierHeldDuringAMoveChangesTheKeyStateOnly) {
+// it.  The key itself, pressed while the host's window has the focus, makes
+// one WM_KEYDOWN and one WM_KEYUP, none more for the moves that tell it.
+TEST_F(Mirror, AModifierHeldDuringAMoveIsOneKeyAndTheMovesSayIt) {
     SetFocus(host_window);
     driver->key("Shift_L", true);
     host::clear_received();
@@ -562,8 +563,13 @@ TEST_F(Mirror, AModifierHeldDuringAMoveChangesTheKeyStateOnly) {
     settle();
     EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
     EXPECT_FALSE(host::received(host_window, WM_MOUSEMOVE).back().wParam & MK_SHIFT);
-    for (const host::Received& r : host::received())
-        EXPECT_TRUE(r.message < WM_KEYDOWN || r.message > WM_KEYUP) << r;
+    std::vector<UINT> keys;
+    for (const host::Received& r : host::received(host_window, 0))
+        if (r.message >= WM_KEYDOWN && r.message <= WM_KEYUP) {
+            EXPECT_EQ(r.wParam, VK_SHIFT) << r;
+            keys.push_back(r.message);
+        }
+    EXPECT_EQ(keys, (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
 }
 
 // A double click is timed by when the clicks happened on the server, not by when

@@ -8,6 +8,7 @@
 
 #include <winsys/png.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -15,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -518,9 +521,9 @@ TEST(Win16Lines, TheMessageTraceOfAScriptedSessionIsStableAndReadsByName) {
         "0 capture @ NumberedLines WM_CAPTURECHANGED to=0x0000",
         "600 msg @ NumberedLines WM_VSCROLL code=SB_LINEUP pos=0 control=0x0000 -> 0",
         "1200 msg @ NumberedLines WM_VSCROLL code=SB_PAGEUP pos=0 control=0x0000 -> 0",
-        "1800 input @ NumberedLines WM_KEYDOWN key=VK_SHIFT repeat=1",
+        "1800 input @ NumberedLines WM_KEYDOWN key=VK_SHIFT repeat=1 scan=0x2A",
         "1800 input @ NumberedLines WM_LBUTTONDOWN keys=MK_LBUTTON|MK_SHIFT at=(56, 48)",
-        "1800 input @ NumberedLines WM_KEYUP key='A' repeat=1 was-down up",
+        "1800 input @ NumberedLines WM_KEYUP key='A' repeat=1 scan=0x1E was-down up",
         "2400 input @ NumberedLines WM_NCLBUTTONDOWN hit=HTMINBUTTON at=(407, 40)",
         "2400 msg @ NumberedLines WM_SIZE type=SIZEICONIC size=*",
         "2400 msg @ NumberedLines WM_ACTIVATE state=WA_INACTIVE other=0x0000 minimized=TRUE -> 0",
@@ -746,6 +749,251 @@ TEST(Win16Lines, OnTheXServerTheScrollBarMovesTheList) {
     EXPECT_TRUE(shows(3 + kClientH / 16)) << "a page down";
     click(up_y);
     EXPECT_TRUE(shows(2 + kClientH / 16)) << "a line up";
+}
+
+} // namespace
+
+namespace {
+
+// The key and character messages of the keys program, one a line, as a script
+// types them headless: the message-order tables, with and without Alt.
+TEST(Win16Keys, HeadlessMessageOrderWithAndWithoutAlt) {
+    struct Case {
+        const char* what;
+        const char* script;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a shifted letter",
+         "key shift down\nkey h down\nkey h up\nkey shift up\n",
+         {"WM_KEYDOWN 10 002A0001 shift 1", "WM_KEYDOWN 48 00230001 shift 1",
+          "WM_CHAR 48 00230001 shift 1", "WM_KEYUP 48 C0230001 shift 1",
+          "WM_KEYUP 10 C02A0001 shift 0"}},
+        {"a letter with Alt",
+         "key alt down\nkey x down\nkey x up\nkey alt up\n",
+         {"WM_SYSKEYDOWN 12 20380001 shift 0", "WM_SYSKEYDOWN 58 202D0001 shift 0",
+          "WM_SYSCHAR 78 202D0001 shift 0", "WM_SYSKEYUP 58 E02D0001 shift 0",
+          "WM_SYSKEYUP 12 C0380001 shift 0"}},
+        {"Enter held, repeating",
+         "key return down\nkey return down\nkey return up\n",
+         {"WM_KEYDOWN 0D 001C0001 shift 0", "WM_CHAR 0D 001C0001 shift 0",
+          "WM_KEYDOWN 0D 401C0001 shift 0", "WM_CHAR 0D 401C0001 shift 0",
+          "WM_KEYUP 0D C01C0001 shift 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string script =
+            write_file("keys.script", std::string(c.script) + "key q down\n");
+        Outcome r = run(program("gcc", "keys"), {},
+                        {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT=" + script, "DISPLAY"});
+        EXPECT_EQ(r.status, 0) << r.all();
+        std::vector<std::string> lines;
+        for (const auto& l : r.lines)
+            if (l.rfind("WM_", 0) == 0) lines.push_back(l);
+        std::vector<std::string> want = c.lines;
+        want.push_back("WM_KEYDOWN 51 00100001 shift 0");
+        want.push_back("WM_CHAR 71 00100001 shift 0");
+        EXPECT_EQ(lines, want) << r.all();
+    }
+}
+
+// A key code of 0 or 255 names no key: the script refuses it with its line.
+TEST(Win16Keys, AScriptKeyOfZeroOr255IsRefused) {
+    for (const char* code : {"255", "0x00", "0xFF"}) {
+        const std::string script =
+            write_file("bad-key.script", std::string("wait 1\nkey ") + code + " down\n");
+        Outcome r = run(program("gcc", "keys"), {},
+                        {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT=" + script, "DISPLAY"});
+        EXPECT_EQ(r.status, 2) << code << "\n" << r.all();
+        EXPECT_EQ(r.count("line 2: key takes a key"), 1) << r.all();
+    }
+}
+
+// The arrow keys walk the grid from its first cell; Space and Enter toggle the
+// cell walked to, as a click does; an arrow at the edge goes nowhere.
+TEST(Win16Grid, HeadlessArrowKeysWalkAndSpaceOrEnterMarks) {
+    auto press = [](const char* key) {
+        return std::string("key ") + key + " down\nkey " + key + " up\n";
+    };
+    const std::string commands = press("right") + press("right") + press("down") + press("return") +
+                                 press("left") + press("left") + press("left") + press("space") +
+                                 press("up") + press("up") + press("space") + press("return");
+    const int cw = kClientW / 4, ch = kClientH / 4;
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        Picture p(scripted_picture(cc, "grid", commands));
+        ASSERT_GT(p.image.width, kClientX + kClientW);
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col) {
+                const bool marked = (col == 2 && row == 1) || (col == 0 && row == 1);
+                EXPECT_EQ(p.at(kClientX + col * cw + cw / 2, kClientY + row * ch + ch / 2),
+                          marked ? 0x000000u : 0xFFFFFFu)
+                    << col << ", " << row;
+            }
+    }
+}
+
+// Waits until `w` holds the server's input focus.
+bool wait_focused(Display* d, Window w) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, w, &a);
+    XSelectInput(d, w, a.your_event_mask | FocusChangeMask);
+    auto focused = [&] {
+        Window f = 0;
+        int revert = 0;
+        XGetInputFocus(d, &f, &revert);
+        return f == w;
+    };
+    return focused() || xvfb::wait_event(d, kWait, [&](const XEvent&) { return focused(); });
+}
+
+Outcome xdotool(const std::string& display, const std::vector<std::string>& args) {
+    return run(xtest::program("xdotool"), args, {"DISPLAY=" + display});
+}
+
+struct Pointer {
+    int x = -1, y = -1;
+};
+Pointer pointer_on(Display* d, Window w) {
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0;
+    Pointer p;
+    unsigned mask = 0;
+    XQueryPointer(d, w, &root, &child, &rx, &ry, &p.x, &p.y, &mask);
+    return p;
+}
+
+// The grid on a real display, through either driver: xdotool types into the
+// focused window; the cell walked to turns black, and the pointer stands in
+// its middle, read back from the server.
+void keys_walk_the_grid(const char* driver_name, const char* title, bool focus_it) {
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    Display* d = server.display();
+    xtest::Driver driver(d);
+    xvfb::Child grid;
+    ASSERT_TRUE(grid.start({program("gcc", "grid")},
+                           {"DISPLAY=" + server.name(), std::string("WINSYS_DRIVER=") + driver_name,
+                            "WINSYS_SCRIPT"}));
+    Window w = driver.wait_mapped(title);
+    ASSERT_NE(w, 0u);
+    if (focus_it) XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+    ASSERT_TRUE(wait_focused(d, w));
+    // Where the board's client area starts in w: w is the board itself on
+    // x11, the whole desktop on sdl.
+    const bool whole_desktop = std::string(driver_name) == "sdl";
+    const int ox = whole_desktop ? kClientX : kClientX - 40,
+              oy = whole_desktop ? kClientY : kClientY - 30;
+    const int cw = kClientW / 4, ch = kClientH / 4;
+    const int cx = ox + 2 * cw + cw / 2, cy = oy + ch + ch / 2; // the cell (2, 1)
+    auto pixel = [&](int px, int py) {
+        XImage* image = XGetImage(d, w, px, py, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0xFFFFFFFFu;
+        const auto v = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return v;
+    };
+    EXPECT_TRUE(wait_drawn(d, w, [&] { return pixel(cx, cy) == 0xFFFFFFu; }));
+    Outcome typed = xdotool(server.name(), {"key", "Right", "Right", "Down", "Return"});
+    ASSERT_EQ(typed.status, 0) << typed.all();
+    EXPECT_TRUE(wait_drawn(d, w, [&] { return pixel(cx, cy) == 0x000000u; }));
+    EXPECT_EQ(pixel(cx - cw, cy), 0xFFFFFFu);
+    const Pointer p = pointer_on(d, w);
+    EXPECT_EQ(p.x, cx);
+    EXPECT_EQ(p.y, cy);
+    // Space comes as text (on sdl, its text input event), Enter above as the key itself.
+    ASSERT_EQ(xdotool(server.name(), {"key", "Left", "space"}).status, 0);
+    EXPECT_TRUE(wait_drawn(d, w, [&] { return pixel(cx - cw, cy) == 0x000000u; }));
+    EXPECT_EQ(pixel(cx, cy), 0x000000u);
+    if (whole_desktop) return; // sdl has no bell: it flashes an unfocused window
+    // Up twice from the second row: the second goes past the edge and rings the bell.
+    int xkb_event = 0, xkb_error = 0, major = XkbMajorVersion, minor = XkbMinorVersion, op = 0;
+    ASSERT_TRUE(XkbQueryExtension(d, &op, &xkb_event, &xkb_error, &major, &minor));
+    XkbSelectEvents(d, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+    XSync(d, False);
+    ASSERT_EQ(xdotool(server.name(), {"key", "Up", "Up"}).status, 0);
+    EXPECT_TRUE(xvfb::wait_event(d, kWait, [&](const XEvent& e) {
+        return e.type == xkb_event &&
+               reinterpret_cast<const XkbAnyEvent&>(e).xkb_type == XkbBellNotify;
+    }));
+    const Pointer top = pointer_on(d, w);
+    EXPECT_EQ(top.x, cx - cw);
+    EXPECT_EQ(top.y, cy - ch);
+}
+
+TEST(Win16Grid, OnTheXServerKeysWalkThePointerAndMark) {
+    keys_walk_the_grid("x11", "Marked cells", false);
+}
+
+TEST(Win16Grid, OnSdlUnderXvfbKeysWalkThePointerAndMark) {
+    keys_walk_the_grid("sdl", "grid", true);
+}
+
+// With the focus in another client's window, what is typed there reaches
+// neither the host's window, nor its hook, nor its message trace; typed into
+// the host's own window, it does.
+TEST(Win16Keys, OnTheXServerKeysTypedIntoAnotherClientReachNothing) {
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    Display* d = server.display();
+    xtest::Driver driver(d);
+    Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 400, 300, 200, 100, 0, 0, 0);
+    XStoreName(d, other, "Another client");
+    XSelectInput(d, other, KeyPressMask);
+    XMapWindow(d, other);
+    ASSERT_NE(driver.wait_mapped("Another client"), 0u);
+    xvfb::Child keys;
+    ASSERT_TRUE(keys.start({"/bin/sh", "-c", "exec \"" + program("gcc", "keys") + "\" 2>&1"},
+                           {"DISPLAY=" + server.name(), "WINSYS_DRIVER=x11", "WINSYS_SCRIPT",
+                            "WINSYS_TRACE=input,msg,hook"}));
+    Window host = driver.wait_mapped("Keys");
+    ASSERT_NE(host, 0u);
+    ASSERT_TRUE(wait_focused(d, host));
+    XSetInputFocus(d, other, RevertToPointerRoot, CurrentTime);
+    ASSERT_TRUE(wait_focused(d, other));
+    ASSERT_EQ(xdotool(server.name(), {"type", "secret"}).status, 0);
+    ASSERT_EQ(xdotool(server.name(), {"key", "shift+x", "ctrl+c", "alt+s"}).status, 0);
+    // The other client got them: the keys were typed, and there.
+    int presses = 0;
+    xvfb::wait_event(d, kWait, [&](const XEvent& e) {
+        return e.type == KeyPress && e.xkey.window == other && ++presses == 9;
+    });
+    EXPECT_EQ(presses, 9);
+    XSetInputFocus(d, host, RevertToPointerRoot, CurrentTime);
+    ASSERT_TRUE(wait_focused(d, host));
+    ASSERT_EQ(xdotool(server.name(), {"type", "q"}).status, 0);
+    std::vector<std::string> lines;
+    std::string line;
+    while (keys.read_line(&line, kWait)) lines.push_back(line);
+    EXPECT_EQ(keys.wait_exit(kWait), 0);
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    // Trace lines: "<ms> <channel> <hwnd> <class> <message> <parameters> ...".
+    // Only the q's press and character appear, as input retrieved and
+    // messages posted; the hook is never called.
+    int traced = 0;
+    for (const auto& l : lines) {
+        std::istringstream words(l);
+        std::string ms, channel, hwnd, cls, message, parameter;
+        words >> ms >> channel >> hwnd >> cls >> message >> parameter;
+        EXPECT_NE(channel, "hook") << l;
+        const bool keyish = message.rfind("WM_KEY", 0) == 0 || message.rfind("WM_CHAR", 0) == 0 ||
+                            message.rfind("WM_SYSKEY", 0) == 0 || message == "WM_SYSCHAR";
+        if ((channel == "input" || channel == "msg") && keyish) {
+            ++traced;
+            EXPECT_TRUE(parameter == "key='Q'" || parameter == "char='q'") << l;
+        }
+    }
+    EXPECT_GE(traced, 2) << all;
+    const std::vector<std::string> program_lines{"WM_KEYDOWN 51 00100001 shift 0",
+                                                 "WM_CHAR 71 00100001 shift 0"};
+    std::vector<std::string> got;
+    for (const auto& l : lines)
+        if (l.rfind("WM_", 0) == 0) got.push_back(l);
+    EXPECT_EQ(got, program_lines) << all;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "hook calls 0"), 1) << all;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "host.h"
 #include "probe_driver.h"
 
+#include <winsys/classic.h>
 #include <winsys/sim.h>
 #include <winsys/winsys.h>
 
@@ -578,6 +579,95 @@ TEST_F(OnProbe, ModifiersToldWithThePointerMakeNoKeyMessage) {
     host::pump();
     EXPECT_TRUE(host::received(w, WM_KEYDOWN).empty());
     EXPECT_TRUE(host::received(w, WM_KEYUP).empty());
+}
+
+WsDriverInput key(int16_t vk, bool down, uint16_t flags = 0, uint16_t character = 0,
+                  uint16_t scan = 0) {
+    WsDriverInput in{};
+    in.kind = WSDRV_INPUT_KEY;
+    in.key = vk;
+    in.down = down ? 1 : 0;
+    in.flags = flags;
+    in.character = character;
+    in.scan = scan;
+    return in;
+}
+
+// A driver's key gives its scan code and the character it looked up, which
+// TranslateMessage posts in place of the layout's; one naming no key is dropped.
+TEST_F(OnProbe, AKeysCharacterAndScanCodeAreTheDriversOwn) {
+    HWND w = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    SetFocus(w);
+    presented();
+    constexpr uint16_t both = WSDRV_INPUT_HAS_CHAR | WSDRV_INPUT_HAS_SCAN;
+    probe_driver().script = {
+        key(0xDE, true, both, 0xE9, 0x28), // a key that made an e acute
+        key(0xDE, false, WSDRV_INPUT_HAS_SCAN, 0, 0x28),
+        key('A', true, WSDRV_INPUT_HAS_CHAR, 0), // made nothing (a dead key, say)
+        key(VK_RETURN, true, WSDRV_INPUT_HAS_SCAN, 0, 0x1C | WSDRV_SCAN_EXTENDED),
+        key(0, true, both, 'x'),
+        key(255, true, both, 'y'),
+        key(VK_MENU, true),
+        key('F', true, WSDRV_INPUT_HAS_CHAR, 'f'),
+    };
+    host::clear_received();
+    MSG m{};
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    std::vector<host::Received> got = host::received(w, 0);
+    std::erase_if(got, [](const host::Received& r) {
+        return r.message < WM_KEYFIRST || r.message > WM_KEYLAST;
+    });
+    const std::vector<host::Received> expected{
+        {w, WM_KEYDOWN, 0xDE, 0x00280001},
+        {w, WM_CHAR, 0xE9, 0x00280001},
+        {w, WM_KEYUP, 0xDE, static_cast<LPARAM>(0xC0280001u)},
+        {w, WM_KEYDOWN, 'A', 0x001E0001},
+        {w, WM_KEYDOWN, VK_RETURN, 0x011C0001},
+        {w, WM_CHAR, 0x0D, 0x011C0001},
+        {w, WM_SYSKEYDOWN, VK_MENU, 0x20380001},
+        {w, WM_SYSKEYDOWN, 'F', 0x20210001},
+        {w, WM_SYSCHAR, 'f', 0x20210001},
+    };
+    EXPECT_EQ(got, expected);
+}
+
+// SetCursorPos asks the driver to move the real pointer.  A driver that reports
+// the move itself gets no second one from the core; otherwise the core queues it.
+TEST_F(OnProbe, SetCursorPosWarpsAndTheMoveComesOnce) {
+    HWND w = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    presented();
+    for (bool reports : {false, true}) {
+        SCOPED_TRACE(reports ? "the driver reports it" : "the core queues it");
+        probe_driver().warp_reports = reports;
+        probe_driver().warps.clear();
+        host::clear_received();
+        SetCursorPos(150, 160);
+        POINT p{};
+        GetCursorPos(&p);
+        EXPECT_EQ(p.x, 150);
+        EXPECT_EQ(p.y, 160);
+        ASSERT_EQ(probe_driver().warps.size(), 1u);
+        EXPECT_EQ(probe_driver().warps[0].x, 150);
+        EXPECT_EQ(probe_driver().warps[0].y, 160);
+        EXPECT_EQ(wsim_pending_input(), reports ? 0 : 1);
+        if (reports) probe_driver().script = {pointer(WSDRV_INPUT_MOVE, 150, 160)};
+        presented();
+        EXPECT_EQ(host::received(w, WM_MOUSEMOVE),
+                  (std::vector<host::Received>{{w, WM_MOUSEMOVE, 0, MAKELPARAM(50, 60)}}));
+        SetCursorPos(10, 10); // away, for the next round
+        if (reports) probe_driver().script = {pointer(WSDRV_INPUT_MOVE, 10, 10)};
+        presented();
+    }
+}
+
+TEST_F(OnProbe, MessageBeepRingsTheDriversBell) {
+    MessageBeep(MB_ICONHAND);
+    MessageBeep(0xFFFF);
+    EXPECT_EQ(probe_driver().bells, (std::vector<UINT>{MB_ICONHAND, 0xFFFF}));
+    EXPECT_EQ(wsim_counters().beeps, 2);
 }
 
 TEST_F(OnProbe, GetMessageWaitsUntilTheDisplayIsClosed) {

@@ -179,25 +179,34 @@ TEST_F(Input, KeyStateIsAsOfTheMessageRetrieved) {
     EXPECT_EQ(GetKeyState(300), 0);
 }
 
-TEST_F(Input, KeysReachTheFocusWindow) {
+// The focus gets keys; without a focus the active window gets them as system
+// keys; without either, only the key state changes.
+TEST_F(Input, KeysReachTheFocusWindowElseTheActiveOne) {
     HWND w = host::recorder_window("w", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
     EXPECT_EQ(SetFocus(0), w); // shown, it took the focus
+    EXPECT_EQ(GetActiveWindow(), w);
     wsim_key('A', TRUE);
-    EXPECT_EQ(retrieve_all(WM_KEYDOWN, WM_KEYUP).size(), 0u); // no focus: only the key state
+    const std::vector<Received> system{{w, WM_SYSKEYDOWN, 'A', 0x001E0001}};
+    EXPECT_EQ(retrieve_all(WM_KEYFIRST, WM_KEYLAST), system);
     EXPECT_LT(GetKeyState('A'), 0);
     EXPECT_EQ(SetFocus(w), 0);
     EXPECT_EQ(GetFocus(), w);
     wsim_key('A', FALSE);
     wsim_key(VK_ESCAPE, TRUE);
     wsim_key(0, TRUE);
+    wsim_key(255, TRUE);
     EXPECT_EQ(wsim_pending_input(), 2);
     const std::vector<Received> expected{
-        {w, WM_KEYUP, 'A', static_cast<LPARAM>(0xC0000001u)},
-        {w, WM_KEYDOWN, VK_ESCAPE, 1},
+        {w, WM_KEYUP, 'A', static_cast<LPARAM>(0xC01E0001u)},
+        {w, WM_KEYDOWN, VK_ESCAPE, 0x00010001},
     };
-    EXPECT_EQ(retrieve_all(WM_KEYDOWN, WM_KEYUP), expected);
+    EXPECT_EQ(retrieve_all(WM_KEYFIRST, WM_KEYLAST), expected);
     EXPECT_EQ(GetKeyState('A'), 1); // up, toggled once
-    EXPECT_EQ(SetFocus(0), w);
+    DestroyWindow(w);
+    EXPECT_EQ(GetActiveWindow(), 0);
+    wsim_key('B', TRUE);
+    EXPECT_TRUE(retrieve_all(WM_KEYFIRST, WM_KEYLAST).empty());
+    EXPECT_LT(GetKeyState('B'), 0);
 }
 
 TEST_F(Input, DoubleClicksNeedTheClassTheTimeAndThePlace) {

@@ -75,9 +75,13 @@ void core_input(const WsDriverInput* e) {
         in.code = static_cast<uint8_t>(e->button);
         break;
     case WSDRV_INPUT_KEY:
-        if (e->key < 1 || e->key > 255) return;
+        if (e->key < 1 || e->key > 254) return;
         in.kind = InputEvent::Kind::Key;
         in.code = static_cast<uint8_t>(e->key);
+        if (e->flags & WSDRV_INPUT_HAS_CHAR)
+            in.character = static_cast<uint8_t>(e->character <= 0xFF ? e->character : 0);
+        if (e->flags & WSDRV_INPUT_HAS_SCAN)
+            in.scan = static_cast<uint16_t>(e->scan & (0xFF | WSDRV_SCAN_EXTENDED));
         break;
     default:
         return;
@@ -345,6 +349,14 @@ BOOL driver_move_foreign(uint64_t id, const RECT& rect) {
 bool driver_move_resize(HWND hwnd, uint16_t edge, POINT at) {
     if (!WS_DRIVER_HAS(move_resize)) return false;
     return ops().move_resize(st().self, hwnd, edge, at.x, at.y) != FALSE;
+}
+
+bool driver_warp(POINT to) {
+    return WS_DRIVER_HAS(warp_pointer) && ops().warp_pointer(st().self, to.x, to.y);
+}
+
+void driver_bell(UINT type) {
+    if (WS_DRIVER_HAS(bell)) ops().bell(st().self, type);
 }
 
 } // namespace ws

@@ -7,7 +7,8 @@
 // |                                                |  the focus as they are at retrieval       |
 // | WM_NCHITTEST asks the window for its hit code  | the frame decides: caption, border, client|
 // | double-click box and time are settings         | 4 px either way, 500 ms of virtual time   |
-// | keyboard messages with scan codes and repeats  | WM_KEYDOWN/WM_KEYUP, repeat count 1       |
+// | keyboard messages with scan codes and repeats  | keyboard.cpp: one message a stroke,      |
+// |                                                |  repeat count 1, the previous-state bit   |
 // | key state updated as messages are retrieved    | the same: GetKeyState answers as of the   |
 // |                                                |  input message retrieved last             |
 // | a click activates and raises its window        | activates (WM_MOUSEACTIVATE first) when   |
@@ -53,14 +54,26 @@ struct Event {
     uint32_t serial = 0;
     uint32_t epoch = 0;
     uint32_t seq = 0;
-    POINT client{}; // pt in the window's client coordinates
+    // A key is hit-tested nowhere: what it says shares the pointer's room, so
+    // the queue's events stay as small as they were (the queue is the hot path).
+    struct KeySays {
+        uint16_t scan;     // the driver's scan code; 0: the layout's
+        uint8_t character; // what the driver says the press made, when has_character
+        bool has_character;
+    };
+    union {
+        POINT client{}; // pt in the window's client coordinates
+        KeySays key;
+    };
     int16_t hit = HTNOWHERE;
     EventKind kind = EventKind::Move;
     uint8_t code = 0; // the button, or the virtual key
     bool down = false;
     bool has_modifiers = false; // a driver's pointer event telling Shift, Ctrl and Alt
     uint16_t modifiers = 0;     // WSDRV_MOD_*
+    bool was_down = false;      // Key: it was down before, in the order of events
 };
+static_assert(sizeof(Event) <= 48);
 
 struct Click {
     HWND hwnd = 0;
@@ -174,9 +187,10 @@ void queue_event(const InputEvent& in, POINT pt) {
     Event* slot = failing_with<Event*>(nullptr, [&] { return &s.queue.push(); });
     if (!slot) return;
     const EventKind kind = in.kind;
+    Event& e = *slot;
+    e.was_down = kind == EventKind::Key && (s.async[in.code] & kHeld);
     if (kind != EventKind::Move)
         press(s.async, kind == EventKind::Button ? button_key(in.code) : in.code, in.down);
-    Event& e = *slot;
     e.seq = s.next_seq++;
     e.kind = kind;
     e.code = kind == EventKind::Move ? 0 : in.code;
@@ -190,6 +204,9 @@ void queue_event(const InputEvent& in, POINT pt) {
     }
     if (kind == EventKind::Key) {
         e.window = nullptr;
+        e.key = Event::KeySays{static_cast<uint16_t>(in.scan ? *in.scan : 0),
+                               static_cast<uint8_t>(in.character ? *in.character : 0),
+                               in.character.has_value()};
         return;
     }
     Located at = in.over ? locate_within(*in.over, pt) : locate(pt);
@@ -303,13 +320,20 @@ bool click_activates(const Formed& f) {
     return answer != MA_ACTIVATEANDEAT && window_live(f.target, f.serial) != nullptr;
 }
 
-// A key message goes to the focus; without one there is nobody to tell.
+// A key message goes to the focus, else to the active window; without
+// either there is nobody to tell.
 bool form_key(const Event& e, MSG& msg) {
     Window* focus = live(st().focus);
-    if (!focus || disabled(focus)) return false;
-    msg = MSG{focus->handle, static_cast<UINT>(e.down ? WM_KEYDOWN : WM_KEYUP),
-              event_key(e),  static_cast<LPARAM>(e.down ? 0x00000001u : 0xC0000001u),
-              e.time,        e.pt};
+    if (focus && disabled(focus)) return false;
+    Window* active = focus ? nullptr : live(st().active);
+    if (!focus && (!active || disabled(active))) return false;
+    const KeyStroke k{e.code, e.down, e.was_down, e.key.scan};
+    msg = MSG{focus ? focus->handle : active->handle,
+              key_message(k, st().sync.data(), focus == nullptr),
+              e.code,
+              key_lparam(k, st().sync.data()),
+              e.time,
+              e.pt};
     return true;
 }
 
@@ -367,6 +391,7 @@ void input_reset() {
     s.active = 0;
     s.click = Click{};
     s.last_time = 0;
+    keyboard_reset();
 }
 namespace {
 const ResetStep registered{Part::Input, input_reset};
@@ -463,6 +488,7 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
                 continue;
             }
             if (!filter.admits(m.hwnd, m.message)) return false;
+            key_retrieved(m, front.key.has_character ? front.key.character : kCharUnknown);
             commit_keys(front);
             if (remove) s.queue.pop_front();
             *out = m;
@@ -538,7 +564,7 @@ void input_inject(const InputEvent& in) {
         return;
     }
     case EventKind::Key:
-        if (in.code < 1) return;
+        if (in.code < 1 || in.code > 254) return;
         desktop();
         queue_event(in, s.pointer);
         return;
@@ -592,6 +618,21 @@ void GetCursorPos(POINT* point) {
     WS_OWNER_ONLY(clear(point));
     desktop();
     if (point) *point = st().pointer;
+}
+
+// A move like the user's: the hooks see it and the window under it gets
+// WM_MOUSEMOVE.  A driver that moves the real pointer reports the move itself.
+void SetCursorPos(int16_t x, int16_t y) {
+    WS_OWNER_ONLY();
+    // The target, computed here only: a clip rectangle would clamp it here.
+    const POINT to = clamp_to_screen(x, y);
+    if (driver_warp(to)) {
+        st().pointer = to;
+        return;
+    }
+    InputEvent move;
+    move.pt = to;
+    input_inject(move);
 }
 
 // The focus's window becomes active first, if it is not.
@@ -670,10 +711,11 @@ void wsim_mouse_button_at(int button, BOOL down, int16_t x, int16_t y) {
     input_inject(press);
 }
 
-// Keys outside 1..255 name nothing and queue nothing.
+// Keys outside 1..254 name nothing and queue nothing (255 is the old system's
+// "no key").
 void wsim_key(int16_t virtual_key, BOOL down) {
     WS_OWNER_ONLY();
-    if (virtual_key < 1 || virtual_key > 255) return;
+    if (virtual_key < 1 || virtual_key > 254) return;
     InputEvent key;
     key.kind = EventKind::Key;
     key.code = static_cast<uint8_t>(virtual_key);

@@ -327,11 +327,6 @@ void WaitMessage(void) {
     retrieve(&m, Filter{}, false, true);
 }
 
-BOOL TranslateMessage(const MSG* /*msg*/) {
-    WS_OWNER_ONLY(FALSE);
-    return FALSE;
-}
-
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WS_OWNER_ONLY(0);
     Window* w = window_get(hwnd);
@@ -375,6 +370,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return MA_ACTIVATE;
     case WM_SYSCOMMAND:
         return system_command(hwnd, wParam, lParam);
+    case WM_SYSKEYDOWN:
+        // Alt+F4 closes the top-level window, as the old system's did.
+        if (wParam == VK_F4 && (lParam & (1 << 29))) {
+            while (w->tree_parent && w->tree_parent != desktop()) w = w->tree_parent;
+            SendMessage(w->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        return 0;
     case WM_NCLBUTTONDOWN: {
         const auto code = static_cast<int16_t>(wParam);
         if (code == HTVSCROLL || code == HTHSCROLL) {

@@ -65,11 +65,6 @@ void ShowScrollBar(HWND /*hwnd*/, int16_t /*bar*/, BOOL /*show*/) {
     not_provided(__func__);
 }
 
-void SetCursorPos(int16_t /*x*/, int16_t /*y*/) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
-}
-
 HCURSOR LoadCursor(HINSTANCE /*instance*/, LPCSTR /*name*/) {
     WS_OWNER_ONLY(0);
     not_provided(__func__);
@@ -118,11 +113,6 @@ BOOL DrawIcon(HDC /*dc*/, int16_t /*x*/, int16_t /*y*/, HICON /*icon*/) {
     WS_OWNER_ONLY(FALSE);
     not_provided(__func__);
     return FALSE;
-}
-
-void MessageBeep(UINT /*type*/) {
-    WS_OWNER_ONLY();
-    not_provided(__func__);
 }
 
 int16_t MessageBox(HWND /*owner*/, LPCSTR /*text*/, LPCSTR /*caption*/, UINT /*type*/) {

@@ -35,6 +35,10 @@ BOOL driver_move_foreign(uint64_t id, const RECT& rect);
 // A press on a top-level window's caption (edge 0) or border (WMSZ_*): true
 // when the driver handed the drag to a window manager.
 bool driver_move_resize(HWND hwnd, uint16_t edge, POINT at);
+// SetCursorPos: true when the driver moved the real pointer and reports the
+// move as input itself.
+bool driver_warp(POINT to);
+void driver_bell(UINT type);
 const std::string& winsys_directory(); // module.cpp: where libwinsys.so lies, with a slash
 
 // ---- input.cpp
@@ -44,8 +48,10 @@ struct InputEvent {
     enum class Kind : uint8_t { Move, Button, Key };
     Kind kind = Kind::Move;
     POINT pt{};       // Move, Button: where, clamped to the desktop
-    uint8_t code = 0; // Button: WSIM_LEFT or WSIM_RIGHT; Key: the virtual key, 1..255
+    uint8_t code = 0; // Button: WSIM_LEFT or WSIM_RIGHT; Key: the virtual key, 1..254
     bool down = false;
+    std::optional<uint8_t> character;  // Key: what the press made (0: none), as the driver says
+    std::optional<uint16_t> scan;      // Key: scan code | WSDRV_SCAN_EXTENDED, as the driver says
     std::optional<uint16_t> modifiers; // pointer events: Shift, Ctrl, Alt (WSDRV_MOD_*) as of it
     std::optional<Window*> over;       // pointer events: the top-level window under it, known
                                        // better than the rectangles tell (the desktop: none)

@@ -1,6 +1,7 @@
 // Simulation control that belongs to no single part: the virtual clock,
 // scheduled faults, the fresh desktop and the counters.
 #include "seam.h"
+#include "wm.h"
 
 #include <algorithm>
 #include <array>
@@ -135,5 +136,6 @@ WsimCounters wsim_counters(void) {
     module_counters(c);
     user_counters(c);
     gdi_counters(c);
+    c.beeps = beeps_rung();
     return c;
 }

@@ -27,6 +27,7 @@ enum class Part : uint8_t {
     Caret,
     Paint,
     Input,
+    Beep,
     Hooks,
     Windows,
     Classes,

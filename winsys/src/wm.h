@@ -191,6 +191,29 @@ POINT cursor();
 bool input_retrieve(MSG* out, const Filter& filter, bool remove);
 size_t input_pending();
 
+// ---- keyboard.cpp
+// A key stroke as queued: the virtual key, press or release, whether the key
+// was down before it, and the scan code the driver gave (0: the layout's).
+struct KeyStroke {
+    uint8_t vk = 0;
+    bool down = false;
+    bool was_down = false;
+    uint16_t scan = 0;
+};
+constexpr int16_t kCharUnknown = -1; // the driver said nothing: the layout makes it
+// The message of a stroke given the key state before it (GetKeyState's
+// bytes): WM_KEY* or WM_SYSKEY* (always the latter when no window has the
+// focus), and its old lParam.
+UINT key_message(const KeyStroke& k, const uint8_t* keys, bool no_focus);
+LPARAM key_lparam(const KeyStroke& k, const uint8_t* keys);
+// A key message leaves the queue with the character its driver gave, for
+// TranslateMessage.
+void key_retrieved(const MSG& msg, int16_t character);
+void keyboard_reset();
+
+// ---- beep.cpp
+int beeps_rung(); // MessageBeep calls since the desktop started
+
 // ---- hook.cpp
 LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info);
 int hooks_count();

@@ -57,7 +57,7 @@ static int key_code(const char* text, int* vk) {
         return *vk = toupper((unsigned char)text[0]), 1;
     if (strlen(text) >= 2 && (text[0] == 'f' || text[0] == 'F') && number(text + 1, 1, 16, vk))
         return *vk = VK_F1 + *vk - 1, 1;
-    return number(text, 1, 255, vk);
+    return number(text, 1, 254, vk); /* 0 and 255 name no key */
 }
 
 /* Fills c from the words of one line; 0 with why otherwise. */

@@ -8,8 +8,17 @@
 // | a resized window                    | the desktop scaled to fit, centred, the rest   |
 // |                                     | black; pointer positions mapped back           |
 // | the real pointer, left and right    | fed in as they come; a drag outside the window |
-// | buttons, Shift, Ctrl, Alt, Escape   | goes on while a button is held or a window     |
+// | buttons                             | goes on while a button is held or a window     |
 // |                                     | holds the capture                              |
+// | keys                                | key events, their repeats too; the character   |
+// |                                     | from the text input event that follows, or,    |
+// |                                     | for what it never carries (Enter, Backspace,   |
+// |                                     | Tab, Esc, Ctrl with a letter), derived here;   |
+// |                                     | scan codes are the core's US layout's          |
+// | SetCursorPos                        | the pointer warped in the window; its echo     |
+// |                                     | dropped, since the core queues the move        |
+// | MessageBeep                         | SDL has no sound of its own to ring: the       |
+// |                                     | window flashes briefly (the manager's urgency) |
 // | closing the window                  | WM_QUIT                                        |
 //
 // Only a real display will do: SDL's dummy, offscreen and evdev video drivers
@@ -34,6 +43,9 @@ struct Sdl {
     int view_x = 0, view_y = 0, view_w = 0, view_h = 0;
     bool scaled = false;
     bool captured = false;
+    // Where a warp put the pointer (window coordinates) until its motion comes back.
+    bool warped = false;
+    int warp_x = 0, warp_y = 0;
 };
 
 void copy_error(char* out, size_t size, const char* what) {
@@ -101,8 +113,8 @@ void* sdl_open(const WsDriverCore* core, WsDriverScreen* screen, char* error, si
     d->width = screen->width;
     d->height = screen->height;
     // Named after the program, as its users know it.
-    d->window = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d->width,
-                                 d->height, SDL_WINDOW_RESIZABLE);
+    d->window = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, d->width, d->height, SDL_WINDOW_RESIZABLE);
     d->wake_event = SDL_RegisterEvents(1);
     if (!d->window || !SDL_GetWindowSurface(d->window) || d->wake_event == (Uint32)-1) {
         copy_error(error, size, "cannot create the window");
@@ -112,6 +124,7 @@ void* sdl_open(const WsDriverCore* core, WsDriverScreen* screen, char* error, si
         return nullptr;
     }
     fit_view(*d);
+    SDL_StartTextInput();
     float dpi = 0;
     screen->dpi = SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0
                       ? static_cast<int16_t>(dpi + 0.5f)
@@ -180,19 +193,128 @@ void to_desktop(const Sdl& d, int x, int y, int16_t* dx, int16_t* dy) {
 }
 
 int16_t virtual_key(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return static_cast<int16_t>('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9) return static_cast<int16_t>(key);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<int16_t>(0x70 + (key - SDLK_F1));
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return static_cast<int16_t>(0x61 + (key - SDLK_KP_1));
+    // The old system's virtual keys, by its <windows.h> numbers.
     switch (key) {
+    case SDLK_BACKSPACE:
+        return 0x08;
+    case SDLK_TAB:
+        return 0x09;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return 0x0D;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
-        return 0x10; // VK_SHIFT
+        return 0x10;
     case SDLK_LCTRL:
     case SDLK_RCTRL:
-        return 0x11; // VK_CONTROL
+        return 0x11;
     case SDLK_LALT:
     case SDLK_RALT:
-        return 0x12; // VK_MENU
+        return 0x12;
+    case SDLK_PAUSE:
+        return 0x13;
+    case SDLK_CAPSLOCK:
+        return 0x14;
     case SDLK_ESCAPE:
-        return 0x1B; // VK_ESCAPE
+        return 0x1B;
+    case SDLK_SPACE:
+        return 0x20;
+    case SDLK_PAGEUP:
+        return 0x21;
+    case SDLK_PAGEDOWN:
+        return 0x22;
+    case SDLK_END:
+        return 0x23;
+    case SDLK_HOME:
+        return 0x24;
+    case SDLK_LEFT:
+        return 0x25;
+    case SDLK_UP:
+        return 0x26;
+    case SDLK_RIGHT:
+        return 0x27;
+    case SDLK_DOWN:
+        return 0x28;
+    case SDLK_PRINTSCREEN:
+        return 0x2C;
+    case SDLK_INSERT:
+        return 0x2D;
+    case SDLK_DELETE:
+        return 0x2E;
+    case SDLK_KP_0:
+        return 0x60;
+    case SDLK_KP_MULTIPLY:
+        return 0x6A;
+    case SDLK_KP_PLUS:
+        return 0x6B;
+    case SDLK_KP_MINUS:
+        return 0x6D;
+    case SDLK_KP_PERIOD:
+        return 0x6E;
+    case SDLK_KP_DIVIDE:
+        return 0x6F;
+    case SDLK_NUMLOCKCLEAR:
+        return 0x90;
+    case SDLK_SCROLLLOCK:
+        return 0x91;
+    case SDLK_SEMICOLON:
+        return 0xBA;
+    case SDLK_EQUALS:
+        return 0xBB;
+    case SDLK_COMMA:
+        return 0xBC;
+    case SDLK_MINUS:
+        return 0xBD;
+    case SDLK_PERIOD:
+        return 0xBE;
+    case SDLK_SLASH:
+        return 0xBF;
+    case SDLK_BACKQUOTE:
+        return 0xC0;
+    case SDLK_LEFTBRACKET:
+        return 0xDB;
+    case SDLK_BACKSLASH:
+        return 0xDC;
+    case SDLK_RIGHTBRACKET:
+        return 0xDD;
+    case SDLK_QUOTE:
+        return 0xDE;
     }
+    return 0;
+}
+
+// What a press made.  Text input never carries control characters: those the
+// key makes come from the key itself; anything else from the text input
+// event SDL queues right after the key's.
+uint16_t character_of(const SDL_KeyboardEvent& k) {
+    const SDL_Keycode key = k.keysym.sym;
+    const bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0 && (k.keysym.mod & KMOD_ALT) == 0;
+    if (ctrl && key >= SDLK_a && key <= SDLK_z) return static_cast<uint16_t>(key - SDLK_a + 1);
+    switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return ctrl ? 0x0A : 0x0D;
+    case SDLK_BACKSPACE:
+        return ctrl ? 0x7F : 0x08;
+    case SDLK_TAB:
+        return 0x09;
+    case SDLK_ESCAPE:
+        return 0x1B;
+    }
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 ||
+        next.type != SDL_TEXTINPUT)
+        return 0;
+    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    // UTF-8 to Latin-1: one code point below 256, or nothing.
+    const auto* t = reinterpret_cast<const unsigned char*>(next.text.text);
+    if (t[0] < 0x80) return t[0];
+    if ((t[0] == 0xC2 || t[0] == 0xC3) && (t[1] & 0xC0) == 0x80)
+        return static_cast<uint16_t>((t[0] & 0x03) << 6 | (t[1] & 0x3F));
     return 0;
 }
 
@@ -216,6 +338,11 @@ int feed(Sdl& d, const SDL_Event& ev) {
         }
         return 0;
     case SDL_MOUSEMOTION:
+        if (d.warped && ev.motion.x == d.warp_x && ev.motion.y == d.warp_y) {
+            d.warped = false; // the core has queued this move already
+            return 0;
+        }
+        d.warped = false;
         in.kind = WSDRV_INPUT_MOVE;
         to_desktop(d, ev.motion.x, ev.motion.y, &in.x, &in.y);
         break;
@@ -229,11 +356,14 @@ int feed(Sdl& d, const SDL_Event& ev) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (ev.key.repeat) return 0;
         in.kind = WSDRV_INPUT_KEY;
         in.key = virtual_key(ev.key.keysym.sym);
         in.down = ev.type == SDL_KEYDOWN;
         if (!in.key) return 0;
+        if (in.down) {
+            in.flags |= WSDRV_INPUT_HAS_CHAR;
+            in.character = character_of(ev.key);
+        }
         break;
     default:
         return 0;
@@ -281,10 +411,29 @@ void sdl_release(void* self) {
     d.captured = false;
 }
 
+// Answers FALSE: the core queues the move, and its echo is dropped.
+BOOL sdl_warp(void* self, int16_t x, int16_t y) {
+    auto& d = *static_cast<Sdl*>(self);
+    int wx = x, wy = y;
+    if (d.scaled) {
+        wx = d.view_x + static_cast<int>(static_cast<long>(x) * d.view_w / d.width);
+        wy = d.view_y + static_cast<int>(static_cast<long>(y) * d.view_h / d.height);
+    }
+    SDL_WarpMouseInWindow(d.window, wx, wy);
+    d.warped = true;
+    d.warp_x = wx;
+    d.warp_y = wy;
+    return FALSE;
+}
+
+void sdl_bell(void* self, UINT) {
+    SDL_FlashWindow(static_cast<Sdl*>(self)->window, SDL_FLASH_BRIEFLY);
+}
+
 constexpr WsDriverOps kOps = {sizeof(WsDriverOps), sdl_open, sdl_close, sdl_present, sdl_wait,
                               sdl_wake, sdl_resize, sdl_grab, sdl_release,
                               // One window shows every host window; no other application's windows.
-                              nullptr, nullptr, nullptr, nullptr};
+                              nullptr, nullptr, nullptr, nullptr, sdl_warp, sdl_bell};
 
 constexpr WsDriverBootstrap kBootstrap = {
     WINSYS_DRIVER_ABI, "sdl", "the whole desktop in one SDL2 window", sdl_available, &kOps};

@@ -39,20 +39,20 @@ void on_recorded_release(X11& x, XEvent& e) {
     pointer_button(x, e.xbutton.button, false, at_of(e.xbutton));
 }
 
-void on_raw_motion(X11& x, XEvent&) {
-    pointer_raw_moved(x);
+const XIRawEvent& raw(const XEvent& e) {
+    return *static_cast<const XIRawEvent*>(e.xcookie.data);
 }
 
-unsigned raw_button(const XEvent& e) {
-    return static_cast<unsigned>(static_cast<const XIRawEvent*>(e.xcookie.data)->detail);
+void on_raw_motion(X11& x, XEvent& e) {
+    pointer_raw_moved(x, raw(e).time);
 }
 
 void on_raw_press(X11& x, XEvent& e) {
-    pointer_raw_button(x, raw_button(e), true);
+    pointer_raw_button(x, static_cast<unsigned>(raw(e).detail), true, raw(e).time);
 }
 
 void on_raw_release(X11& x, XEvent& e) {
-    pointer_raw_button(x, raw_button(e), false);
+    pointer_raw_button(x, static_cast<unsigned>(raw(e).detail), false, raw(e).time);
 }
 
 // Core motion on the root only wakes the wait: RECORD tells where.
@@ -61,6 +61,22 @@ void on_root_motion(X11& x, XEvent&) {
 }
 
 // ---- The host's own windows.
+
+void on_key_press(X11& x, XEvent& e) {
+    keyboard_key(x, e.xkey, true);
+}
+
+void on_key_release(X11& x, XEvent& e) {
+    keyboard_key(x, e.xkey, false);
+}
+
+void on_focus_out(X11& x, XEvent& e) {
+    keyboard_focus_left(x, e.xfocus);
+}
+
+void on_mapping(X11& x, XEvent& e) {
+    keyboard_mapping(x, e.xmapping);
+}
 
 void on_expose(X11& x, XEvent& e) {
     host_exposed(x, e.xexpose);
@@ -127,6 +143,10 @@ void on_property(X11& x, XEvent& e) {
 constexpr std::array<Handler, kSlots> table() {
     std::array<Handler, kSlots> t{};
     t[MotionNotify] = on_root_motion;
+    t[KeyPress] = on_key_press;
+    t[KeyRelease] = on_key_release;
+    t[MappingNotify] = on_mapping;
+    t[FocusOut] = on_focus_out;
     t[Expose] = on_expose;
     t[ClientMessage] = on_client_message;
     t[CreateNotify] = on_create;

@@ -124,6 +124,7 @@ void* display_open(const WsDriverCore* core, WsDriverScreen* screen, char* error
         return nullptr;
     }
     intern_atoms(*x);
+    keyboard_start(*x);
     // A live manager owns WM_S0; its properties outlive it on the root.
     x->manager = XGetSelectionOwner(x->dpy, x->atoms.wm_s0) != None;
     if (!pointer_start(*x))
@@ -176,6 +177,7 @@ int display_wait(X11& x, int32_t timeout_ms) {
         }
     }
     pointer_follow(x);
+    keyboard_feed_until(x, CurrentTime);
     pointer_set_waiting(x, false);
     return x.fed;
 }

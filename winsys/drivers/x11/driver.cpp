@@ -14,6 +14,10 @@
 // |                                         | key of another client is ever asked for      |
 // | a drag that goes on outside the host    | the capture is a pointer grab, released when |
 // |                                         | the host stops retrieving input for a second |
+// | keys typed into the host's windows      | their core key events, merged with RECORD's  |
+// |                                         | pointer events in the server's time order    |
+// | SetCursorPos, MessageBeep               | XWarpPointer (RECORD reports the motion),    |
+// |                                         | XBell                                        |
 //
 // This file is the driver's face: the bootstrap and the table of operations,
 // each handed to the room that does it (see x11.h).
@@ -75,6 +79,14 @@ BOOL x11_move_resize(void* self, HWND hwnd, uint16_t edge, int16_t x, int16_t y)
     return host_move_resize(self_of(self), hwnd, edge, x, y);
 }
 
+BOOL x11_warp(void* self, int16_t x, int16_t y) {
+    return pointer_warp(self_of(self), x, y);
+}
+
+void x11_bell(void* self, UINT /*type*/) {
+    keyboard_bell(self_of(self));
+}
+
 constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
                               x11_open,
                               x11_close,
@@ -87,7 +99,9 @@ constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
                               x11_window_changed,
                               x11_window_destroyed,
                               x11_move_foreign,
-                              x11_move_resize};
+                              x11_move_resize,
+                              x11_warp,
+                              x11_bell};
 
 constexpr WsDriverBootstrap kBootstrap = {WINSYS_DRIVER_ABI, "x11",
                                           "the X screen as the desktop, other clients' windows "

@@ -76,7 +76,8 @@ void set_kind(X11& x, XWindow xw, const WsDriverWindow& w) {
 XWindow create_window(X11& x, const WsDriverWindow& w) {
     XSetWindowAttributes a{};
     a.background_pixmap = None; // what was there stays until the pixels come
-    a.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask; // WM_STATE
+    a.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask | KeyPressMask |
+                   KeyReleaseMask | FocusChangeMask;
     a.bit_gravity = NorthWestGravity;
     int width = std::max(1, w.rect.right - w.rect.left);
     int height = std::max(1, w.rect.bottom - w.rect.top);

@@ -56,18 +56,6 @@ void tell_lag(ServerTime& t, uint32_t lag_ms) {
                  lag_ms);
 }
 
-DWORD core_time_of(X11& x, Time server) {
-    const uint32_t now = x.core->time();
-    const uint32_t difference = now - static_cast<uint32_t>(server);
-    ServerTime& t = x.server_time;
-    if (!t.known || static_cast<int32_t>(difference - t.offset) < 0) {
-        t.known = true;
-        t.offset = difference;
-    }
-    tell_lag(t, difference - t.offset);
-    return static_cast<uint32_t>(server) + t.offset;
-}
-
 // The top-level window really under a point, where the rectangles may say
 // otherwise (shaped windows): another client's mirror, or 0 for the desktop.
 // False when it is one of the host's own windows or one not mirrored, which
@@ -199,6 +187,18 @@ void watch(X11* self) {
 
 } // namespace
 
+DWORD core_time_of(X11& x, Time server) {
+    const uint32_t now = x.core->time();
+    const uint32_t difference = now - static_cast<uint32_t>(server);
+    ServerTime& t = x.server_time;
+    if (!t.known || static_cast<int32_t>(difference - t.offset) < 0) {
+        t.known = true;
+        t.offset = difference;
+    }
+    tell_lag(t, difference - t.offset);
+    return static_cast<uint32_t>(server) + t.offset;
+}
+
 bool pointer_start(X11& x) {
     // Raw events only wake the loop; 2.1 or later also during other clients' grabs.
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
@@ -263,13 +263,29 @@ void pointer_woken(X11& x) {
     x.woken = true;
 }
 
+// A recorded pointer event: the keys that came before it go first.
+void recorded(X11& x, const PointerAt& at, bool motion) {
+    if (at.time == CurrentTime) return;
+    if (motion && !x.warps.empty() && x.warps.front().x == at.x && x.warps.front().y == at.y) {
+        keyboard_feed_before(x, x.warps.front().keys_before);
+        x.warps.erase(x.warps.begin());
+    } else {
+        keyboard_feed_until(x, at.time);
+        x.recorded_fed.add(static_cast<uint32_t>(at.time));
+    }
+    x.pointer_x = at.x;
+    x.pointer_y = at.y;
+}
+
 void pointer_moved(X11& x, const PointerAt& at) {
+    recorded(x, at, true);
     WsDriverInput in{};
     in.kind = WSDRV_INPUT_MOVE;
     feed(x, in, at);
 }
 
 void pointer_button(X11& x, unsigned button, bool down, const PointerAt& at) {
+    recorded(x, at, false);
     // Only the left and right buttons; the wheel and others are no button here.
     if (button != Button1 && button != Button3) return;
     WsDriverInput in{};
@@ -284,14 +300,16 @@ void pointer_button(X11& x, unsigned button, bool down, const PointerAt& at) {
 
 // Without RECORD, a raw event says that something happened and a query where
 // the pointer now is; with it, RECORD data is on its way.
-void pointer_raw_moved(X11& x) {
+void pointer_raw_moved(X11& x, Time time) {
     pointer_woken(x);
+    x.raw_seen.add(static_cast<uint32_t>(time));
     PointerAt at;
     if (!x.rec && query(x, &at)) pointer_moved(x, at);
 }
 
-void pointer_raw_button(X11& x, unsigned button, bool down) {
+void pointer_raw_button(X11& x, unsigned button, bool down, Time time) {
     pointer_woken(x);
+    x.raw_seen.add(static_cast<uint32_t>(time));
     PointerAt at;
     if (!x.rec && query(x, &at)) pointer_button(x, button, down, at);
 }
@@ -302,6 +320,21 @@ void pointer_set_waiting(X11& x, bool waiting) {
     g.in_wait = waiting;
     if (!waiting) g.left_wait = Clock::now();
     if (g.grabbed) g.changed.notify_all();
+}
+
+// RECORD sees the warp as a motion and reports it; without RECORD nobody does.
+BOOL pointer_warp(X11& x, int16_t to_x, int16_t to_y) {
+    XWarpPointer(x.dpy, None, x.root, 0, 0, 0, 0, to_x, to_y);
+    XFlush(x.dpy);
+    if (!x.rec) return FALSE;
+    // A warp to where the pointer is makes no motion.  No raw event announces
+    // the motion of one that moves it: the next wait looks for it.
+    if (to_x == x.pointer_x && to_y == x.pointer_y) return TRUE;
+    constexpr size_t kPendingWarps = 16; // a server that drops some leaves only the latest
+    if (x.warps.size() == kPendingWarps) x.warps.erase(x.warps.begin());
+    x.warps.push_back(PendingWarp{to_x, to_y, x.key_seq});
+    pointer_woken(x);
+    return TRUE;
 }
 
 BOOL pointer_grab(X11& x) {

@@ -12,10 +12,11 @@
 // | mirror.cpp         | other clients' windows: tracking, stacking, moving             |
 // | snapshot.cpp       | the first view of them, fetched in batches, no server grab     |
 // | names.cpp          | a window's title and class from its properties                 |
-// | pointer.cpp        | RECORD, the raw wake-ups, the grab and its watchdog            |
+// | pointer.cpp        | RECORD, the raw wake-ups, the warp, the grab and its watchdog  |
+// | keyboard.cpp       | the host's keys, merged with the pointer in time; the bell     |
 //
-// The keyboard, cursors and the screen as a device come as rooms of their own,
-// their events through the same table.
+// Cursors and the screen as a device come as rooms of their own, their events
+// through the same table.
 #pragma once
 
 #include <winsys/driver.h>
@@ -25,6 +26,7 @@
 #include <X11/extensions/record.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -102,6 +104,33 @@ struct ServerTime {
     uint32_t lag_told_ms = 0; // how far behind the host was when it last said so
 };
 
+// A key of the host's, held until the recorded pointer events before it are in.
+struct HeldKey {
+    WsDriverInput input{};
+    uint32_t server_time = 0;
+    uint32_t pointer_before = 0; // pointer events of its millisecond that came before it
+    uint64_t seq = 0;            // in the order keys came
+};
+
+// A warp of ours whose motion RECORD has not reported yet.  The server stamps
+// that motion with the time of the last real event, so it is placed among the
+// keys by when the warp was asked for.
+struct PendingWarp {
+    int x = 0, y = 0;
+    uint64_t keys_before = 0; // keys with a lower seq came before it
+};
+
+// How many pointer events of one millisecond of the server's were seen.
+struct SameMillisecond {
+    uint32_t time = 0;
+    uint32_t count = 0;
+    void add(uint32_t t) {
+        count = t == time ? count + 1 : 1;
+        time = t;
+    }
+    uint32_t at(uint32_t t) const { return t == time ? count : 0; }
+};
+
 struct X11 {
     const WsDriverCore* core = nullptr;
     Display* dpy = nullptr;
@@ -122,6 +151,15 @@ struct X11 {
     bool fed_record = false;       // RECORD data came in this wait
     int fed = 0;                   // pointer events fed in this wait
     ServerTime server_time;
+    std::vector<HeldKey> keys; // oldest first
+    // Pointer events by millisecond: raw ones (on the control connection, in
+    // order with the keys) and recorded ones fed, to order a key among the
+    // pointer events of its own millisecond.
+    SameMillisecond raw_seen, recorded_fed;
+    uint64_t key_seq = 0;
+    std::array<uint16_t, 256> keys_down{}; // the scan code of each key told down, 0 for up
+    std::vector<PendingWarp> warps;        // oldest first
+    int pointer_x = -1, pointer_y = -1;    // as recorded last
 
     // The mirror.
     std::vector<XWindow> stacking; // the root's children, bottom first
@@ -250,7 +288,24 @@ bool has_wm_state(X11& x, XWindow w);
 // WM_STATE's state (NormalState, IconicState, ...); -1 when it has none.
 int wm_state_of(X11& x, XWindow w);
 
+// ---- keyboard.cpp
+void keyboard_start(X11& x);
+// A KeyPress or KeyRelease: held when it is one of the host's windows'.
+void keyboard_key(X11& x, XKeyEvent& e, bool down);
+// Feeds the held keys that happened before that server time (CurrentTime: all).
+void keyboard_feed_until(X11& x, Time server_time);
+// Feeds the held keys that came before the key numbered seq.
+void keyboard_feed_before(X11& x, uint64_t seq);
+// One of the host's windows lost the server's focus: the keys still down are
+// let go, since their releases go to another window.
+void keyboard_focus_left(X11& x, const XFocusChangeEvent& e);
+// The server's keymap changed (a program typing a character it lacked, say).
+void keyboard_mapping(X11& x, XMappingEvent& e);
+void keyboard_bell(X11& x);
+
 // ---- pointer.cpp
+// The server's time of an event on the core's clock.
+DWORD core_time_of(X11& x, Time server);
 // RECORD's context and its connection; false when the server has no RECORD.
 bool pointer_start(X11& x);
 void pointer_stop(X11& x);
@@ -269,10 +324,11 @@ void pointer_button(X11& x, unsigned button, bool down, const PointerAt& at);
 // Something woke the wait for the pointer: RECORD data is on its way.
 void pointer_woken(X11& x);
 // XInput raw events: wake-ups, and without RECORD the approximate input.
-void pointer_raw_moved(X11& x);
-void pointer_raw_button(X11& x, unsigned button, bool down);
+void pointer_raw_moved(X11& x, Time time);
+void pointer_raw_button(X11& x, unsigned button, bool down, Time time);
 // The host is in its wait, retrieving input, or has left it.
 void pointer_set_waiting(X11& x, bool waiting);
+BOOL pointer_warp(X11& x, int16_t to_x, int16_t to_y);
 BOOL pointer_grab(X11& x);
 void pointer_release(X11& x);
 

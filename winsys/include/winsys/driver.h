@@ -39,7 +39,8 @@ WS_BEGIN_DECLS
 enum {
     WSDRV_INPUT_MOVE = 1,   /* the pointer is at (x, y) */
     WSDRV_INPUT_BUTTON = 2, /* `button` (WSIM_LEFT, WSIM_RIGHT) went `down` or up at (x, y) */
-    WSDRV_INPUT_KEY = 3     /* virtual key `key` went `down` or up: a key message to the focus */
+    WSDRV_INPUT_KEY = 3     /* virtual key `key` went `down` or up: a key message to the focus;
+                             * a press of a key already down is the keyboard's repeat */
 };
 /* Modifier bits of WsDriverInput.modifiers. */
 #define WSDRV_MOD_SHIFT 0x0001u
@@ -60,6 +61,16 @@ enum {
 #define WSDRV_INPUT_HAS_MODIFIERS 0x0001u
 #define WSDRV_INPUT_HAS_OVER 0x0002u
 #define WSDRV_INPUT_HAS_TIME 0x0004u
+/* HAS_CHAR: `character` is what a KEY press made, 1..255 in Latin-1 (0: it
+ *   made none, as a cursor key), which TranslateMessage posts.  Without it the
+ *   core makes it from the virtual key and the key state with a US layout.
+ * HAS_SCAN: `scan` is the key's scan code (the PC keyboard's set 1, as the
+ *   old lParam carries it) in bits 0-7, with WSDRV_SCAN_EXTENDED for the
+ *   enhanced keyboard's extra keys.  Without it the core takes the US
+ *   layout's code of the virtual key. */
+#define WSDRV_INPUT_HAS_CHAR 0x0008u
+#define WSDRV_INPUT_HAS_SCAN 0x0010u
+#define WSDRV_SCAN_EXTENDED 0x0100u
 
 typedef struct WsDriverInput {
     uint16_t kind;      /* WSDRV_INPUT_* */
@@ -72,6 +83,8 @@ typedef struct WsDriverInput {
     HWND over;          /* MOVE, BUTTON, when flags has WSDRV_INPUT_HAS_OVER */
     uint16_t reserved;  /* 0 */
     DWORD time;         /* milliseconds on the core's clock, when flags has WSDRV_INPUT_HAS_TIME */
+    uint16_t character; /* KEY, when flags has WSDRV_INPUT_HAS_CHAR */
+    uint16_t scan;      /* KEY, when flags has WSDRV_INPUT_HAS_SCAN */
 } WsDriverInput;
 
 /* ---- Windows of other applications, for a driver that shows a real desktop.
@@ -210,6 +223,14 @@ typedef struct WsDriverOps {
      * FALSE when there is no manager to take it: the core then moves or sizes
      * the window itself. */
     BOOL (*move_resize)(void* self, HWND hwnd, uint16_t edge, int16_t x, int16_t y);
+
+    /* SetCursorPos: puts the real pointer at that desktop position.  TRUE when
+     * the driver will report the move itself, as input (the core then queues
+     * none); FALSE when the core is to queue it (and the driver reports no
+     * echo of it).  Null: the pointer is the core's alone. */
+    BOOL (*warp_pointer)(void* self, int16_t x, int16_t y);
+    /* MessageBeep: the bell, `type` as the host gave it (MB_ICON*, 0xFFFF). */
+    void (*bell)(void* self, UINT type);
 } WsDriverOps;
 
 /* The bootstrap record a driver library answers. */

@@ -29,8 +29,10 @@ enum { WSIM_LEFT = 0, WSIM_RIGHT = 1 };
 WSAPI void wsim_mouse_move(int16_t x, int16_t y);
 WSAPI void wsim_mouse_button(int button, BOOL down);
 WSAPI void wsim_mouse_button_at(int button, BOOL down, int16_t x, int16_t y);
-/* VK_SHIFT, VK_CONTROL, VK_MENU (and any other key): changes the key state as of
- * the event; a WM_KEYDOWN or WM_KEYUP reaches the focus window, if any. */
+/* VK_SHIFT, VK_CONTROL, VK_MENU (and any other key, 1..254): changes the key
+ * state as of the event; a key message reaches the focus window, or without
+ * one the active window (docs/win16.md).  A key that is down already repeats.
+ * Its scan code and character are the US layout's. */
 WSAPI void wsim_key(int16_t virtual_key, BOOL down);
 /* Number of input events queued and not yet retrieved. */
 WSAPI int wsim_pending_input(void);
@@ -131,6 +133,7 @@ typedef struct WsimCounters {
     int queued_messages; /* posted messages waiting */
     int dropped_posts;   /* PostMessage calls refused because the queue was full */
     int modules;         /* loaded modules */
+    int beeps;           /* MessageBeep calls (every driver; headless has no bell) */
 } WsimCounters;
 WSAPI WsimCounters wsim_counters(void);
 
