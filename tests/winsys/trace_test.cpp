@@ -81,8 +81,10 @@ const Line kAllLines[] = {
     {"hook", "200 hook 0x0002 WM_MOUSEMOVE 0x3 0x1E0014 0"},
     {"input", "200 input 0x0002 WM_MOUSEMOVE 0x0 0x14000A kept"},
     {"hook", "200 hook 0x0002 WM_MOUSEMOVE 0x0 0x1E0014 0"},
+    {"msg", "200 msg 0x0002 WM_SETCURSOR 0x2 0x2000001 0"}, // asked as the move leaves the queue
     {"input", "200 input 0x0002 WM_MOUSEMOVE 0x0 0x14000A"},
     {"hook", "200 hook 0x0002 WM_LBUTTONDOWN 0x0 0x1E0014 0"},
+    {"msg", "200 msg 0x0002 WM_SETCURSOR 0x2 0x2010001 0"},
     {"input", "200 input 0x0002 WM_LBUTTONDOWN 0x1 0x14000A"},
     {"capture", "200 capture 0x0000 WM_CAPTURECHANGED 0x0 0x2"},
     {"hook", "200 hook 0x0002 WM_LBUTTONUP 0x0 0x1E0014 0"},

@@ -326,8 +326,29 @@ void driver_present(const WsDriverFrame& frame) {
 }
 
 BOOL driver_move_foreign(uint64_t id, const RECT& rect) {
-    if (!driver_live || ops().size < sizeof(WsDriverOps) || !ops().move_foreign) return FALSE;
+    if (!driver_live || ops().size < offsetof(WsDriverOps, set_cursor) || !ops().move_foreign)
+        return FALSE;
     return ops().move_foreign(st().self, id, &rect);
+}
+
+namespace {
+template <class Op> bool has_op(Op WsDriverOps::*op, size_t end) {
+    return driver_live && ops().size >= end && ops().*op;
+}
+} // namespace
+
+void driver_set_cursor(const WsDriverCursor& cursor) {
+    if (has_op(&WsDriverOps::set_cursor, offsetof(WsDriverOps, clip_cursor)))
+        ops().set_cursor(st().self, &cursor);
+}
+
+void driver_clip_cursor(const RECT* rect) {
+    if (has_op(&WsDriverOps::clip_cursor, offsetof(WsDriverOps, beep)))
+        ops().clip_cursor(st().self, rect);
+}
+
+void driver_beep() {
+    if (has_op(&WsDriverOps::beep, sizeof(WsDriverOps))) ops().beep(st().self);
 }
 
 } // namespace ws

@@ -347,6 +347,11 @@ void hand_out(MSG* out, const MSG& m) {
     out->pt = m.pt;
 }
 
+// The window under the pointer chooses the cursor, except during a capture.
+void ask_cursor(const Formed& f) {
+    if (!live(st().capture)) cursor_mouse_message(f.target, f.hit, f.msg.message);
+}
+
 bool still_front(uint32_t seq) {
     InputState& s = st();
     return !s.queue.empty() && s.queue.front().seq == seq;
@@ -473,6 +478,7 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
         commit_keys(front);
         if (disabled(window_get(f.target))) {
             s.queue.pop_front();
+            if (remove && !live(s.capture)) cursor_mouse_message(f.target, HTERROR, f.msg.message);
             continue;
         }
         const bool press = front.kind == EventKind::Button && front.down;
@@ -488,6 +494,7 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
                 account_click(front, f);
                 s.queue.pop_front();
                 if (press && !click_activates(f)) continue;
+                ask_cursor(f);
             }
             hand_out(out, f.msg);
             return true;
@@ -504,6 +511,7 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
         if (remove) {
             account_click(e, f);
             if (press && !click_activates(f)) continue;
+            ask_cursor(f);
         }
         hand_out(out, f.msg);
         return true;
@@ -644,10 +652,11 @@ UINT GetDoubleClickTime(void) {
     return kDoubleClickTime;
 }
 
+// The simulated mouse cannot leave the confinement, as a real one could not.
 void wsim_mouse_move(int16_t x, int16_t y) {
     WS_OWNER_ONLY();
     InputEvent move;
-    move.pt = POINT{x, y};
+    move.pt = cursor_clamp(POINT{x, y});
     input_inject(move);
 }
 
@@ -666,7 +675,7 @@ void wsim_mouse_button_at(int button, BOOL down, int16_t x, int16_t y) {
     press.kind = EventKind::Button;
     press.code = static_cast<uint8_t>(button);
     press.down = down != FALSE;
-    press.pt = POINT{x, y};
+    press.pt = cursor_clamp(POINT{x, y});
     input_inject(press);
 }
 

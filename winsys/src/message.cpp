@@ -343,6 +343,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return MA_ACTIVATE;
     case WM_SYSCOMMAND:
         return system_command(hwnd, wParam);
+    case WM_SETCURSOR:
+        return cursor_default(w, wParam, lParam);
     case WM_NCLBUTTONDOWN: {
         const auto code = static_cast<int16_t>(wParam);
         if (code == HTVSCROLL || code == HTHSCROLL) {

@@ -32,6 +32,10 @@ void driver_window_changed(const WsDriverWindow& window);
 void driver_window_destroyed(HWND hwnd);
 // MoveWindow on another application's window: the driver moves the real one.
 BOOL driver_move_foreign(uint64_t id, const RECT& rect);
+// The cursor, its confinement (null: none) and the beep, where the driver has them.
+void driver_set_cursor(const WsDriverCursor& cursor);
+void driver_clip_cursor(const RECT* rect);
+void driver_beep();
 const std::string& winsys_directory(); // module.cpp: where libwinsys.so lies, with a slash
 
 // ---- input.cpp

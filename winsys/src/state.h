@@ -25,6 +25,7 @@ enum class Part : uint8_t {
     Messages,
     Paint,
     Input,
+    Cursors,
     Hooks,
     Windows,
     Classes,

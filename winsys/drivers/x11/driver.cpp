@@ -14,6 +14,8 @@
 // |                                         | key of another client is ever asked for      |
 // | a drag that goes on outside the host    | the capture is a pointer grab, released when |
 // |                                         | the host stops retrieving input for a second |
+// | the cursor the host sets, hidden or     | the server's cursors on the host's windows   |
+// | confined                                | and the grab; XFixes hiding and barriers     |
 //
 // This file is the driver's face: the bootstrap and the table of operations,
 // each handed to the room that does it (see x11.h).
@@ -71,6 +73,18 @@ BOOL x11_move_foreign(void* self, uint64_t id, const RECT* rect) {
     return rect ? mirror_move(self_of(self), id, *rect) : FALSE;
 }
 
+void x11_set_cursor(void* self, const WsDriverCursor* cursor) {
+    if (cursor) cursor_set(self_of(self), *cursor);
+}
+
+void x11_clip_cursor(void* self, const RECT* rect) {
+    cursor_clip(self_of(self), rect);
+}
+
+void x11_beep(void* self) {
+    cursor_beep(self_of(self));
+}
+
 constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
                               x11_open,
                               x11_close,
@@ -82,7 +96,10 @@ constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
                               x11_release,
                               x11_window_changed,
                               x11_window_destroyed,
-                              x11_move_foreign};
+                              x11_move_foreign,
+                              x11_set_cursor,
+                              x11_clip_cursor,
+                              x11_beep};
 
 constexpr WsDriverBootstrap kBootstrap = {WINSYS_DRIVER_ABI, "x11",
                                           "the X screen as the desktop, other clients' windows "

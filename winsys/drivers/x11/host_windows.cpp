@@ -44,6 +44,7 @@ XWindow create_window(X11& x, const WsDriverWindow& w) {
     XClassHint cls{const_cast<char*>("winsys"), const_cast<char*>("Winsys")};
     XSetClassHint(x.dpy, xw, &cls);
     XSetWMProtocols(x.dpy, xw, &x.atoms.wm_delete, 1);
+    cursor_define(x, xw);
     return xw;
 }
 

@@ -13,15 +13,17 @@
 // | snapshot.cpp       | the first view of them, fetched in batches, no server grab     |
 // | names.cpp          | a window's title and class from its properties                 |
 // | pointer.cpp        | RECORD, the raw wake-ups, the grab and its watchdog            |
+// | cursor.cpp         | the cursor's shape and hiding, the confinement, the bell       |
 //
-// The keyboard, cursors and the screen as a device come as rooms of their own,
-// their events through the same table.
+// The keyboard and the screen as a device come as rooms of their own, their
+// events through the same table.
 #pragma once
 
 #include <winsys/driver.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/record.h>
 
 #include <algorithm>
@@ -97,6 +99,17 @@ struct ServerTime {
     uint32_t lag_told_ms = 0; // how far behind the host was when it last said so
 };
 
+// The cursor: shapes made on first use, the host's image, the barriers.
+struct CursorRoom {
+    bool xfixes = false; // XFixes 5: names, hiding, barriers
+    std::vector<Cursor> shapes;
+    Cursor image = None;
+    Cursor current = None; // on every host window and the grab
+    bool hidden = false;
+    std::vector<PointerBarrier> barriers;
+    bool clip_refusal_told = false;
+};
+
 struct X11 {
     const WsDriverCore* core = nullptr;
     Display* dpy = nullptr;
@@ -127,6 +140,7 @@ struct X11 {
     std::unordered_map<XWindow, HWND> host_of;
 
     Grab grab;
+    CursorRoom cursors;
 };
 
 // ---- Geometry.
@@ -266,5 +280,14 @@ void pointer_raw_button(X11& x, unsigned button, bool down);
 void pointer_set_waiting(X11& x, bool waiting);
 BOOL pointer_grab(X11& x);
 void pointer_release(X11& x);
+void pointer_grab_cursor(X11& x, Cursor cursor); // the grab's own cursor, while it holds
+
+// ---- cursor.cpp
+void cursor_start(X11& x);
+void cursor_stop(X11& x);
+void cursor_set(X11& x, const WsDriverCursor& cursor);
+void cursor_define(X11& x, XWindow w); // a new host window takes the cursor
+void cursor_clip(X11& x, const RECT* rect);
+void cursor_beep(X11& x);
 
 } // namespace x11
