@@ -1,5 +1,6 @@
 /* What the old system answered to a class never registered, a window already
- * destroyed and a call not provided yet; prints one line a case. */
+ * destroyed, a call not provided yet and cursors asked for what cannot be;
+ * prints one line a case. */
 #include <windows.h>
 
 long FAR PASCAL _export PlainProc (HWND, UINT, UINT, LONG) ;
@@ -11,6 +12,8 @@ int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
      HWND     hwnd ;
      char     szText [32] ;
      MSG      msg ;
+     RECT     rect, empty, away ;
+     int      count [4] ;
 
      hwnd = CreateWindow ("NeverRegistered", "x", WS_OVERLAPPEDWINDOW,
                           0, 0, 100, 100, NULL, NULL, hInstance, NULL) ;
@@ -29,9 +32,27 @@ int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
              IsWindow (hwnd), ShowWindow (hwnd, SW_SHOW),
              (long) SendMessage (hwnd, WM_USER, 0, 0L),
              GetWindowText (hwnd, szText, sizeof szText)) ;
-     printf ("SetTimer %u, SetTimer again %u, MessageBox %d\n",
+     printf ("SetTimer %u, SetTimer again %u, MessageBox of a destroyed owner %d\n",
              SetTimer (NULL, 1, 100, NULL), SetTimer (NULL, 2, 100, NULL),
-             MessageBox (NULL, "text", "caption", MB_OK)) ;
+             MessageBox (hwnd, "text", "caption", MB_OK)) ;
+     /* Unbalanced: down twice, then up twice. */
+     count [0] = ShowCursor (FALSE) ;
+     count [1] = ShowCursor (FALSE) ;
+     count [2] = ShowCursor (TRUE) ;
+     count [3] = ShowCursor (TRUE) ;
+     printf ("LoadCursor of an unknown id %d, ShowCursor %d %d %d %d\n",
+             (int) LoadCursor (NULL, MAKEINTRESOURCE (1)), count [0], count [1],
+             count [2], count [3]) ;
+     SetRect (&empty, 50, 50, 50, 90) ;
+     ClipCursor (&empty) ;
+     GetClipCursor (&rect) ;
+     printf ("ClipCursor of an empty rectangle: (%d, %d)-(%d, %d)", rect.left,
+             rect.top, rect.right, rect.bottom) ;
+     SetRect (&away, -300, -300, -100, -100) ;
+     ClipCursor (&away) ;
+     GetClipCursor (&rect) ;
+     printf (", of one off the screen: (%d, %d)-(%d, %d)\n", rect.left,
+             rect.top, rect.right, rect.bottom) ;
      printf ("command line: [%s] previous %d show %d\n", lpszCmdLine,
              (int) hPrevInstance, nCmdShow) ;
      while (GetMessage (&msg, NULL, 0, 0))

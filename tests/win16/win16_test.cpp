@@ -290,9 +290,15 @@ TEST(Win16Entry, BadInputGetsTheOldAnswersAndTheCommandLineArrives) {
         EXPECT_EQ(r.count("unregistered class: 0"), 1) << r.all();
         EXPECT_EQ(r.count("destroyed: IsWindow 0, ShowWindow 0, SendMessage 0, GetWindowText 0"), 1)
             << r.all();
-        EXPECT_EQ(r.count("SetTimer 0, SetTimer again 0, MessageBox 0"), 1) << r.all();
+        EXPECT_EQ(r.count("SetTimer 0, SetTimer again 0, MessageBox of a destroyed owner 0"), 1)
+            << r.all();
         EXPECT_EQ(r.count("winsys: SetTimer is not provided yet"), 1) << r.all();
-        EXPECT_EQ(r.count("winsys: MessageBox is not provided yet"), 1) << r.all();
+        EXPECT_EQ(r.count("LoadCursor of an unknown id 0, ShowCursor -1 -2 -1 0"), 1) << r.all();
+        // Nothing of the screen to confine to: free, the whole screen.
+        EXPECT_EQ(r.count("ClipCursor of an empty rectangle: (0, 0)-(1024, 768), of one off the "
+                          "screen: (0, 0)-(1024, 768)"),
+                  1)
+            << r.all();
         EXPECT_EQ(r.count("command line: [one two three] previous 0 show 1"), 1) << r.all();
     }
 }
