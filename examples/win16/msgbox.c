@@ -57,7 +57,7 @@ int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
           wc.hInstance     = hInstance ;
           wc.hIcon         = LoadIcon (NULL, IDI_APPLICATION) ;
           wc.hCursor       = LoadCursor (NULL, IDC_ARROW) ;
-          wc.hbrBackground = GetStockObject (LTGRAY_BRUSH) ;
+          wc.hbrBackground = GetStockObject (WHITE_BRUSH) ;
           wc.lpszMenuName  = NULL ;
           wc.lpszClassName = szClass ;
           if (!RegisterClass (&wc))

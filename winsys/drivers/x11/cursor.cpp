@@ -149,8 +149,9 @@ void cursor_clip(X11& x, const RECT* rect) {
                                  "only what the host sets itself\n");
         r.clip_refusal_told = true;
     }
+    // Done when it returns: the user's next motion meets the barriers, or none.
     if (!rect || !r.xfixes) {
-        XFlush(x.dpy);
+        XSync(x.dpy, False);
         return;
     }
     const int l = rect->left, t = rect->top, right = rect->right, b = rect->bottom;
