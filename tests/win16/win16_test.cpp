@@ -566,6 +566,24 @@ Buttons buttons_in(const std::function<uint32_t(int, int)>& pixel, int width, in
     return {};
 }
 
+// The buttons of what window w shows, once there are `count` of them and
+// they stand elsewhere than `before`, read from the server as it is drawn.
+Buttons wait_buttons(Display* d, Window w, size_t count, const Buttons& before = {}) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a)) return {};
+    Buttons b;
+    wait_drawn(d, w, [&] {
+        XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width),
+                                  static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+        if (!image) return false;
+        b = buttons_in([&](int x, int y) { return static_cast<uint32_t>(XGetPixel(image, x, y)); },
+                       a.width, a.height);
+        XDestroyImage(image);
+        return b.x.size() == count && !(b == before);
+    });
+    return b;
+}
+
 const char* const kBoxCaptions[] = {"Saved", "Print", "Drive", "Replace", "Notes", "Error"};
 const int kBoxButtons[] = {1, 2, 2, 2, 3, 3};
 
@@ -680,6 +698,11 @@ TEST(Win16Cursors, OnTheXServerTheShapesAreTheServersAndThePointerIsHeld) {
     EXPECT_EQ(line("held"), "held inside (40, 30)-(440, 330)");
     driver.move_by(2000, 0);
     EXPECT_EQ(pointer(), std::make_pair(439, 180));
+    // On the sizing border now, but the capture's grab keeps the cross.
+    XFixesCursorImage* grabbed = XFixesGetCursorImage(d);
+    ASSERT_NE(grabbed, nullptr);
+    EXPECT_STREQ(grabbed->name, "crosshair");
+    XFree(grabbed);
     driver.move_by(0, -2000);
     EXPECT_EQ(pointer(), std::make_pair(439, 30));
     driver.button(1, false);
@@ -706,19 +729,7 @@ TEST(Win16MessageBox, OnTheXServerEachBoxIsClicked) {
         SCOPED_TRACE(kBoxCaptions[i]);
         const Window w = driver.wait_mapped(kBoxCaptions[i]);
         ASSERT_NE(w, 0u);
-        XWindowAttributes a;
-        ASSERT_TRUE(XGetWindowAttributes(d, w, &a));
-        Buttons b;
-        wait_drawn(d, w, [&] {
-            XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width),
-                                      static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-            if (!image) return false;
-            b = buttons_in(
-                [&](int x, int y) { return static_cast<uint32_t>(XGetPixel(image, x, y)); },
-                a.width, a.height);
-            XDestroyImage(image);
-            return static_cast<int>(b.x.size()) == kBoxButtons[i];
-        });
+        const Buttons b = wait_buttons(d, w, static_cast<size_t>(kBoxButtons[i]));
         ASSERT_EQ(static_cast<int>(b.x.size()), kBoxButtons[i]);
         int x = 0, y = 0;
         ASSERT_TRUE(driver.origin(w, &x, &y));
@@ -773,8 +784,8 @@ struct CursorPicture {
     bool operator==(const CursorPicture&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const CursorPicture& c) {
-    return os << "\"" << c.name << "\" " << c.width << "x" << c.height << " hot " << c.xhot
-              << "," << c.yhot;
+    return os << "\"" << c.name << "\" " << c.width << "x" << c.height << " hot " << c.xhot << ","
+              << c.yhot;
 }
 
 CursorPicture shown_cursor(Display* d) {
@@ -791,17 +802,18 @@ CursorPicture shown_cursor(Display* d) {
     return c;
 }
 
-// Moves the pointer to (x, y) and waits until the cursor shown is no longer `old`.
+// Moves the pointer to (x, y) and waits until the cursor shown is what
+// `done` accepts, as XFixes tells of each change; the last one seen.
 CursorPicture cursor_after_move(Display* d, xtest::Driver& driver, int x, int y,
-                                const CursorPicture& old) {
+                                const std::function<bool(const CursorPicture&)>& done) {
     int event_base = 0, error_base = 0;
     XFixesQueryExtension(d, &event_base, &error_base);
     XFixesSelectCursorInput(d, DefaultRootWindow(d), XFixesDisplayCursorNotifyMask);
     driver.move(x, y);
     CursorPicture now = shown_cursor(d);
-    while (now == old && xvfb::wait_event(d, kWait, [&](const XEvent& e) {
-               return e.type == event_base + XFixesCursorNotify;
-           }))
+    while (!done(now) && xvfb::wait_event(d, kWait, [&](const XEvent& e) {
+        return e.type == event_base + XFixesCursorNotify;
+    }))
         now = shown_cursor(d);
     XFixesSelectCursorInput(d, DefaultRootWindow(d), 0);
     return now;
@@ -825,7 +837,8 @@ TEST(Win16Sdl, TheCrossIsShownAndABoxIsClicked) {
     XMapWindow(d, mine);
     XSync(d, False);
     const CursorPicture before = shown_cursor(d);
-    const CursorPicture cross = cursor_after_move(d, driver, 1230, 930, before);
+    const CursorPicture cross = cursor_after_move(
+        d, driver, 1230, 930, [&](const CursorPicture& c) { return c != before; });
     ASSERT_NE(cross, before);
     XUnmapWindow(d, mine);
     driver.move(5, 5);
@@ -837,10 +850,11 @@ TEST(Win16Sdl, TheCrossIsShownAndABoxIsClicked) {
         const Window w = driver.wait_mapped("cursors");
         ASSERT_NE(w, 0u);
         ASSERT_TRUE(driver.origin(w, &x, &y));
-        const CursorPicture outside = shown_cursor(d);
         // The desktop shows 1:1 from the window's corner: (240, 180) is in the
         // client area of the program's window.
-        EXPECT_EQ(cursor_after_move(d, driver, x + 240, y + 180, outside), cross);
+        EXPECT_EQ(cursor_after_move(d, driver, x + 240, y + 180,
+                                    [&](const CursorPicture& c) { return c == cross; }),
+                  cross);
     }
     xvfb::Child boxes;
     ASSERT_TRUE(boxes.start({program("gcc", "msgbox")},
@@ -848,21 +862,9 @@ TEST(Win16Sdl, TheCrossIsShownAndABoxIsClicked) {
     const Window bw = driver.wait_mapped("msgbox");
     ASSERT_NE(bw, 0u);
     ASSERT_TRUE(driver.origin(bw, &x, &y));
-    XWindowAttributes a;
-    ASSERT_TRUE(XGetWindowAttributes(d, bw, &a));
     // Box 1 has one button; once clicked, box 2 shows two.
     for (int i = 0; i < 2; ++i) {
-        Buttons b;
-        wait_drawn(d, bw, [&] {
-            XImage* image = XGetImage(d, bw, 0, 0, static_cast<unsigned>(a.width),
-                                      static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-            if (!image) return false;
-            b = buttons_in(
-                [&](int px, int py) { return static_cast<uint32_t>(XGetPixel(image, px, py)); },
-                a.width, a.height);
-            XDestroyImage(image);
-            return static_cast<int>(b.x.size()) == kBoxButtons[i];
-        });
+        const Buttons b = wait_buttons(d, bw, static_cast<size_t>(kBoxButtons[i]));
         ASSERT_EQ(static_cast<int>(b.x.size()), kBoxButtons[i]);
         driver.move(x + b.x.back(), y + b.y);
         driver.button(1, true);
@@ -871,6 +873,42 @@ TEST(Win16Sdl, TheCrossIsShownAndABoxIsClicked) {
         ASSERT_TRUE(boxes.read_line(&l, kWait));
         EXPECT_EQ(l, i == 0 ? "box 1: OK" : "box 2: Cancel");
     }
+}
+
+// Under sdl every box shows in the one window; keys reach it once that
+// driver gives Tab and Enter (it gives Escape alone today).
+TEST(Win16Sdl, TheBoxesAreKeyed) {
+    GTEST_SKIP() << "keys on this driver come with the keyboard";
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    xtest::Driver driver(server.display());
+    xvfb::Child app;
+    ASSERT_TRUE(app.start({program("gcc", "msgbox")},
+                          {"DISPLAY=" + server.name(), "WINSYS_DRIVER=sdl", "WINSYS_SCRIPT"}));
+    const Window w = driver.wait_mapped("msgbox");
+    ASSERT_NE(w, 0u);
+    int x = 0, y = 0;
+    ASSERT_TRUE(driver.origin(w, &x, &y));
+    driver.move(x + 5, y + 5); // the keys go where the pointer is
+    const std::vector<std::vector<const char*>> keys = {{"Return"}, {"Tab", "Return"},
+                                                        {"Escape"}, {"Escape", "Return"},
+                                                        {"Return"}, {"Tab", "Tab", "Return"}};
+    const char* const answers[] = {"box 1: OK",  "box 2: Cancel", "box 3: Cancel",
+                                   "box 4: Yes", "box 5: No",     "box 6: Ignore"};
+    Buttons shown;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        shown = wait_buttons(server.display(), w, static_cast<size_t>(kBoxButtons[i]), shown);
+        ASSERT_EQ(shown.x.size(), static_cast<size_t>(kBoxButtons[i]));
+        for (const char* k : keys[i]) {
+            driver.key(k, true);
+            driver.key(k, false);
+        }
+        std::string l;
+        ASSERT_TRUE(app.read_line(&l, kWait));
+        EXPECT_EQ(l, answers[i]);
+    }
+    EXPECT_EQ(app.wait_exit(kWait), 0);
 }
 
 } // namespace
