@@ -322,15 +322,23 @@ POINT cursor_clamp(POINT p) {
                  clamp16(std::clamp<int>(p.y, s.clip.top, s.clip.bottom - 1))};
 }
 
+// Every mouse message pays for this: the procedure is called as SendMessage
+// would call it, without looking the window up again.
 void cursor_mouse_message(HWND target, int16_t hit, UINT message) {
-    start();
+    if (!st().started) [[unlikely]]
+        start();
     const Window* w = window_get(target);
     if (!w) return;
     if (w == desktop()) {
         set_cursor(stock(false, WSIM_CURSOR_ARROW));
         return;
     }
-    SendMessage(target, WM_SETCURSOR, target, MAKELPARAM(static_cast<WORD>(hit), message));
+    const LPARAM how = MAKELPARAM(static_cast<WORD>(hit), message);
+    if (tracing(Channel::Msg)) [[unlikely]] {
+        SendMessage(target, WM_SETCURSOR, target, how);
+        return;
+    }
+    w->proc(target, WM_SETCURSOR, target, how);
 }
 
 LRESULT cursor_default(Window* w, WPARAM wParam, LPARAM lParam) {

@@ -349,7 +349,8 @@ void hand_out(MSG* out, const MSG& m) {
 
 // The window under the pointer chooses the cursor, except during a capture.
 void ask_cursor(const Formed& f) {
-    if (!live(st().capture)) cursor_mouse_message(f.target, f.hit, f.msg.message);
+    const HWND capture = st().capture;
+    if (!capture || !live(capture)) cursor_mouse_message(f.target, f.hit, f.msg.message);
 }
 
 bool still_front(uint32_t seq) {
@@ -478,7 +479,8 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
         commit_keys(front);
         if (disabled(window_get(f.target))) {
             s.queue.pop_front();
-            if (remove && !live(s.capture)) cursor_mouse_message(f.target, HTERROR, f.msg.message);
+            if (remove && (!s.capture || !live(s.capture)))
+                cursor_mouse_message(f.target, HTERROR, f.msg.message);
             continue;
         }
         const bool press = front.kind == EventKind::Button && front.down;
