@@ -50,7 +50,6 @@ struct BoxState {
     RECT text_rect{};
     int16_t answer = 0;
     bool done = false;
-    UINT type = 0;
 };
 
 std::map<HWND, BoxState*>& boxes() {
@@ -122,7 +121,7 @@ void choose(BoxState& b, int16_t id) {
 }
 
 void draw_button(HDC dc, const Button& button, bool focused, bool sunk) {
-    static const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     RECT r = button.rect;
     HBRUSH face = CreateSolidBrush(RGB(kFace >> 16, (kFace >> 8) & 0xFF, kFace & 0xFF));
     FillRect(dc, &r, face);
@@ -135,9 +134,11 @@ void draw_button(HDC dc, const Button& button, bool focused, bool sunk) {
     RECT text = button.rect;
     if (sunk) OffsetRect(&text, 1, 1);
     DrawText(dc, button.label, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (focused) { // the focus: a grey line inside
-        RECT f = button.rect;
-        InflateRect(&f, -4, -4);
+    if (focused) { // the focus: a grey line around the label
+        const int half = static_cast<int>(std::strlen(button.label)) * 4 + 4;
+        const int centre = (button.rect.left + button.rect.right) / 2;
+        RECT f{static_cast<int16_t>(centre - half), static_cast<int16_t>(button.rect.top + 3),
+               static_cast<int16_t>(centre + half), static_cast<int16_t>(button.rect.bottom - 3)};
         FrameRect(dc, &f, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
     }
 }
@@ -309,7 +310,6 @@ using namespace ws;
 int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     WS_OWNER_ONLY(0);
     BoxState b;
-    b.type = type;
     if (owner && (!IsWindow(owner) || owner == GetDesktopWindow())) return 0;
     if (!button_set(type, b.buttons) || !register_class()) return 0;
     const HWND top = owner ? top_of(owner) : 0;
