@@ -172,13 +172,13 @@ WsimScript* win16_script_load(const char* path, char* why, size_t why_size) {
 
 /* One line on standard output: the shape, whether it shows, the counter and the confinement. */
 static void print_cursor(void) {
-    static const char* const kShapes[] = {"none",  "arrow", "ibeam", "wait",     "cross",
-                                          "uparrow", "size", "icon", "sizenwse", "sizenesw",
-                                          "sizewe", "sizens"};
+    static const char* const kShapes[] = {"none",     "arrow",    "ibeam",  "wait",
+                                          "cross",    "uparrow",  "size",   "icon",
+                                          "sizenwse", "sizenesw", "sizewe", "sizens"};
     WsimCursor c = wsim_cursor();
-    const char* shape = c.shape == WSIM_CURSOR_IMAGE ? "image"
+    const char* shape = c.shape == WSIM_CURSOR_IMAGE                    ? "image"
                         : c.shape >= 0 && c.shape <= WSIM_CURSOR_SIZENS ? kShapes[c.shape]
-                                                                         : "?";
+                                                                        : "?";
     if (c.clipped)
         printf("cursor %s %s count %d clip (%d,%d)-(%d,%d)\n", shape, c.shown ? "shown" : "hidden",
                c.count, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
