@@ -1,6 +1,6 @@
 /* What the old system answered to a class never registered, a window already
- * destroyed, timers and a caret misused, and a call not provided yet; prints
- * one line a case. */
+ * destroyed, timers and a caret misused, cursors asked for what cannot be,
+ * and a call not provided yet; prints one line a case. */
 #include <windows.h>
 
 long FAR PASCAL _export PlainProc (HWND, UINT, UINT, LONG) ;
@@ -15,6 +15,8 @@ int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
      MSG      msg ;
      UINT     idFirst, idSecond ;
      POINT    pt ;
+     RECT     rect, empty, away ;
+     int      count [4] ;
 
      hwnd = CreateWindow ("NeverRegistered", "x", WS_OVERLAPPEDWINDOW,
                           0, 0, 100, 100, NULL, NULL, hInstance, NULL) ;
@@ -45,8 +47,26 @@ int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
      SetCaretPos (10, 10) ;
      GetCaretPos (&pt) ;
      printf ("SetCaretPos without a caret: at %d,%d\n", (int) pt.x, (int) pt.y) ;
-     printf ("OpenClipboard %d, MessageBox %d\n", OpenClipboard (NULL),
-             MessageBox (NULL, "text", "caption", MB_OK)) ;
+     printf ("OpenClipboard %d, MessageBox of a destroyed owner %d\n", OpenClipboard (NULL),
+             MessageBox (hwnd, "text", "caption", MB_OK)) ;
+     /* Unbalanced: down twice, then up twice. */
+     count [0] = ShowCursor (FALSE) ;
+     count [1] = ShowCursor (FALSE) ;
+     count [2] = ShowCursor (TRUE) ;
+     count [3] = ShowCursor (TRUE) ;
+     printf ("LoadCursor of an unknown id %d, ShowCursor %d %d %d %d\n",
+             (int) LoadCursor (NULL, MAKEINTRESOURCE (1)), count [0], count [1],
+             count [2], count [3]) ;
+     SetRect (&empty, 50, 50, 50, 90) ;
+     ClipCursor (&empty) ;
+     GetClipCursor (&rect) ;
+     printf ("ClipCursor of an empty rectangle: (%d, %d)-(%d, %d)", rect.left,
+             rect.top, rect.right, rect.bottom) ;
+     SetRect (&away, -300, -300, -100, -100) ;
+     ClipCursor (&away) ;
+     GetClipCursor (&rect) ;
+     printf (", of one off the screen: (%d, %d)-(%d, %d)\n", rect.left,
+             rect.top, rect.right, rect.bottom) ;
      printf ("command line: [%s] previous %d show %d\n", lpszCmdLine,
              (int) hPrevInstance, nCmdShow) ;
      while (GetMessage (&msg, NULL, 0, 0))

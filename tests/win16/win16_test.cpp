@@ -11,7 +11,9 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -310,9 +312,14 @@ TEST(Win16Entry, BadInputGetsTheOldAnswersAndTheCommandLineArrives) {
                   1)
             << r.all();
         EXPECT_EQ(r.count("SetCaretPos without a caret: at 0,0"), 1) << r.all();
-        EXPECT_EQ(r.count("OpenClipboard 0, MessageBox 0"), 1) << r.all();
+        EXPECT_EQ(r.count("OpenClipboard 0, MessageBox of a destroyed owner 0"), 1) << r.all();
         EXPECT_EQ(r.count("winsys: OpenClipboard is not provided yet"), 1) << r.all();
-        EXPECT_EQ(r.count("winsys: MessageBox is not provided yet"), 1) << r.all();
+        EXPECT_EQ(r.count("LoadCursor of an unknown id 0, ShowCursor -1 -2 -1 0"), 1) << r.all();
+        // Nothing of the screen to confine to: free, the whole screen.
+        EXPECT_EQ(r.count("ClipCursor of an empty rectangle: (0, 0)-(1024, 768), of one off the "
+                          "screen: (0, 0)-(1024, 768)"),
+                  1)
+            << r.all();
         EXPECT_EQ(r.count("command line: [one two three] previous 0 show 1"), 1) << r.all();
     }
 }
@@ -994,6 +1001,428 @@ TEST(Win16Keys, OnTheXServerKeysTypedIntoAnotherClientReachNothing) {
         if (l.rfind("WM_", 0) == 0) got.push_back(l);
     EXPECT_EQ(got, program_lines) << all;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "hook calls 0"), 1) << all;
+}
+
+// ---- Cursors and the message box.
+
+// The lines of the output that start with one of the words, in order.
+std::vector<std::string> lines_of(const Outcome& r, const std::vector<std::string>& starts) {
+    std::vector<std::string> out;
+    for (const auto& l : r.lines)
+        for (const auto& s : starts)
+            if (l.rfind(s, 0) == 0) out.push_back(l);
+    return out;
+}
+
+// cursors makes its window at (40, 30), 400 x 300: the client area as for grid.
+TEST(Win16Cursors, HeadlessTheCrossTheHourglassAndTheHeldPointer) {
+    std::string moves;
+    for (int i = 0; i < 8; ++i) moves += "move " + std::to_string(210 + i) + " 210\n";
+    const std::string script =
+        write_file("cursors.script", "cursor\nmove 200 200\ncursor\nmove 42 100\ncursor\n"
+                                     "click right 200 200\ncursor\n" +
+                                         moves +
+                                         "cursor\npress left 200 200\ncursor\nmove 2000 100\n"
+                                         "release left\ncursor\n");
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        Outcome r = run(program(cc, "cursors"), {},
+                        {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT=" + script, "DISPLAY"});
+        EXPECT_EQ(r.status, 0) << r.all();
+        EXPECT_EQ(lines_of(r, {"cursor ", "filled", "held", "released"}),
+                  (std::vector<std::string>{
+                      "cursor arrow shown count 0 free",
+                      "cursor cross shown count 0 free",  // the class cursor, in the client area
+                      "cursor sizewe shown count 0 free", // the sizing border
+                      "cursor wait shown count 1 free",   // while the cells fill
+                      "filled 8 cells",
+                      "cursor cross shown count 0 free",
+                      "held inside (40, 30)-(440, 330)",
+                      "cursor cross shown count 0 clip (40,30)-(440,330)",
+                      "released at (439, 100), free again", // the move stopped at the edge
+                      "cursor cross shown count 0 free",
+                  }))
+            << r.all();
+    }
+}
+
+// A button's face, and the runs of it along a row of a picture: the buttons.
+constexpr uint32_t kFace = 0xC0C0C0;
+
+struct Buttons {
+    std::vector<int> x; // centres, left to right
+    int y = -1;         // their middle row
+    bool operator==(const Buttons&) const = default;
+};
+
+Buttons buttons_in(const std::function<uint32_t(int, int)>& pixel, int width, int height) {
+    auto runs = [&](int y) {
+        std::vector<int> found;
+        int start = -1;
+        for (int x = 0; x <= width; ++x) {
+            const bool face = x < width && (pixel(x, y) & 0xFFFFFFu) == kFace;
+            if (face && start < 0) start = x;
+            if (!face && start >= 0) {
+                if (x - start >= 40) found.push_back((start + x) / 2);
+                start = -1;
+            }
+        }
+        return found;
+    };
+    for (int y = height - 1; y > 4; --y) {
+        if (runs(y).empty()) continue;
+        Buttons b;
+        for (int up = 0; up < 4; ++up)
+            if (auto row = runs(y - up); row.size() > b.x.size()) b.x = row;
+        b.y = y - 10;
+        return b;
+    }
+    return {};
+}
+
+// The buttons of what window w shows, once there are `count` of them and
+// they stand elsewhere than `before`, read from the server as it is drawn.
+Buttons wait_buttons(Display* d, Window w, size_t count, const Buttons& before = {}) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a)) return {};
+    Buttons b;
+    wait_drawn(d, w, [&] {
+        XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width),
+                                  static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+        if (!image) return false;
+        b = buttons_in([&](int x, int y) { return static_cast<uint32_t>(XGetPixel(image, x, y)); },
+                       a.width, a.height);
+        XDestroyImage(image);
+        return b.x.size() == count && !(b == before);
+    });
+    return b;
+}
+
+const char* const kBoxCaptions[] = {"Saved", "Print", "Drive", "Replace", "Notes", "Error"};
+const int kBoxButtons[] = {1, 2, 2, 2, 3, 3};
+
+// Each box of msgbox answered with keys, then with a click on its last
+// button, found in the pictures the first run kept.
+TEST(Win16MessageBox, HeadlessEachKindAnswersItsKeysAndClicks) {
+    auto press = [](const char* key) {
+        return std::string("key ") + key + " down\nkey " + key + " up\n";
+    };
+    std::string keys;
+    const std::vector<std::string> pictures = {scratch("box1.png"), scratch("box2.png"),
+                                               scratch("box3.png"), scratch("box4.png"),
+                                               scratch("box5.png"), scratch("box6.png")};
+    const std::string answers[6] = {press("return"),
+                                    press("tab") + press("return"),
+                                    press("escape"),
+                                    press("escape") +
+                                        press("return"), // no Cancel: Escape is nothing
+                                    press("return"),     // the default is the second
+                                    press("tab") + press("tab") + press("return")};
+    for (int i = 0; i < 6; ++i) keys += "wait 1\nscreenshot " + pictures[i] + "\n" + answers[i];
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        Outcome r = run(program(cc, "msgbox"), {},
+                        {"WINSYS_DRIVER=headless",
+                         "WINSYS_SCRIPT=" + write_file("keys.script", keys), "DISPLAY"});
+        EXPECT_EQ(r.status, 0) << r.all();
+        EXPECT_EQ(lines_of(r, {"box "}),
+                  (std::vector<std::string>{"box 1: OK", "box 2: Cancel", "box 3: Cancel",
+                                            "box 4: Yes", "box 5: No", "box 6: Ignore"}))
+            << r.all();
+        std::string clicks;
+        for (int i = 0; i < 6; ++i) {
+            Picture p(pictures[static_cast<size_t>(i)]);
+            ASSERT_GT(p.image.width, 0);
+            const Buttons b =
+                buttons_in([&](int x, int y) { return p.at(x, y); }, p.image.width, p.image.height);
+            ASSERT_EQ(static_cast<int>(b.x.size()), kBoxButtons[i]) << "box " << i + 1;
+            clicks += "click left " + std::to_string(b.x.back()) + " " + std::to_string(b.y) +
+                      "\nwait 600\n";
+        }
+        r = run(program(cc, "msgbox"), {},
+                {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT=" + write_file("clicks.script", clicks),
+                 "DISPLAY"});
+        EXPECT_EQ(r.status, 0) << r.all();
+        EXPECT_EQ(lines_of(r, {"box "}),
+                  (std::vector<std::string>{"box 1: OK", "box 2: Cancel", "box 3: Cancel",
+                                            "box 4: No", "box 5: Cancel", "box 6: Ignore"}))
+            << r.all();
+    }
+}
+
+// The name of the cursor the server shows, once it is `want`: each change is
+// waited for as XFixes tells it.  Empty after kWait.
+std::string wait_cursor(Display* d, const std::string& want) {
+    int event_base = 0, error_base = 0;
+    if (!XFixesQueryExtension(d, &event_base, &error_base)) return "no XFixes";
+    XFixesSelectCursorInput(d, DefaultRootWindow(d), XFixesDisplayCursorNotifyMask);
+    std::string name;
+    for (;;) {
+        XFixesCursorImage* image = XFixesGetCursorImage(d);
+        name = image && image->name ? image->name : "";
+        if (image) XFree(image);
+        if (name == want) break;
+        if (!xvfb::wait_event(d, kWait, [&](const XEvent& e) {
+                return e.type == event_base + XFixesCursorNotify;
+            }))
+            break;
+    }
+    XFixesSelectCursorInput(d, DefaultRootWindow(d), 0);
+    return name;
+}
+
+// On the X server the shapes are the server's, named as the driver's table
+// says, and a held button keeps the pointer in the window: relative motion
+// stops at its edge, and goes on once it is released.
+TEST(Win16Cursors, OnTheXServerTheShapesAreTheServersAndThePointerIsHeld) {
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    Display* d = server.display();
+    xtest::Driver driver(d);
+    xvfb::Child app;
+    ASSERT_TRUE(app.start({program("gcc", "cursors")},
+                          {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
+    ASSERT_NE(driver.wait_mapped("Cross and hourglass"), 0u);
+    struct Place {
+        int x, y;
+        const char* name;
+    };
+    const Place places[] = {{240, 180, "crosshair"},         {41, 180, "sb_h_double_arrow"},
+                            {240, 328, "sb_v_double_arrow"}, {41, 31, "nwse-resize"},
+                            {438, 31, "nesw-resize"},        {240, 180, "crosshair"}};
+    for (const Place& p : places) {
+        driver.move(p.x, p.y);
+        EXPECT_EQ(wait_cursor(d, p.name), p.name) << p.x << ", " << p.y;
+    }
+    auto line = [&](const std::string& start) {
+        std::string l;
+        while (app.read_line(&l, kWait))
+            if (l.rfind(start, 0) == 0) return l;
+        return std::string("nothing starting with ") + start;
+    };
+    auto pointer = [&] {
+        ::Window root = 0, child = 0;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask);
+        return std::make_pair(x, y);
+    };
+    driver.button(1, true);
+    EXPECT_EQ(line("held"), "held inside (40, 30)-(440, 330)");
+    driver.move_by(2000, 0);
+    EXPECT_EQ(pointer(), std::make_pair(439, 180));
+    // On the sizing border now, but the capture's grab keeps the cross.
+    XFixesCursorImage* grabbed = XFixesGetCursorImage(d);
+    ASSERT_NE(grabbed, nullptr);
+    EXPECT_STREQ(grabbed->name, "crosshair");
+    XFree(grabbed);
+    driver.move_by(0, -2000);
+    EXPECT_EQ(pointer(), std::make_pair(439, 30));
+    driver.button(1, false);
+    EXPECT_EQ(line("released"), "released at (439, 30), free again");
+    // Free: the barriers are gone (waited for through the program's next answer).
+    driver.move_by(200, 0);
+    EXPECT_EQ(pointer(), std::make_pair(639, 30));
+}
+
+// The buttons of the box named `caption`, read from the server, clicked
+// through XTest one box after another: the last button of each.
+TEST(Win16MessageBox, OnTheXServerEachBoxIsClicked) {
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    Display* d = server.display();
+    xtest::Driver driver(d);
+    xvfb::Child app;
+    ASSERT_TRUE(app.start({program("gcc", "msgbox")},
+                          {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
+    const char* const answers[] = {"box 1: OK", "box 2: Cancel", "box 3: Cancel",
+                                   "box 4: No", "box 5: Cancel", "box 6: Ignore"};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(kBoxCaptions[i]);
+        const Window w = driver.wait_mapped(kBoxCaptions[i]);
+        ASSERT_NE(w, 0u);
+        const Buttons b = wait_buttons(d, w, static_cast<size_t>(kBoxButtons[i]));
+        ASSERT_EQ(static_cast<int>(b.x.size()), kBoxButtons[i]);
+        int x = 0, y = 0;
+        ASSERT_TRUE(driver.origin(w, &x, &y));
+        driver.move(x + b.x.back(), y + b.y);
+        driver.button(1, true);
+        driver.button(1, false);
+        std::string l;
+        ASSERT_TRUE(app.read_line(&l, kWait));
+        EXPECT_EQ(l, answers[i]);
+    }
+    EXPECT_EQ(app.wait_exit(kWait), 0);
+}
+
+// On the X server each box answers the keys typed into it through XTest.
+TEST(Win16MessageBox, OnTheXServerTheBoxesAreKeyed) {
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    Display* d = server.display();
+    xtest::Driver driver(d);
+    xvfb::Child app;
+    ASSERT_TRUE(app.start({program("gcc", "msgbox")},
+                          {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
+    struct Keys {
+        std::vector<const char*> keys;
+        const char* answer;
+    };
+    const Keys boxes[] = {
+        {{"Return"}, "box 1: OK"},     {{"Tab", "Return"}, "box 2: Cancel"},
+        {{"Escape"}, "box 3: Cancel"}, {{"Escape", "Return"}, "box 4: Yes"},
+        {{"Return"}, "box 5: No"},     {{"Tab", "Tab", "Return"}, "box 6: Ignore"}};
+    for (int i = 0; i < 6; ++i) {
+        const Window box = driver.wait_mapped(kBoxCaptions[i]);
+        ASSERT_NE(box, 0u);
+        ASSERT_TRUE(wait_focused(d, box)) << "the box never took the keyboard";
+        for (const char* k : boxes[i].keys) {
+            driver.key(k, true);
+            driver.key(k, false);
+        }
+        std::string l;
+        ASSERT_TRUE(app.read_line(&l, kWait));
+        EXPECT_EQ(l, boxes[i].answer);
+    }
+    EXPECT_EQ(app.wait_exit(kWait), 0);
+}
+
+// What the server shows for one of its font's cursors, read over a window of
+// our own: the reference the sdl driver's system cursors are compared with.
+struct CursorPicture {
+    std::string name;
+    int width = 0, height = 0, xhot = 0, yhot = 0;
+    std::vector<unsigned long> pixels;
+    bool operator==(const CursorPicture&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const CursorPicture& c) {
+    return os << "\"" << c.name << "\" " << c.width << "x" << c.height << " hot " << c.xhot << ","
+              << c.yhot;
+}
+
+CursorPicture shown_cursor(Display* d) {
+    CursorPicture c;
+    XFixesCursorImage* image = XFixesGetCursorImage(d);
+    if (!image) return c;
+    c.name = image->name ? image->name : "";
+    c.width = image->width;
+    c.height = image->height;
+    c.xhot = image->xhot;
+    c.yhot = image->yhot;
+    c.pixels.assign(image->pixels, image->pixels + image->width * image->height);
+    XFree(image);
+    return c;
+}
+
+// Moves the pointer to (x, y) and waits until the cursor shown is what
+// `done` accepts, as XFixes tells of each change; the last one seen.
+CursorPicture cursor_after_move(Display* d, xtest::Driver& driver, int x, int y,
+                                const std::function<bool(const CursorPicture&)>& done) {
+    int event_base = 0, error_base = 0;
+    XFixesQueryExtension(d, &event_base, &error_base);
+    XFixesSelectCursorInput(d, DefaultRootWindow(d), XFixesDisplayCursorNotifyMask);
+    driver.move(x, y);
+    CursorPicture now = shown_cursor(d);
+    while (!done(now) && xvfb::wait_event(d, kWait, [&](const XEvent& e) {
+        return e.type == event_base + XFixesCursorNotify;
+    }))
+        now = shown_cursor(d);
+    XFixesSelectCursorInput(d, DefaultRootWindow(d), 0);
+    return now;
+}
+
+// On sdl under Xvfb: the cross over the client area is SDL's crosshair, a
+// cursor of the server's font, and a box drawn in SDL's window is clicked.
+TEST(Win16Sdl, TheCrossIsShownAndABoxIsClicked) {
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    Display* d = server.display();
+    xtest::Driver driver(d);
+    // The reference: SDL's crosshair is the font's XC_tcross, shown over a window of ours.
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    attrs.cursor = XCreateFontCursor(d, XC_tcross);
+    const Window mine =
+        XCreateWindow(d, DefaultRootWindow(d), 1200, 900, 60, 60, 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWCursor, &attrs);
+    XMapWindow(d, mine);
+    XSync(d, False);
+    const CursorPicture before = shown_cursor(d);
+    const CursorPicture cross = cursor_after_move(
+        d, driver, 1230, 930, [&](const CursorPicture& c) { return c != before; });
+    ASSERT_NE(cross, before);
+    XUnmapWindow(d, mine);
+    driver.move(5, 5);
+    int x = 0, y = 0;
+    {
+        xvfb::Child app; // ends with the block
+        ASSERT_TRUE(app.start({program("gcc", "cursors")},
+                              {"DISPLAY=" + server.name(), "WINSYS_DRIVER=sdl", "WINSYS_SCRIPT"}));
+        const Window w = driver.wait_mapped("cursors");
+        ASSERT_NE(w, 0u);
+        ASSERT_TRUE(driver.origin(w, &x, &y));
+        // The desktop shows 1:1 from the window's corner: (240, 180) is in the
+        // client area of the program's window.
+        EXPECT_EQ(cursor_after_move(d, driver, x + 240, y + 180,
+                                    [&](const CursorPicture& c) { return c == cross; }),
+                  cross);
+    }
+    xvfb::Child boxes;
+    ASSERT_TRUE(boxes.start({program("gcc", "msgbox")},
+                            {"DISPLAY=" + server.name(), "WINSYS_DRIVER=sdl", "WINSYS_SCRIPT"}));
+    const Window bw = driver.wait_mapped("msgbox");
+    ASSERT_NE(bw, 0u);
+    ASSERT_TRUE(driver.origin(bw, &x, &y));
+    // Box 1 has one button; once clicked, box 2 shows two.
+    for (int i = 0; i < 2; ++i) {
+        const Buttons b = wait_buttons(d, bw, static_cast<size_t>(kBoxButtons[i]));
+        ASSERT_EQ(static_cast<int>(b.x.size()), kBoxButtons[i]);
+        driver.move(x + b.x.back(), y + b.y);
+        driver.button(1, true);
+        driver.button(1, false);
+        std::string l;
+        ASSERT_TRUE(boxes.read_line(&l, kWait));
+        EXPECT_EQ(l, i == 0 ? "box 1: OK" : "box 2: Cancel");
+    }
+}
+
+// Under sdl every box shows in the one window, and answers the keys typed
+// into it.
+TEST(Win16Sdl, TheBoxesAreKeyed) {
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    xtest::Driver driver(server.display());
+    xvfb::Child app;
+    ASSERT_TRUE(app.start({program("gcc", "msgbox")},
+                          {"DISPLAY=" + server.name(), "WINSYS_DRIVER=sdl", "WINSYS_SCRIPT"}));
+    const Window w = driver.wait_mapped("msgbox");
+    ASSERT_NE(w, 0u);
+    int x = 0, y = 0;
+    ASSERT_TRUE(driver.origin(w, &x, &y));
+    driver.move(x + 5, y + 5); // the keys go where the pointer is
+    const std::vector<std::vector<const char*>> keys = {{"Return"}, {"Tab", "Return"},
+                                                        {"Escape"}, {"Escape", "Return"},
+                                                        {"Return"}, {"Tab", "Tab", "Return"}};
+    const char* const answers[] = {"box 1: OK",  "box 2: Cancel", "box 3: Cancel",
+                                   "box 4: Yes", "box 5: No",     "box 6: Ignore"};
+    Buttons shown;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        shown = wait_buttons(server.display(), w, static_cast<size_t>(kBoxButtons[i]), shown);
+        ASSERT_EQ(shown.x.size(), static_cast<size_t>(kBoxButtons[i]));
+        for (const char* k : keys[i]) {
+            driver.key(k, true);
+            driver.key(k, false);
+        }
+        std::string l;
+        ASSERT_TRUE(app.read_line(&l, kWait));
+        EXPECT_EQ(l, answers[i]);
+    }
+    EXPECT_EQ(app.wait_exit(kWait), 0);
 }
 
 } // namespace

@@ -815,3 +815,39 @@ TEST_F(OnProbe, TheCaptureGrabsThePointerUntilReleasedOrDestroyed) {
 }
 
 } // namespace
+
+namespace {
+
+// The driver hears the cursor only when what shows changes, hidden as one
+// state whatever the shape; a made cursor comes with its pixels.
+TEST_F(OnProbe, TheCursorItsConfinementAndTheBeepAreToldToTheDriver) {
+    probe_driver().cursors.clear();
+    SetCursor(LoadCursor(0, IDC_CROSS));
+    SetCursor(LoadCursor(0, IDC_CROSS));
+    ShowCursor(FALSE);
+    SetCursor(LoadCursor(0, IDC_WAIT)); // hidden still
+    ShowCursor(TRUE);
+    SetCursor(0);
+    // 16 x 1: AND 0 XOR 0, AND 0 XOR 1, AND 1 XOR 0, AND 1 XOR 1, four pixels each.
+    const BYTE and_mask[] = {0x00, 0xFF}, xor_mask[] = {0x0F, 0x0F};
+    SetCursor(CreateCursor(0, 5, 0, 16, 1, and_mask, xor_mask));
+    EXPECT_EQ(
+        probe_driver().cursors,
+        (std::vector<std::string>{"shape 1", // a fresh desktop's arrow, first
+                                  "shape 4", "hidden", "shape 3", "hidden", "image 16x1 hot 5,0"}));
+    const std::vector<uint32_t> want = {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,
+                                        0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                                        0,          0,          0,          0,
+                                        0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000};
+    EXPECT_EQ(probe_driver().cursor_pixels, want);
+    probe_driver().clips.clear();
+    const RECT r{10, 20, 110, 220};
+    ClipCursor(&r);
+    ClipCursor(nullptr);
+    EXPECT_EQ(probe_driver().clips, (std::vector<std::string>{"(10,20)-(110,220)", "free"}));
+    MessageBeep(0);
+    EXPECT_EQ(probe_driver().bells.size(), 1u);
+    EXPECT_EQ(wsim_counters().beeps, 1);
+}
+
+} // namespace

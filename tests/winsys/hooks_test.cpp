@@ -119,7 +119,9 @@ TEST_F(Hooks, ANonZeroAnswerDiscardsTheMessage) {
     host::clear_received();
     host::pump();
     EXPECT_EQ(host::received(w, 0),
-              (std::vector<Received>{{w, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)},
+              (std::vector<Received>{{w, WM_SETCURSOR, w, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)},
+                                     {w, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)},
+                                     {w, WM_SETCURSOR, w, MAKELPARAM(HTCLIENT, WM_LBUTTONUP)},
                                      {w, WM_LBUTTONUP, 0, MAKELPARAM(10, 10)}}));
     EXPECT_EQ(calls.size(), 6u); // both hooks saw all three
     EXPECT_EQ(wsim_pending_input(), 0);

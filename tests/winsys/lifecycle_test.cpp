@@ -57,6 +57,14 @@ std::string first_difference(const std::vector<Received>& got, const std::vector
     return "";
 }
 
+// What the frame's tables list: the questions of the cursor left out.
+std::vector<Received> frame_messages() {
+    std::vector<Received> out;
+    for (const Received& r : host::received())
+        if (r.message != WM_SETCURSOR) out.push_back(r);
+    return out;
+}
+
 void click(int16_t x, int16_t y) {
     wsim_mouse_button_at(WSIM_LEFT, TRUE, x, y);
     wsim_mouse_button_at(WSIM_LEFT, FALSE, x, y);
@@ -293,19 +301,26 @@ TEST_F(Lifecycle, ClickingAnInactiveWindowActivatesItBeforeThePress) {
     click(20, 30);
     host::pump();
     const LPARAM how = MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN);
-    EXPECT_EQ(
-        first_difference(host::received(), {{child, WM_MOUSEMOVE, 0, MAKELPARAM(10, 20)},
-                                            {child, WM_MOUSEACTIVATE, a, how},
-                                            {a, WM_MOUSEACTIVATE, a, how},
-                                            {b, WM_NCACTIVATE, FALSE, 0},
-                                            {b, WM_ACTIVATE, WA_INACTIVE, a},
-                                            {a, WM_NCACTIVATE, TRUE, 0},
-                                            {a, WM_ACTIVATE, WA_CLICKACTIVE, b},
-                                            {b, WM_KILLFOCUS, a, 0},
-                                            {a, WM_SETFOCUS, b, 0},
-                                            {child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20)},
-                                            {child, WM_LBUTTONUP, 0, MAKELPARAM(10, 20)}}),
-        "");
+    EXPECT_EQ(first_difference(host::received(),
+                               {// The child is asked for the cursor, and asks its parent first.
+                                {child, WM_SETCURSOR, child, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)},
+                                {a, WM_SETCURSOR, child, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)},
+                                {child, WM_MOUSEMOVE, 0, MAKELPARAM(10, 20)},
+                                {child, WM_MOUSEACTIVATE, a, how},
+                                {a, WM_MOUSEACTIVATE, a, how},
+                                {b, WM_NCACTIVATE, FALSE, 0},
+                                {b, WM_ACTIVATE, WA_INACTIVE, a},
+                                {a, WM_NCACTIVATE, TRUE, 0},
+                                {a, WM_ACTIVATE, WA_CLICKACTIVE, b},
+                                {b, WM_KILLFOCUS, a, 0},
+                                {a, WM_SETFOCUS, b, 0},
+                                {child, WM_SETCURSOR, child, how},
+                                {a, WM_SETCURSOR, child, how},
+                                {child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20)},
+                                {child, WM_SETCURSOR, child, MAKELPARAM(HTCLIENT, WM_LBUTTONUP)},
+                                {a, WM_SETCURSOR, child, MAKELPARAM(HTCLIENT, WM_LBUTTONUP)},
+                                {child, WM_LBUTTONUP, 0, MAKELPARAM(10, 20)}}),
+              "");
     // Active already: a click is only a click.
     host::clear_received();
     click(20, 30);
@@ -331,7 +346,7 @@ TEST_F(Lifecycle, TheBoxesMinimizeMaximizeRestoreAndClose) {
     // The icon: SM_CXICON square, first in the row along the bottom.
     const int icon = GetSystemMetrics(SM_CXICON), inset = 16;
     const int16_t icon_x = int16_t(inset + 1), icon_y = int16_t(480 - icon - inset + 1);
-    EXPECT_EQ(first_difference(host::received(),
+    EXPECT_EQ(first_difference(frame_messages(),
                                {{w, WM_NCMOUSEMOVE, HTMINBUTTON, at_min},
                                 {w, WM_NCLBUTTONDOWN, HTMINBUTTON, at_min},
                                 {w, WM_SYSCOMMAND, SC_MINIMIZE, at_min},
@@ -354,7 +369,7 @@ TEST_F(Lifecycle, TheBoxesMinimizeMaximizeRestoreAndClose) {
     host::pump();
     const LPARAM at_icon = MAKELPARAM(icon_x, icon_y);
     EXPECT_EQ(first_difference(
-                  host::received(),
+                  frame_messages(),
                   {{w, WM_NCMOUSEMOVE, HTCAPTION, at_icon},
                    {w, WM_MOUSEACTIVATE, w, MAKELPARAM(HTCAPTION, WM_NCLBUTTONDOWN)},
                    {w, WM_NCACTIVATE, TRUE, 0},
@@ -375,7 +390,7 @@ TEST_F(Lifecycle, TheBoxesMinimizeMaximizeRestoreAndClose) {
     host::clear_received();
     click(max_x, box_y);
     host::pump();
-    EXPECT_EQ(first_difference(host::received(),
+    EXPECT_EQ(first_difference(frame_messages(),
                                {{w, WM_NCMOUSEMOVE, HTMAXBUTTON, at_max},
                                 {w, WM_NCLBUTTONDOWN, HTMAXBUTTON, at_max},
                                 {w, WM_SYSCOMMAND, SC_MAXIMIZE, at_max},
@@ -393,7 +408,7 @@ TEST_F(Lifecycle, TheBoxesMinimizeMaximizeRestoreAndClose) {
     const LPARAM at_zoomed = MAKELPARAM(zoomed_x, zoomed_y);
     click(zoomed_x, zoomed_y);
     host::pump();
-    EXPECT_EQ(first_difference(host::received(), {{w, WM_NCMOUSEMOVE, HTMAXBUTTON, at_zoomed},
+    EXPECT_EQ(first_difference(frame_messages(), {{w, WM_NCMOUSEMOVE, HTMAXBUTTON, at_zoomed},
                                                   {w, WM_NCLBUTTONDOWN, HTMAXBUTTON, at_zoomed},
                                                   {w, WM_SYSCOMMAND, SC_RESTORE, at_zoomed},
                                                   {w, WM_MOVE, 0, origin},
@@ -419,7 +434,7 @@ TEST_F(Lifecycle, TheBoxesMinimizeMaximizeRestoreAndClose) {
     click(menu_x, box_y);
     click(menu_x, box_y);
     host::pump();
-    EXPECT_EQ(first_difference(host::received(), {{w, WM_NCMOUSEMOVE, HTSYSMENU, at_menu},
+    EXPECT_EQ(first_difference(frame_messages(), {{w, WM_NCMOUSEMOVE, HTSYSMENU, at_menu},
                                                   {w, WM_NCLBUTTONDOWN, HTSYSMENU, at_menu},
                                                   {w, WM_NCLBUTTONUP, HTSYSMENU, at_menu},
                                                   {w, WM_NCLBUTTONDBLCLK, HTSYSMENU, at_menu},
@@ -692,14 +707,23 @@ TEST_F(Lifecycle, ADisabledWindowTakesNoInput) {
     host::pump();
     EXPECT_EQ(host::received(child, 0).size(), 0u);
     EXPECT_EQ(host::received(top, WM_LBUTTONDOWN).size(), 1u);
-    // A disabled top-level window hears nothing, keys included.
+    // A disabled top-level window hears nothing, keys included, but the
+    // question of the cursor with HTERROR; DefWindowProc beeps at the press.
     SetFocus(top);
     EnableWindow(top, FALSE);
     host::clear_received();
+    const int beeps = wsim_counters().beeps;
     click(10, 10);
     wsim_key('A', TRUE);
     host::pump();
-    EXPECT_EQ(host::received(0, 0).size(), 0u);
+    EXPECT_EQ(first_difference(
+                  host::received(),
+                  {{top, WM_SETCURSOR, top, MAKELPARAM(static_cast<WORD>(HTERROR), WM_MOUSEMOVE)},
+                   {top, WM_SETCURSOR, top, MAKELPARAM(static_cast<WORD>(HTERROR), WM_LBUTTONDOWN)},
+                   {top, WM_SETCURSOR, top, MAKELPARAM(static_cast<WORD>(HTERROR), WM_LBUTTONUP)}}),
+              "");
+    EXPECT_EQ(wsim_counters().beeps, beeps + 1);
+    host::clear_received();
     EXPECT_TRUE(EnableWindow(top, TRUE));
     EXPECT_EQ(first_difference(host::received(), {{top, WM_ENABLE, TRUE, 0}}), "");
     click(10, 10);

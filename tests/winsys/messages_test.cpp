@@ -46,8 +46,8 @@ TEST_F(Messages, PostedBeforeInputBeforePaint) {
     PostMessage(w, WM_USER + 2, 2, 0);
     host::clear_received();
     EXPECT_EQ(host::pump(), 4);
-    EXPECT_EQ(codes(host::received()),
-              (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_MOUSEMOVE, WM_PAINT, WM_ERASEBKGND}));
+    EXPECT_EQ(codes(host::received()), (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_SETCURSOR,
+                                                          WM_MOUSEMOVE, WM_PAINT, WM_ERASEBKGND}));
 }
 
 TEST_F(Messages, FiltersTakeMatchingMessagesOutOfOrder) {

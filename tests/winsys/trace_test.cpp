@@ -85,8 +85,13 @@ const Line kAllLines[] = {
     {"hook", "200 hook 0x0002 Traced WM_MOUSEMOVE code=HC_NOREMOVE at=(20, 30) -> 0"},
     {"input", "200 input 0x0002 Traced WM_MOUSEMOVE keys=0 at=(10, 20) [kept]"},
     {"hook", "200 hook 0x0002 Traced WM_MOUSEMOVE code=HC_ACTION at=(20, 30) -> 0"},
+    // asked as the move leaves the queue
+    {"msg",
+     "200 msg 0x0002 Traced WM_SETCURSOR window=0x0002 hit=HTCLIENT mouse=WM_MOUSEMOVE -> FALSE"},
     {"input", "200 input 0x0002 Traced WM_MOUSEMOVE keys=0 at=(10, 20)"},
     {"hook", "200 hook 0x0002 Traced WM_LBUTTONDOWN code=HC_ACTION at=(20, 30) -> 0"},
+    {"msg",
+     "200 msg 0x0002 Traced WM_SETCURSOR window=0x0002 hit=HTCLIENT mouse=WM_LBUTTONDOWN -> FALSE"},
     {"input", "200 input 0x0002 Traced WM_LBUTTONDOWN keys=MK_LBUTTON at=(10, 20)"},
     {"capture", "200 capture 0x0000 - WM_CAPTURECHANGED to=0x0002"},
     {"hook", "200 hook 0x0002 Traced WM_LBUTTONUP code=HC_ACTION at=(20, 30) -> 0"},

@@ -359,6 +359,14 @@ void driver_bell(UINT type) {
     if (WS_DRIVER_HAS(bell)) ops().bell(st().self, type);
 }
 
+void driver_set_cursor(const WsDriverCursor& cursor) {
+    if (WS_DRIVER_HAS(set_cursor)) ops().set_cursor(st().self, &cursor);
+}
+
+void driver_clip_cursor(const RECT* rect) {
+    if (WS_DRIVER_HAS(clip_cursor)) ops().clip_cursor(st().self, rect);
+}
+
 } // namespace ws
 
 using namespace ws;

@@ -371,6 +371,12 @@ void hand_out(MSG* out, const MSG& m) {
     out->pt = m.pt;
 }
 
+// The window under the pointer chooses the cursor, except during a capture.
+void ask_cursor(const Formed& f) {
+    const HWND capture = st().capture;
+    if (!capture || !live(capture)) cursor_mouse_message(f.target, f.hit, f.msg.message);
+}
+
 bool still_front(uint32_t seq) {
     InputState& s = st();
     return !s.queue.empty() && s.queue.front().seq == seq;
@@ -499,6 +505,8 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
         commit_keys(front);
         if (disabled(window_get(f.target))) {
             s.queue.pop_front();
+            if (remove && (!s.capture || !live(s.capture)))
+                cursor_mouse_message(f.target, HTERROR, f.msg.message);
             continue;
         }
         const bool press = front.kind == EventKind::Button && front.down;
@@ -514,6 +522,7 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
                 account_click(front, f);
                 s.queue.pop_front();
                 if (press && !click_activates(f)) continue;
+                ask_cursor(f);
             }
             hand_out(out, f.msg);
             return true;
@@ -530,6 +539,7 @@ bool take_input(MSG* out, const Filter& filter, bool remove) {
         if (remove) {
             account_click(e, f);
             if (press && !click_activates(f)) continue;
+            ask_cursor(f);
         }
         hand_out(out, f.msg);
         return true;
@@ -624,8 +634,8 @@ void GetCursorPos(POINT* point) {
 // WM_MOUSEMOVE.  A driver that moves the real pointer reports the move itself.
 void SetCursorPos(int16_t x, int16_t y) {
     WS_OWNER_ONLY();
-    // The target, computed here only: a clip rectangle would clamp it here.
-    const POINT to = clamp_to_screen(x, y);
+    // On the screen, and within the confinement of ClipCursor.
+    const POINT to = cursor_clamp(clamp_to_screen(x, y));
     if (driver_warp(to)) {
         st().pointer = to;
         return;
@@ -685,10 +695,11 @@ UINT GetDoubleClickTime(void) {
     return kDoubleClickTime;
 }
 
+// The simulated mouse cannot leave the confinement, as a real one could not.
 void wsim_mouse_move(int16_t x, int16_t y) {
     WS_OWNER_ONLY();
     InputEvent move;
-    move.pt = POINT{x, y};
+    move.pt = cursor_clamp(POINT{x, y});
     input_inject(move);
 }
 
@@ -707,7 +718,7 @@ void wsim_mouse_button_at(int button, BOOL down, int16_t x, int16_t y) {
     press.kind = EventKind::Button;
     press.code = static_cast<uint8_t>(button);
     press.down = down != FALSE;
-    press.pt = POINT{x, y};
+    press.pt = cursor_clamp(POINT{x, y});
     input_inject(press);
 }
 

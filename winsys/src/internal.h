@@ -29,7 +29,8 @@ namespace ws {
 // wrong kind fails exactly like one that names nothing.  Values are never 0;
 // fresh values are issued first and freed ones are reused oldest first.
 // Foreign: another application's window, mirrored by a display driver (foreign.cpp).
-enum class Kind : uint8_t { None, Global, Module, Window, Bitmap, Brush, DC, Foreign };
+// Cursor: a cursor or an icon (cursor.cpp).
+enum class Kind : uint8_t { None, Global, Module, Window, Bitmap, Brush, DC, Foreign, Cursor };
 
 uint16_t handle_new(Kind kind, void* object); // 0 when the space is full
 void* handle_object(Kind kind, uint16_t handle);
@@ -179,7 +180,7 @@ struct Window {
     struct WindowClass* cls = nullptr; // the class it was made of; it outlives its windows
     std::vector<uint8_t> extra;        // the class's cbWndExtra bytes, zeroed
     LONG ex_style = 0;
-    Box normal{}; // the rectangle to restore, while minimized or maximized
+    Box normal{};                    // the rectangle to restore, while minimized or maximized
     bool restores_maximized = false; // minimized from maximized: SW_RESTORE maximizes it
     struct ScrollBar {
         int16_t min = 0, max = 100, pos = 0;

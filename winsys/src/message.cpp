@@ -377,6 +377,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             SendMessage(w->handle, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return 0;
+    case WM_SETCURSOR:
+        return cursor_default(w, wParam, lParam);
     case WM_NCLBUTTONDOWN: {
         const auto code = static_cast<int16_t>(wParam);
         if (code == HTVSCROLL || code == HTHSCROLL) {

@@ -65,62 +65,6 @@ void ShowScrollBar(HWND /*hwnd*/, int16_t /*bar*/, BOOL /*show*/) {
     not_provided(__func__);
 }
 
-HCURSOR LoadCursor(HINSTANCE /*instance*/, LPCSTR /*name*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-HICON LoadIcon(HINSTANCE /*instance*/, LPCSTR /*name*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-HCURSOR SetCursor(HCURSOR /*cursor*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-int16_t ShowCursor(BOOL /*show*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-HCURSOR CreateCursor(HINSTANCE /*instance*/, int16_t /*hot_x*/, int16_t /*hot_y*/,
-                     int16_t /*width*/, int16_t /*height*/, const void* /*and_plane*/,
-                     const void* /*xor_plane*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-BOOL DestroyCursor(HCURSOR /*cursor*/) {
-    WS_OWNER_ONLY(FALSE);
-    not_provided(__func__);
-    return FALSE;
-}
-
-BOOL DestroyIcon(HICON /*icon*/) {
-    WS_OWNER_ONLY(FALSE);
-    not_provided(__func__);
-    return FALSE;
-}
-
-BOOL DrawIcon(HDC /*dc*/, int16_t /*x*/, int16_t /*y*/, HICON /*icon*/) {
-    WS_OWNER_ONLY(FALSE);
-    not_provided(__func__);
-    return FALSE;
-}
-
-int16_t MessageBox(HWND /*owner*/, LPCSTR /*text*/, LPCSTR /*caption*/, UINT /*type*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
 DWORD MoveTo(HDC /*dc*/, int16_t /*x*/, int16_t /*y*/) {
     WS_OWNER_ONLY(0);
     not_provided(__func__);

@@ -39,6 +39,9 @@ bool driver_move_resize(HWND hwnd, uint16_t edge, POINT at);
 // move as input itself.
 bool driver_warp(POINT to);
 void driver_bell(UINT type);
+// The cursor and its confinement (null: none), where the driver has them.
+void driver_set_cursor(const WsDriverCursor& cursor);
+void driver_clip_cursor(const RECT* rect);
 const std::string& winsys_directory(); // module.cpp: where libwinsys.so lies, with a slash
 
 // ---- input.cpp

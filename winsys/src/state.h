@@ -28,6 +28,7 @@ enum class Part : uint8_t {
     Paint,
     Input,
     Beep,
+    Cursors,
     Hooks,
     Windows,
     Classes,

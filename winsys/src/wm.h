@@ -214,6 +214,15 @@ void keyboard_reset();
 // ---- beep.cpp
 int beeps_rung(); // MessageBeep calls since the desktop started
 
+// ---- cursor.cpp
+// A point as the confinement (ClipCursor) allows it: inside the clip
+// rectangle when there is one.  Whatever places the pointer itself clamps through it.
+POINT cursor_clamp(POINT p);
+// A mouse message of that window and hit code leaves the queue outside a
+// capture: WM_SETCURSOR asks the window for its cursor.
+void cursor_mouse_message(HWND target, int16_t hit, UINT message);
+LRESULT cursor_default(Window* w, WPARAM wParam, LPARAM lParam); // DefWindowProc's WM_SETCURSOR
+
 // ---- hook.cpp
 LRESULT hooks_mouse(int16_t code, UINT message, MOUSEHOOKSTRUCT* info);
 int hooks_count();

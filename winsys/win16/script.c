@@ -13,7 +13,7 @@
 #include <string.h>
 #include <strings.h>
 
-typedef enum { MOVE, PRESS, RELEASE, CLICK, KEY, CHAR, WAIT, SCREENSHOT } Op;
+typedef enum { MOVE, PRESS, RELEASE, CLICK, KEY, CHAR, WAIT, SCREENSHOT, CURSOR } Op;
 
 typedef struct Command {
     Op op;
@@ -113,6 +113,11 @@ static int parse(char** w, int n, Command* c, char* why, size_t size) {
         c->path = strdup(w[1]);
         return c->path != NULL || (snprintf(why, size, "no memory"), 0);
     }
+    if (!strcmp(op, "cursor")) {
+        c->op = CURSOR;
+        if (n != 1) return snprintf(why, size, "cursor takes nothing"), 0;
+        return 1;
+    }
     snprintf(why, size, "unknown command \"%s\"", op);
     return 0;
 }
@@ -175,6 +180,23 @@ WsimScript* win16_script_load(const char* path, char* why, size_t why_size) {
     return NULL;
 }
 
+/* One line on standard output: the shape, whether it shows, the counter and the confinement. */
+static void print_cursor(void) {
+    static const char* const kShapes[] = {"none",     "arrow",    "ibeam",  "wait",
+                                          "cross",    "uparrow",  "size",   "icon",
+                                          "sizenwse", "sizenesw", "sizewe", "sizens"};
+    WsimCursor c = wsim_cursor();
+    const char* shape = c.shape == WSIM_CURSOR_IMAGE                    ? "image"
+                        : c.shape >= 0 && c.shape <= WSIM_CURSOR_SIZENS ? kShapes[c.shape]
+                                                                        : "?";
+    if (c.clipped)
+        printf("cursor %s %s count %d clip (%d,%d)-(%d,%d)\n", shape, c.shown ? "shown" : "hidden",
+               c.count, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+    else
+        printf("cursor %s %s count %d free\n", shape, c.shown ? "shown" : "hidden", c.count);
+    fflush(stdout);
+}
+
 static BOOL post_close(HWND hwnd, LPARAM lParam) {
     (void)lParam;
     PostMessage(hwnd, WM_CLOSE, 0, 0);
@@ -215,6 +237,9 @@ static BOOL run_script(void* context) {
         case WAIT:
             wsim_advance_time((DWORD)c->a);
             if (wsim_timers_due()) return TRUE; /* the program takes its WM_TIMER first */
+            break;
+        case CURSOR:
+            print_cursor();
             break;
         case SCREENSHOT:
             if (!wsim_save_screenshot(c->path, 0)) {

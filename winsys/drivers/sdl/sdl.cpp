@@ -20,6 +20,9 @@
 // | MessageBeep                         | SDL has no sound of its own to ring: the       |
 // |                                     | window flashes briefly (the manager's urgency) |
 // | closing the window                  | WM_QUIT                                        |
+// | the host's cursor, hidden, confined | SDL's system cursors or a colour cursor of the |
+// |                                     | host's image, SDL_ShowCursor, the window's     |
+// |                                     | mouse rectangle                                |
 //
 // Only a real display will do: SDL's dummy, offscreen and evdev video drivers
 // are refused, so a missing display is an error, never an invisible window.
@@ -46,6 +49,10 @@ struct Sdl {
     // Where a warp put the pointer (window coordinates) until its motion comes back.
     bool warped = false;
     int warp_x = 0, warp_y = 0;
+    SDL_Cursor* shapes[WSDRV_CURSOR_SIZENS + 1] = {};
+    SDL_Cursor* image = nullptr;
+    bool clipped = false;
+    RECT clip{}; // on the desktop
 };
 
 void copy_error(char* out, size_t size, const char* what) {
@@ -135,6 +142,11 @@ void* sdl_open(const WsDriverCore* core, WsDriverScreen* screen, char* error, si
 void sdl_close(void* self) {
     auto* d = static_cast<Sdl*>(self);
     if (d->captured) SDL_CaptureMouse(SDL_FALSE);
+    SDL_SetWindowMouseRect(d->window, nullptr);
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    for (SDL_Cursor* c : d->shapes)
+        if (c) SDL_FreeCursor(c);
+    if (d->image) SDL_FreeCursor(d->image);
     SDL_DestroyWindow(d->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     delete d;
@@ -391,12 +403,18 @@ void sdl_wake(void* self) {
     SDL_PushEvent(&ev);
 }
 
+SDL_Rect window_rect(const Sdl& d, const RECT& r);
+
 void sdl_resize(void* self, WsDriverScreen* screen) {
     auto& d = *static_cast<Sdl*>(self);
     d.width = screen->width;
     d.height = screen->height;
     SDL_SetWindowSize(d.window, d.width, d.height);
     fit_view(d);
+    if (d.clipped) {
+        const SDL_Rect r = window_rect(d, d.clip);
+        SDL_SetWindowMouseRect(d.window, &r);
+    }
 }
 
 BOOL sdl_grab(void* self, HWND) {
@@ -430,10 +448,91 @@ void sdl_bell(void* self, UINT) {
     SDL_FlashWindow(static_cast<Sdl*>(self)->window, SDL_FLASH_BRIEFLY);
 }
 
+// SDL's system cursors; it has no up arrow nor icon shape, which show as the arrow.
+SDL_SystemCursor system_cursor(int shape) {
+    switch (shape) {
+    case WSDRV_CURSOR_IBEAM:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case WSDRV_CURSOR_WAIT:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case WSDRV_CURSOR_CROSS:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case WSDRV_CURSOR_SIZE:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case WSDRV_CURSOR_SIZENWSE:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case WSDRV_CURSOR_SIZENESW:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case WSDRV_CURSOR_SIZEWE:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case WSDRV_CURSOR_SIZENS:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    default:
+        return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+void sdl_set_cursor(void* self, const WsDriverCursor* c) {
+    auto& d = *static_cast<Sdl*>(self);
+    if (!c) return;
+    SDL_ShowCursor(c->hidden ? SDL_DISABLE : SDL_ENABLE);
+    if (c->hidden) return;
+    SDL_Cursor* cursor = nullptr;
+    if (c->shape == WSDRV_CURSOR_IMAGE && c->pixels) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(c->pixels),
+                                                            c->width, c->height, 32, c->width * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return;
+        cursor = SDL_CreateColorCursor(s, c->hot_x, c->hot_y);
+        SDL_FreeSurface(s);
+        if (!cursor) return;
+        SDL_SetCursor(cursor);
+        if (d.image) SDL_FreeCursor(d.image);
+        d.image = cursor;
+        return;
+    }
+    if (c->shape < WSDRV_CURSOR_ARROW || c->shape > WSDRV_CURSOR_SIZENS) return;
+    SDL_Cursor*& slot = d.shapes[c->shape];
+    if (!slot) slot = SDL_CreateSystemCursor(system_cursor(c->shape));
+    if (slot) SDL_SetCursor(slot);
+}
+
+// The desktop's rectangle as the window shows it.
+SDL_Rect window_rect(const Sdl& d, const RECT& r) {
+    if (!d.scaled) return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    auto sx = [&](int v) {
+        return d.view_x + static_cast<int>(static_cast<long>(v) * d.view_w / d.width);
+    };
+    auto sy = [&](int v) {
+        return d.view_y + static_cast<int>(static_cast<long>(v) * d.view_h / d.height);
+    };
+    return SDL_Rect{sx(r.left), sy(r.top), std::max(1, sx(r.right) - sx(r.left)),
+                    std::max(1, sy(r.bottom) - sy(r.top))};
+}
+
+// SDL confines the pointer to a rectangle of its window, moving it in.
+void sdl_clip_cursor(void* self, const RECT* rect) {
+    auto& d = *static_cast<Sdl*>(self);
+    d.clipped = rect != nullptr;
+    if (rect) d.clip = *rect;
+    if (!rect) {
+        SDL_SetWindowMouseRect(d.window, nullptr);
+        return;
+    }
+    const SDL_Rect r = window_rect(d, *rect);
+    SDL_SetWindowMouseRect(d.window, &r);
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    if (mx < r.x || my < r.y || mx >= r.x + r.w || my >= r.y + r.h)
+        SDL_WarpMouseInWindow(d.window, std::clamp(mx, r.x, r.x + r.w - 1),
+                              std::clamp(my, r.y, r.y + r.h - 1));
+}
+
 constexpr WsDriverOps kOps = {sizeof(WsDriverOps), sdl_open, sdl_close, sdl_present, sdl_wait,
                               sdl_wake, sdl_resize, sdl_grab, sdl_release,
                               // One window shows every host window; no other application's windows.
-                              nullptr, nullptr, nullptr, nullptr, sdl_warp, sdl_bell};
+                              nullptr, nullptr, nullptr, nullptr, sdl_warp, sdl_bell,
+                              sdl_set_cursor, sdl_clip_cursor};
 
 constexpr WsDriverBootstrap kBootstrap = {
     WINSYS_DRIVER_ABI, "sdl", "the whole desktop in one SDL2 window", sdl_available, &kOps};

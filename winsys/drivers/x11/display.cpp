@@ -125,6 +125,7 @@ void* display_open(const WsDriverCore* core, WsDriverScreen* screen, char* error
     }
     intern_atoms(*x);
     keyboard_start(*x);
+    cursor_start(*x);
     // A live manager owns WM_S0; its properties outlive it on the root.
     x->manager = XGetSelectionOwner(x->dpy, x->atoms.wm_s0) != None;
     if (!pointer_start(*x))
@@ -147,6 +148,7 @@ void* display_open(const WsDriverCore* core, WsDriverScreen* screen, char* error
 void display_close(X11* x) {
     pointer_stop(*x);
     if (x->dpy) {
+        cursor_stop(*x);
         host_windows_close(*x);
         if (x->gc) XFreeGC(x->dpy, x->gc);
         XCloseDisplay(x->dpy);

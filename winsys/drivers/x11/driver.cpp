@@ -18,6 +18,8 @@
 // |                                         | pointer events in the server's time order    |
 // | SetCursorPos, MessageBeep               | XWarpPointer (RECORD reports the motion),    |
 // |                                         | XBell                                        |
+// | the cursor the host sets, hidden or     | the server's cursors on the host's windows   |
+// | confined                                | and the grab; XFixes hiding and barriers     |
 //
 // This file is the driver's face: the bootstrap and the table of operations,
 // each handed to the room that does it (see x11.h).
@@ -87,6 +89,14 @@ void x11_bell(void* self, UINT /*type*/) {
     keyboard_bell(self_of(self));
 }
 
+void x11_set_cursor(void* self, const WsDriverCursor* cursor) {
+    if (cursor) cursor_set(self_of(self), *cursor);
+}
+
+void x11_clip_cursor(void* self, const RECT* rect) {
+    cursor_clip(self_of(self), rect);
+}
+
 constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
                               x11_open,
                               x11_close,
@@ -101,7 +111,9 @@ constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
                               x11_move_foreign,
                               x11_move_resize,
                               x11_warp,
-                              x11_bell};
+                              x11_bell,
+                              x11_set_cursor,
+                              x11_clip_cursor};
 
 constexpr WsDriverBootstrap kBootstrap = {WINSYS_DRIVER_ABI, "x11",
                                           "the X screen as the desktop, other clients' windows "

@@ -97,6 +97,7 @@ XWindow create_window(X11& x, const WsDriverWindow& w) {
     set_identity(x, xw);
     set_kind(x, xw, w);
     XSetWMProtocols(x.dpy, xw, &x.atoms.wm_delete, 1);
+    cursor_define(x, xw);
     return xw;
 }
 

@@ -343,7 +343,7 @@ BOOL pointer_grab(X11& x) {
     if (g.grabbed) return TRUE;
     int status =
         XGrabPointer(x.dpy, x.root, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+                     GrabModeAsync, GrabModeAsync, None, x.cursors.current, CurrentTime);
     if (status != GrabSuccess) {
         if (!g.refusal_told) {
             g.refusal_told = true;
@@ -356,6 +356,14 @@ BOOL pointer_grab(X11& x) {
     g.left_wait = Clock::now();
     g.changed.notify_all();
     return TRUE;
+}
+
+void pointer_grab_cursor(X11& x, Cursor cursor) {
+    Grab& g = x.grab;
+    std::lock_guard<std::mutex> guard(g.lock);
+    if (g.grabbed)
+        XChangeActivePointerGrab(x.dpy, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                 cursor, CurrentTime);
 }
 
 void pointer_release(X11& x) {

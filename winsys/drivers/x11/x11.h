@@ -14,15 +14,17 @@
 // | names.cpp          | a window's title and class from its properties                 |
 // | pointer.cpp        | RECORD, the raw wake-ups, the warp, the grab and its watchdog  |
 // | keyboard.cpp       | the host's keys, merged with the pointer in time; the bell     |
+// | cursor.cpp         | the cursor's shape and hiding, the confinement                 |
 //
-// Cursors and the screen as a device come as rooms of their own, their events
-// through the same table.
+// The screen as a device comes as a room of its own, its events through the
+// same table.
 #pragma once
 
 #include <winsys/driver.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/record.h>
 
 #include <algorithm>
@@ -131,6 +133,17 @@ struct SameMillisecond {
     uint32_t at(uint32_t t) const { return t == time ? count : 0; }
 };
 
+// The cursor: shapes made on first use, the host's image, the barriers.
+struct CursorRoom {
+    bool xfixes = false; // XFixes 5: names, hiding, barriers
+    std::vector<Cursor> shapes;
+    Cursor image = None;
+    Cursor current = None; // on every host window and the grab
+    bool hidden = false;
+    std::vector<PointerBarrier> barriers;
+    bool clip_refusal_told = false;
+};
+
 struct X11 {
     const WsDriverCore* core = nullptr;
     Display* dpy = nullptr;
@@ -170,6 +183,7 @@ struct X11 {
     std::unordered_map<XWindow, HWND> host_of;
 
     Grab grab;
+    CursorRoom cursors;
 };
 
 // ---- Geometry.
@@ -331,5 +345,13 @@ void pointer_set_waiting(X11& x, bool waiting);
 BOOL pointer_warp(X11& x, int16_t to_x, int16_t to_y);
 BOOL pointer_grab(X11& x);
 void pointer_release(X11& x);
+void pointer_grab_cursor(X11& x, Cursor cursor); // the grab's own cursor, while it holds
+
+// ---- cursor.cpp
+void cursor_start(X11& x);
+void cursor_stop(X11& x);
+void cursor_set(X11& x, const WsDriverCursor& cursor);
+void cursor_define(X11& x, XWindow w); // a new host window takes the cursor
+void cursor_clip(X11& x, const RECT* rect);
 
 } // namespace x11

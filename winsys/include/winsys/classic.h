@@ -622,6 +622,40 @@ WSAPI void GetCaretPos(POINT* point);         /* no caret: (0, 0) */
 WSAPI void SetCaretBlinkTime(UINT milliseconds);
 WSAPI UINT GetCaretBlinkTime(void); /* 500 ms until set */
 
+/* Cursors and icons.  Stock ones come from instance 0 and an IDC_ or IDI_ id;
+ * resources of a module are not provided (0).  Masks are one bit a pixel,
+ * rows padded to 16 bits: AND 1 keeps the screen, XOR 1 then inverts it (AND
+ * 0: XOR 0 black, 1 white).  Sizes 1..64. */
+WSAPI HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
+WSAPI HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+/* The cursor over the host's windows; 0 hides it.  Answers the previous one. */
+WSAPI HCURSOR SetCursor(HCURSOR cursor);
+/* Raises or lowers the counter, which starts at 0; the cursor shows while it
+ * is 0 or more.  Answers the new count. */
+WSAPI int16_t ShowCursor(BOOL show);
+WSAPI HCURSOR CreateCursor(HINSTANCE instance, int16_t hot_x, int16_t hot_y, int16_t width,
+                           int16_t height, const void* and_plane, const void* xor_plane);
+/* XOR of one plane of 1 bit (as a cursor's) or of 32 bits (0x00RRGGBB pixels, as
+ * CreateBitmap's), AND one bit a pixel as above. */
+WSAPI HICON CreateIcon(HINSTANCE instance, int16_t width, int16_t height, BYTE planes,
+                       BYTE bits_pixel, const void* and_bits, const void* xor_bits);
+WSAPI BOOL DestroyCursor(HCURSOR cursor); /* FALSE for a stock one */
+WSAPI BOOL DestroyIcon(HICON icon);
+WSAPI BOOL DrawIcon(HDC dc, int16_t x, int16_t y, HICON icon);
+/* Confines the pointer to the rectangle, taken within the screen; null, or a
+ * rectangle with nothing of the screen in it, frees it.  GetClipCursor answers
+ * the confinement, or the screen when there is none. */
+WSAPI void ClipCursor(const RECT* rect);
+WSAPI void GetClipCursor(RECT* rect);
+
+/* Moves the pointer as the user would (within the confinement). */
+WSAPI void SetCursorPos(int16_t x, int16_t y);
+/* The beep: counted (wsim_counters), and the display's bell where it has one. */
+WSAPI void MessageBeep(UINT type);
+/* A modal box owned by `owner` (0: none), which is disabled meanwhile; the
+ * answer is the button chosen (IDOK ...), 0 when the box cannot be made. */
+WSAPI int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
 /* ---- Not provided yet ---- */
 
 /* Windows. */
@@ -634,23 +668,6 @@ WSAPI DWORD GetSysColor(int16_t index);
 
 WSAPI void ShowScrollBar(HWND hwnd, int16_t bar, BOOL show);
 
-/* The pointer. */
-WSAPI void SetCursorPos(int16_t x, int16_t y);
-
-/* Cursors and icons. */
-WSAPI HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
-WSAPI HICON LoadIcon(HINSTANCE instance, LPCSTR name);
-WSAPI HCURSOR SetCursor(HCURSOR cursor);
-WSAPI int16_t ShowCursor(BOOL show);
-WSAPI HCURSOR CreateCursor(HINSTANCE instance, int16_t hot_x, int16_t hot_y, int16_t width,
-                           int16_t height, const void* and_plane, const void* xor_plane);
-WSAPI BOOL DestroyCursor(HCURSOR cursor);
-WSAPI BOOL DestroyIcon(HICON icon);
-WSAPI BOOL DrawIcon(HDC dc, int16_t x, int16_t y, HICON icon);
-
-/* The beep and the message box. */
-WSAPI void MessageBeep(UINT type);
-WSAPI int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 /* Lines and shapes. */
 WSAPI DWORD MoveTo(HDC dc, int16_t x, int16_t y); /* the previous position, x low, y high */

@@ -117,6 +117,31 @@ typedef struct WsDriverWindow {
     HWND owner;     /* the top-level window that owns it; 0: none */
 } WsDriverWindow;
 
+/* ---- The cursor over the host's windows: a shape of the driver's own, or an
+ * image the host made, or none at all. */
+enum {
+    WSDRV_CURSOR_ARROW = 1,
+    WSDRV_CURSOR_IBEAM = 2,
+    WSDRV_CURSOR_WAIT = 3,
+    WSDRV_CURSOR_CROSS = 4,
+    WSDRV_CURSOR_UPARROW = 5,
+    WSDRV_CURSOR_SIZE = 6, /* four arrows */
+    WSDRV_CURSOR_ICON = 7,
+    WSDRV_CURSOR_SIZENWSE = 8,
+    WSDRV_CURSOR_SIZENESW = 9,
+    WSDRV_CURSOR_SIZEWE = 10,
+    WSDRV_CURSOR_SIZENS = 11,
+    WSDRV_CURSOR_IMAGE = 100 /* `pixels` */
+};
+typedef struct WsDriverCursor {
+    uint16_t shape;  /* WSDRV_CURSOR_*; meaningless when hidden */
+    uint16_t hidden; /* nonzero: no cursor shows over the host's windows */
+    int16_t hot_x, hot_y;
+    int16_t width, height;  /* IMAGE */
+    const uint32_t* pixels; /* IMAGE: 0xAARRGGBB, alpha 0 or 255, rows top down; valid
+                               during the call */
+} WsDriverCursor;
+
 /* ---- What the core offers a driver: handed to open, valid until close. */
 typedef struct WsDriverCore {
     uint32_t abi;  /* WINSYS_DRIVER_ABI */
@@ -231,6 +256,14 @@ typedef struct WsDriverOps {
     BOOL (*warp_pointer)(void* self, int16_t x, int16_t y);
     /* MessageBeep: the bell, `type` as the host gave it (MB_ICON*, 0xFFFF). */
     void (*bell)(void* self, UINT type);
+    /* The cursor that shows over the host's windows, during the
+     * capture's grab too; told whenever it changes, and once after open. */
+    void (*set_cursor)(void* self, const WsDriverCursor* cursor);
+    /* Confines the real pointer to that screen rectangle (right and bottom
+     * outside), moving it in first if it is elsewhere; null: free again.
+     * Where the display cannot hold it (absolute devices), the core still
+     * clamps what it sets itself. */
+    void (*clip_cursor)(void* self, const RECT* rect);
 } WsDriverOps;
 
 /* The bootstrap record a driver library answers. */

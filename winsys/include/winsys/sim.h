@@ -37,6 +37,35 @@ WSAPI void wsim_key(int16_t virtual_key, BOOL down);
 /* Number of input events queued and not yet retrieved. */
 WSAPI int wsim_pending_input(void);
 
+/* The cursor as a driver would show it.  `shape` is one of WSIM_CURSOR_*, the
+ * stock cursor set (LoadCursor's IDC_*), WSIM_CURSOR_IMAGE for one of
+ * CreateCursor's, or 0 for none (SetCursor(NULL)).  `shown`: a cursor is set
+ * and ShowCursor's counter is 0 or more.  `clip` is the confinement
+ * (ClipCursor), `clipped` whether there is one. */
+enum {
+    WSIM_CURSOR_ARROW = 1,
+    WSIM_CURSOR_IBEAM,
+    WSIM_CURSOR_WAIT,
+    WSIM_CURSOR_CROSS,
+    WSIM_CURSOR_UPARROW,
+    WSIM_CURSOR_SIZE,
+    WSIM_CURSOR_ICON,
+    WSIM_CURSOR_SIZENWSE,
+    WSIM_CURSOR_SIZENESW,
+    WSIM_CURSOR_SIZEWE,
+    WSIM_CURSOR_SIZENS,
+    WSIM_CURSOR_IMAGE = 100
+};
+typedef struct WsimCursor {
+    HCURSOR cursor;
+    int16_t shape;
+    int16_t count; /* ShowCursor's counter */
+    BOOL shown;
+    BOOL clipped;
+    RECT clip;
+} WsimCursor;
+WSAPI WsimCursor wsim_cursor(void);
+
 /* Virtual time in milliseconds: message times and double clicks use it. */
 WSAPI DWORD wsim_time(void);
 WSAPI void wsim_advance_time(DWORD milliseconds);
