@@ -56,7 +56,7 @@ int run_interactive(const InteractiveOptions& options) {
     while (GetMessage(&msg, 0, 0, 0)) {
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) PostQuitMessage(0);
         DispatchMessage(&msg);
-        session.dispatched();
+        session.check_capture();
     }
 
     int rc = session.finish_recording() ? 0 : 1;

@@ -104,7 +104,7 @@ int run_desktop(const DesktopOptions& o) {
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
         DispatchMessage(&msg);
-        session.dispatched();
+        session.check_capture();
         if (!IsWindow(w.main) || !IsWindow(w.control)) break; // closed by its user
     }
     // What was delivered before the end is still handled.
@@ -112,7 +112,7 @@ int run_desktop(const DesktopOptions& o) {
     while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
         if (msg.message != WM_QUIT) {
             DispatchMessage(&msg);
-            session.dispatched();
+            session.check_capture();
         }
     signals.done = true;
     const int rc = session.finish_recording() ? 0 : 1;

@@ -50,7 +50,7 @@ void LiveSession::ready() {
     std::fflush(options_.out);
 }
 
-void LiveSession::dispatched() {
+void LiveSession::check_capture() {
     const HWND now = GetCapture();
     if (now == captured_) return;
     Happening h;
@@ -128,7 +128,9 @@ void LiveSession::print(const Happening& h) {
 }
 
 void LiveSession::on_mouse(UINT message, POINT pt, void* self) {
-    static_cast<LiveSession*>(self)->record(message, pt);
+    auto& s = *static_cast<LiveSession*>(self);
+    s.check_capture();
+    s.record(message, pt);
 }
 
 // Every mouse message the host retrieved, anywhere, with the modifier keys

@@ -30,8 +30,10 @@ class LiveSession {
     void connect(HostOptions& host);
     // Prints ready, then what happened before it (with negative times).
     void ready();
-    // After each message dispatched: a capture taken or released is a happening.
-    void dispatched();
+    // After each message dispatched: a capture taken or released is a
+    // happening.  Each mouse message checks too, for a capture taken and held
+    // in a loop of its own (a window moved by its caption).
+    void check_capture();
     // Completes the recording; false, saying why, when it was not written whole.
     bool finish_recording();
     // The summary from the host's odometer, before host_stop.
