@@ -11,8 +11,7 @@
 #include <time.h>
 
 #include <atomic>
-#include <cstring>
-#include <string>
+#include <cstdio>
 #include <thread>
 
 namespace demo {
