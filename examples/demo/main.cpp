@@ -3,14 +3,17 @@
 //   demo_host [--out DIR] [--dpi N]             the scripted session (default)
 //   demo_host --replay FILE|- [--pick MODE] [--json] [--plot FILE.png] [--heatmap FILE.png]
 //             [--desktop-size WxH] [--dpi N]
-//   demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]
-//   demo_host --desktop [--pick MODE] [--json] [--seconds N] [--dpi N]
+//   demo_host --interactive [--pick MODE] [--events] [--json] [--record FILE] [--out DIR]
+//             [--dpi N]
+//   demo_host --desktop [--pick MODE] [--events] [--json] [--record FILE] [--seconds N]
+//             [--dpi N]
 #include "interactive.h"
 
 #include <demo/desktop.h>
 #include <demo/host.h>
 #include <demo/replay.h>
 #include <demo/scenario.h>
+#include <demo/trace.h>
 
 #include <cmath>
 #include <csignal>
@@ -28,19 +31,25 @@ void usage(FILE* out) {
                  "       demo_host --replay FILE|- [--pick none|plain|shift|ctrl|alt] [--json]"
                  " [--plot FILE.png]\n"
                  "                [--heatmap FILE.png] [--desktop-size WxH] [--dpi N]\n"
-                 "       demo_host --interactive [--pick MODE] [--record FILE] [--out DIR]\n"
-                 "       demo_host --desktop [--pick MODE] [--json] [--seconds N] [--dpi N]\n"
+                 "       demo_host --interactive [--pick MODE] [--events] [--json]\n"
+                 "                [--record FILE] [--out DIR] [--dpi N]\n"
+                 "       demo_host --desktop [--pick MODE] [--events] [--json] [--record FILE]\n"
+                 "                [--seconds N] [--dpi N]\n"
                  "       demo_host --help | --version\n"
                  "\n"
                  "With no mode, runs the scripted session: prints what the host received and\n"
                  "writes screenshots named by step into DIR (default out/).\n"
                  "--replay   replays a pointer trace (CSV; - reads standard input) with measuring\n"
-                 "           on and prints a summary\n"
+                 "           on and prints a summary; it depends on the trace alone\n"
                  "--json     also prints the summary as one JSON object on the last line\n"
+                 "--events   after ready, prints one JSON object a line as each step, pick,\n"
+                 "           capture and release happens (--desktop, --interactive)\n"
                  "--plot     draws the pointer path and the presses over the desktop\n"
                  "--heatmap  draws where the pointer dwelt, with a colour scale\n"
-                 "--dpi N    pixels an inch for lengths in centimetres (default: the display's,\n"
-                 "           96 without one), for --replay, --desktop and the scripted session\n"
+                 "--dpi N    pixels an inch for lengths in centimetres.  --replay takes the\n"
+                 "           density the trace was recorded at, else N, else 96: never a\n"
+                 "           display's.  The other modes take N, else the display's (96 without\n"
+                 "           one)\n"
                  "--desktop-size  the desktop of the replay, fixed before reading (default\n"
                  "           32767x32767: every position from 0 up); rows outside it are\n"
                  "           skipped and reported\n"
@@ -48,7 +57,10 @@ void usage(FILE* out) {
                  "           none for --replay, plain for --interactive and --desktop)\n"
                  "--interactive  shows the desktop in a window (the sdl driver), driven by the\n"
                  "           real pointer; Escape or closing the window quits\n"
-                 "--record   writes what the real pointer did as a trace, with the keys held\n"
+                 "--record   writes what the real pointer did as a trace that --replay measures\n"
+                 "           the same, with the keys held and the density measured at\n"
+                 "           (--interactive, --desktop); a file that cannot be written is\n"
+                 "           refused before the session starts\n"
                  "--desktop  the bar and the odometer on the real X desktop, measuring the\n"
                  "           real pointer everywhere; picked windows join the drag handle's\n"
                  "           group.  Prints ready once it measures, and its summary when it\n"
@@ -85,12 +97,13 @@ int run(int argc, char** argv) {
         {"--desktop", false, Desktop},
         {"--seconds", true, Desktop},
         {"--pick", true, Replay | Interactive | Desktop},
-        {"--json", false, Replay | Desktop},
+        {"--json", false, Replay | Interactive | Desktop},
+        {"--events", false, Interactive | Desktop},
         {"--plot", true, Replay},
         {"--heatmap", true, Replay},
-        {"--dpi", true, Scripted | Replay | Desktop},
+        {"--dpi", true, Scripted | Replay | Interactive | Desktop},
         {"--desktop-size", true, Replay},
-        {"--record", true, Interactive},
+        {"--record", true, Interactive | Desktop},
     };
     auto flag = [&](const char* name) -> Flag& {
         for (Flag& f : flags)
@@ -142,14 +155,13 @@ int run(int argc, char** argv) {
     if (const char* p = flag("--pick").value; p && !demo::parse_pick_mode(p, &pick))
         return misuse(std::string("--pick wants none, plain, shift, ctrl or alt, not ") + p);
 
-    double dpi = demo::kNominalDpi;
+    double dpi = 0; // not given
     if (const char* text = flag("--dpi").value) {
         char* end = nullptr;
         dpi = std::strtod(text, &end);
-        if (end == text || *end || !std::isfinite(dpi) || dpi < 1 || dpi > 10000)
+        if (end == text || *end || !std::isfinite(dpi) || dpi < demo::kMinDpi ||
+            dpi > demo::kMaxDpi)
             return misuse(std::string("--dpi wants a number from 1 to 10000, not ") + text);
-    } else {
-        dpi = demo::display_dpi();
     }
 
     // Scripted and replayed sessions run on virtual time, whatever WINSYS_DRIVER says.
@@ -158,7 +170,9 @@ int run(int argc, char** argv) {
         demo::DesktopOptions o;
         o.pick = pick;
         o.json = flag("--json").given;
-        o.dpi = flag("--dpi").given ? dpi : 0;
+        o.events = flag("--events").given;
+        o.record = flag("--record").value;
+        o.dpi = dpi;
         if (const char* text = flag("--seconds").value) {
             char* end = nullptr;
             long n = std::strtol(text, &end, 10);
@@ -190,11 +204,14 @@ int run(int argc, char** argv) {
         o.pick = pick;
         o.record = flag("--record").value;
         o.out_dir = flag("--out").value;
+        o.events = flag("--events").given;
+        o.json = flag("--json").given;
+        o.dpi = dpi;
         return demo::run_interactive(o);
     }
     demo::ScenarioOptions o;
     if (const char* out = flag("--out").value) o.out_dir = out;
-    o.dpi = dpi;
+    o.dpi = dpi > 0 ? dpi : demo::display_dpi();
     return demo::run_scenario(o);
 }
 

@@ -71,7 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Misuse{"--replay a.csv --replay b.csv", "--replay given twice"},
                       Misuse{"--replay a.csv --json --json", "--json given twice"},
                       Misuse{"--replay a.csv --out d", "--out does not go with --replay"},
-                      Misuse{"--interactive --json", "--json does not go with --interactive"},
+                      Misuse{"--interactive --plot p.png", "--plot does not go with --interactive"},
+                      Misuse{"--events", "--events does not go with the scripted session"},
+                      Misuse{"--replay a.csv --events", "--events does not go with --replay"},
+                      Misuse{"--replay a.csv --record b.csv", "--record does not go with --replay"},
+                      Misuse{"--desktop --out d", "--out does not go with --desktop"},
                       Misuse{"--desktop-size 900x900", "--desktop-size does not go with"},
                       Misuse{"--replay a.csv --desktop-size 100x100", "not 100x100"},
                       Misuse{"--replay a.csv --desktop-size 900x40000", "not 900x40000"},
@@ -83,8 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLineHelp, NamesEveryModeAndOption) {
     Result r = run("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"--replay", "--pick", "--json", "--plot", "--interactive", "--record",
-                             "--out", "--desktop-size", "--version"})
+    for (const char* word :
+         {"--replay", "--pick", "--json", "--events", "--plot", "--interactive", "--record",
+          "--out", "--desktop-size", "--desktop", "--seconds", "--dpi", "--version"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
@@ -224,6 +229,20 @@ TEST(RunScript, PassesTheCallersWorkingDirectoryThrough) {
 }
 
 } // namespace
+
+// A recording that cannot be written is refused before the display is asked
+// for: the same answer with a display or without.
+TEST(CommandLineLive, ARecordingThatCannotBeWrittenIsRefusedFirst) {
+    for (const char* mode : {"--interactive", "--desktop"}) {
+        Result r = shell(std::string("unset DISPLAY WAYLAND_DISPLAY; exec \"$HOST\" ") + mode +
+                         " --record /nonexistent/dir/session.csv");
+        EXPECT_EQ(r.status, 1) << mode;
+        EXPECT_EQ(r.err, "demo_host: cannot write the trace /nonexistent/dir/session.csv: No such "
+                         "file or directory\n")
+            << mode;
+        EXPECT_EQ(r.out, "") << mode;
+    }
+}
 
 // Without a display the interactive mode ends at once, non-zero, saying why.
 TEST(CommandLineInteractive, WithoutADisplayEndsAtOnceSayingWhy) {

@@ -109,7 +109,7 @@ struct Output {
 };
 
 Output replay(const std::string& path, demo::PickMode pick, const char* plot = nullptr,
-              int16_t width = 1920, int16_t height = 1080) {
+              int16_t width = 1920, int16_t height = 1080, double dpi = 0) {
     Output o;
     char* buffer = nullptr;
     size_t size = 0;
@@ -123,6 +123,7 @@ Output replay(const std::string& path, demo::PickMode pick, const char* plot = n
     options.progress = nullptr;
     options.desktop_width = width; // the screen of the traces, unless a test says otherwise
     options.desktop_height = height;
+    options.dpi = dpi;
     o.rc = demo::run_replay(options, &o.summary);
     std::fclose(out);
     o.text.assign(buffer, size);
@@ -278,6 +279,44 @@ TEST(Replay, HoldsTheKeysOfTheKeysColumn) {
     EXPECT_EQ(shift_as_plain.summary.picks, 0u);
     EXPECT_EQ(shift.summary.step_sum, plain.summary.step_sum);
     EXPECT_EQ(shift.summary.replayed, plain.summary.replayed);
+}
+
+// The density of the trace's comment wins over the options'; a comment whose
+// value is no density is a skipped row, reported, and the options' counts.
+TEST(Replay, MeasuresAtTheTracesDensityThenTheOptionsThen96) {
+    const std::string rows = "record timestamp,client timestamp,button,state,x,y\n"
+                             "0.00,0.00,NoButton,Move,100,100\n"
+                             "0.01,0.01,NoButton,Move,130,140\n";
+    struct Case {
+        const char* comment;
+        double option, dpi;
+        uint64_t skipped;
+    } cases[] = {
+        {"", 0, 96, 0},
+        {"", 120, 120, 0},
+        {"# dpi: 150.25\n", 0, 150.25, 0},
+        {"# dpi: 150.25\n", 120, 150.25, 0},
+        {"# dpi: lots\n", 120, 120, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string path = trace_file(c.comment + rows);
+        Output o = replay(path, demo::PickMode::None, nullptr, 1920, 1080, c.option);
+        std::remove(path.c_str());
+        ASSERT_EQ(o.rc, 0) << o.text;
+        EXPECT_EQ(o.summary.dpi, c.dpi) << c.comment << c.option;
+        EXPECT_EQ(o.summary.replayed, 2u);
+        EXPECT_EQ(o.summary.skipped, c.skipped);
+        EXPECT_EQ(o.summary.exact_sum, 50);
+        char exact[80];
+        std::snprintf(exact, sizeof exact, "(%.1f cm), at %.0f dpi\n", 50 * 2.54 / c.dpi, c.dpi);
+        EXPECT_NE(o.text.find(exact), std::string::npos) << o.text;
+    }
+    const std::string path = trace_file("# dpi: lots\n" + rows);
+    Output o = replay(path, demo::PickMode::None);
+    std::remove(path.c_str());
+    EXPECT_NE(o.text.find("line 1: skipped: dpi \"lots\" is not a number from 1 to 10000\n"),
+              std::string::npos)
+        << o.text;
 }
 
 TEST(Replay, ATraceInAnotherLayoutIsAnError) {

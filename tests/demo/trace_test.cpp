@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -136,9 +137,11 @@ TEST(TraceHeader, TheExpectedOneHasSixColumnsOrSevenWithTheKeys) {
 class TraceFile : public ::testing::Test {
   protected:
     void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_'); // a parameterised test's
         path_ = std::filesystem::temp_directory_path() /
                 ("demo_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv");
+                 "_" + name + ".csv");
     }
     void TearDown() override { std::filesystem::remove(path_); }
     void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
@@ -222,6 +225,79 @@ TEST_F(TraceFile, WrittenWithItsKeysAndReadBack) {
     EXPECT_EQ(row.keys, 0);
     EXPECT_FALSE(reader.next(row));
 }
+
+// Written before the header, the density is what a reader without comments
+// takes for the header, the real header after it passed over as where traces
+// were joined; this reader takes it to the last digit.
+TEST_F(TraceFile, TheDensityGoesBeforeTheHeaderAndIsReadBackExactly) {
+    const double dpi = 100.03692307692307;
+    demo::TraceWriter writer;
+    ASSERT_TRUE(writer.open(path_.c_str(), dpi));
+    EXPECT_TRUE(writer.row(1500, "NoButton", "Move", 30, 40, 0));
+    ASSERT_TRUE(writer.commit());
+    std::ifstream in(path_);
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "# dpi: 100.03692307692307");
+    EXPECT_TRUE(demo::is_trace_header(first));
+    EXPECT_TRUE(demo::is_expected_header(second));
+    demo::TraceReader reader;
+    ASSERT_TRUE(reader.open(path_.c_str()));
+    demo::TraceRow row;
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(reader.density(), dpi);
+    EXPECT_EQ(row.line, 3u);
+    EXPECT_EQ(row.kind, RowKind::Move);
+    EXPECT_EQ(reader.header(), demo::kTraceHeader);
+    EXPECT_FALSE(reader.next(row));
+}
+
+TEST_F(TraceFile, CommentsArePassedOverAndOnlyADensityBeforeTheFirstRowCounts) {
+    write("# a note before the header\n"
+          "record timestamp,client timestamp,button,state,x,y\n"
+          "  #dpi:120\n"
+          "# dpi: 130\n"
+          "0.0,0.0,NoButton,Move,1,2\n"
+          "# dpi: 150, where a second trace was joined\n"
+          "0.1,0.1,NoButton,Move,3,4\n");
+    demo::TraceReader reader;
+    ASSERT_TRUE(reader.open(path_.c_str()));
+    EXPECT_EQ(reader.density(), 0);
+    demo::TraceRow row;
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.line, 5u);
+    EXPECT_EQ(row.kind, RowKind::Move);
+    EXPECT_EQ(reader.density(), 120);
+    EXPECT_TRUE(demo::is_expected_header(reader.header()));
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.line, 7u);
+    EXPECT_EQ(row.kind, RowKind::Move);
+    EXPECT_EQ(reader.density(), 120);
+    EXPECT_FALSE(reader.next(row));
+}
+
+class BadDensity : public TraceFile, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BadDensity, IsABadRowNamingItAndTheTraceHasNone) {
+    write(std::string(GetParam()) + "\nrecord timestamp,client timestamp,button,state,x,y\n" +
+          "0.0,0.0,NoButton,Move,1,2\n");
+    demo::TraceReader reader;
+    ASSERT_TRUE(reader.open(path_.c_str()));
+    demo::TraceRow row;
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.line, 1u);
+    EXPECT_EQ(row.kind, RowKind::Bad);
+    const std::string value = std::string(GetParam()).substr(6 + (GetParam()[6] == ' '));
+    EXPECT_EQ(demo::skip_reason(row), "dpi \"" + value + "\" is not a number from 1 to 10000");
+    ASSERT_TRUE(reader.next(row));
+    EXPECT_EQ(row.kind, RowKind::Move);
+    EXPECT_EQ(reader.density(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BadDensity,
+                         ::testing::Values("# dpi: abc", "# dpi: 0", "# dpi: 0.5", "# dpi: 1e9",
+                                           "# dpi: nan", "# dpi: -96", "# dpi: 96 dpi", "# dpi:"));
 
 TEST(TraceReader, AReadErrorIsNoEndOfTrace) {
     demo::TraceReader reader;

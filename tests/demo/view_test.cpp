@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <regex>
 #include <string>
@@ -157,19 +158,52 @@ class Xvfb {
     std::string display_;
 };
 
-TEST(SampleFigures, WithoutDpiTheDensityIsTheDisplays) {
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A replay depends on its input alone: the density is the trace's, else
+// --dpi's, else 96, never the display's, so that the same replay with and
+// without one prints and draws the same bytes.
+TEST(SampleFigures, TheDensityIsTheTracesThenTheCommandLinesNeverTheDisplays) {
     Xvfb x("120");
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    Result r = run("--replay " + kSample + " --json", "2>/dev/null", x.display());
-    ASSERT_EQ(r.status, 0) << r.out;
-    const std::string json = last_line(r.out);
-    // The server keeps the screen's size in whole millimetres: 120 within one.
-    const double dpi = number(json, "dpi");
-    EXPECT_NEAR(dpi, 120, 1) << json;
-    EXPECT_NEAR(number(json, "exact_sum_cm"), kExactSum * 2.54 / dpi, 1e-4) << json;
-    // --dpi wins over the display.
-    r = run("--replay " + kSample + " --json --dpi 96", "2>/dev/null", x.display());
-    EXPECT_EQ(number(last_line(r.out), "dpi"), 96) << r.out;
+    const fs::path dir = fs::temp_directory_path() / ("demo_density_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path recorded = dir / "recorded.csv", plot = dir / "p.png";
+    std::ofstream(recorded, std::ios::binary) << "# dpi: 150.5\n" << contents(kSample);
+    struct Case {
+        fs::path trace;
+        const char* args;
+        double dpi;
+    } cases[] = {
+        {kSample, "", 96},
+        {kSample, "--dpi 130", 130},
+        {recorded, "", 150.5},
+        {recorded, "--dpi 130", 150.5}, // said on standard error
+    };
+    for (const Case& c : cases) {
+        const std::string args =
+            "--replay " + c.trace.string() + " --json --plot " + plot.string() + " " + c.args;
+        Result headless = run(args, "2>&1");
+        const std::string drawn = contents(plot);
+        fs::remove(plot);
+        Result displayed = run(args, "2>&1", x.display());
+        ASSERT_EQ(headless.status, 0) << headless.out;
+        EXPECT_EQ(displayed.out, headless.out) << args;
+        EXPECT_EQ(contents(plot), drawn) << args;
+        EXPECT_FALSE(drawn.empty());
+        EXPECT_EQ(number(last_line(headless.out), "dpi"), c.dpi) << headless.out;
+        EXPECT_NEAR(number(last_line(headless.out), "exact_sum_cm"), kExactSum * 2.54 / c.dpi,
+                    1e-4);
+        fs::remove(plot);
+    }
+    Result overridden = run("--replay " + recorded.string() + " --dpi 130", "2>&1 >/dev/null");
+    EXPECT_NE(overridden.out.find("was recorded at 150.5 dpi, which it measures at, not 130"),
+              std::string::npos)
+        << overridden.out;
+    fs::remove_all(dir);
 }
 
 struct Picture {

@@ -17,9 +17,18 @@
 
 namespace {
 
-long long number(const std::string& text, const std::string& pattern) {
+std::string match(const std::string& text, const std::string& pattern) {
     std::smatch m;
-    return std::regex_search(text, m, std::regex(pattern)) ? std::stoll(m[1]) : -1;
+    return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : "";
+}
+
+long long number(const std::string& text, const std::string& key) {
+    const std::string n = match(text, "\"" + key + "\":(-?[0-9]+)");
+    return n.empty() ? -1 : std::stoll(n);
+}
+
+std::string figure(const std::string& text, const std::string& key) {
+    return match(text, "\"" + key + "\":([-0-9.e+]+)");
 }
 
 TEST(Viewer, ARecordedShiftRightClickReplaysToTheSamePicks) {
@@ -35,7 +44,7 @@ TEST(Viewer, ARecordedShiftRightClickReplaysToTheSamePicks) {
     const std::string script =
         "export DISPLAY='" + x.name() + "' SDL_VIDEODRIVER=x11; host='" + DEMO_HOST +
         "'; ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" \"$host\" --interactive --pick shift "
-        "--record '" +
+        "--events --json --record '" +
         trace + "' > '" + dir.path("viewer.txt") +
         "' 2>&1 & pid=$!; "
         "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^demo_host$' | head -n 1); "
@@ -51,15 +60,36 @@ TEST(Viewer, ARecordedShiftRightClickReplaysToTheSamePicks) {
     const command::Result r = command::run("{ " + script + "; } 2>&1");
     const std::string& out = r.out;
     ASSERT_EQ(r.status, 0) << out;
-    ASSERT_NE(out.find("viewer exit 0"), std::string::npos) << out;
-    const long long picks =
-        number(out, "interactive: [0-9]+ step reports, -?[0-9]+ px, ([0-9]+) picks");
-    const long long sum = number(out, "interactive: [0-9]+ step reports, (-?[0-9]+) px");
+    ASSERT_NE(out.find("viewer exit 0\nready\n"), std::string::npos) << out;
+    const std::string viewer = match(out, "\n(\\{\"step_reports\":[^\n]*)");
+    const std::string replayed = match(out, "\n(\\{\"rows\":[^\n]*)");
+    ASSERT_FALSE(viewer.empty()) << out;
+    ASSERT_FALSE(replayed.empty()) << out;
+    EXPECT_EQ(number(viewer, "picks"), 2) << out;
+    // The steps as they came add up to the summary's.
+    long long steps = 0, sum = 0, picks = 0;
+    const std::regex event(
+        "\n\\{\"event\":\"(step|pick)\",\"t\":-?[0-9]+,(\"length\":(-?[0-9]+))?");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), event);
+         it != std::sregex_iterator(); ++it) {
+        if ((*it)[1] == "pick") {
+            ++picks;
+            continue;
+        }
+        ++steps;
+        sum += std::stoll((*it)[3]);
+    }
     EXPECT_EQ(picks, 2) << out;
-    EXPECT_EQ(number(out, "\"picks\":([0-9]+)"), picks) << out;
-    EXPECT_EQ(number(out, "\"step_sum\":(-?[0-9]+)"), sum) << out;
-    EXPECT_NE(files::read(trace).find(",Right,Pressed,489,249,shift\n"), std::string::npos)
-        << files::read(trace);
+    EXPECT_EQ(steps, number(viewer, "step_reports")) << out;
+    EXPECT_EQ(sum, number(viewer, "step_sum")) << out;
+    // The replay measures what the viewer did, at its density.
+    for (const char* key : {"step_reports", "step_sum", "picks"})
+        EXPECT_EQ(number(replayed, key), number(viewer, key)) << key << "\n" << out;
+    for (const char* key : {"exact_sum", "dpi", "step_sum_cm", "exact_sum_cm"})
+        EXPECT_EQ(figure(replayed, key), figure(viewer, key)) << key << "\n" << out;
+    const std::string text = files::read(trace);
+    EXPECT_EQ(text.rfind("# dpi: " + figure(viewer, "dpi") + "\n", 0), 0u) << text;
+    EXPECT_NE(text.find(",Right,Pressed,489,249,shift\n"), std::string::npos) << text;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../demo/measure_rules.h"
+#include "files.h"
 #include "summary.h"
 #include "xserver.h"
 #include "xvfb.h"
@@ -13,6 +14,7 @@
 
 #include <signal.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +33,7 @@ using summary::Summary;
 // The middle of the type-6 handle, the sixth 48-pixel button of the bar, from
 // the main window's corner: its frame, caption and the bar's margin.
 constexpr int kHandleDx = 1 + 10 + 5 * 56 + 24, kHandleDy = 1 + 18 + 10 + 24;
+constexpr int kButton1Dx = 1 + 10 + 24; // the first button, of type 1
 // Two other applications, away from the demo's windows.
 const char* const kLogoGeometry = "200x200+600+300";
 constexpr int kLogoX = 600, kLogoY = 300;
@@ -78,8 +81,10 @@ class Desktop : public ::testing::Test {
     }
 
     // The demo in desktop mode, once it says it measures.
-    void start_demo(const char* pick) {
-        demo = run({DEMO_HOST, "--desktop", "--json", "--pick", pick});
+    void start_demo(const char* pick, const std::vector<std::string>& more = {}) {
+        std::vector<std::string> argv{DEMO_HOST, "--desktop", "--json", "--pick", pick};
+        argv.insert(argv.end(), more.begin(), more.end());
+        demo = run(argv);
         std::string line;
         ASSERT_TRUE(demo->read_line(&line, kWaitMs)) << "no output from demo_host";
         ASSERT_EQ(line, "ready");
@@ -370,6 +375,211 @@ TEST_F(Desktop, ClosingItsWindowEndsTheDemoWithItsSummary) {
     int status = -1;
     EXPECT_TRUE(finish_demo(&status).found) << output;
     EXPECT_EQ(status, 0);
+}
+
+// One line of --events, read field by field.
+struct Happening {
+    std::string line, event, title, cls;
+    long long t = -1, length = -1;
+    unsigned long long x_window = 0;
+    int point[2] = {-1, -1};
+};
+
+// The happenings the demo printed after ready, which come before its summary
+// and are each one JSON object; `rest` gets the lines from the summary on.
+std::vector<Happening> happenings(const std::string& output, std::vector<std::string>* rest) {
+    std::vector<Happening> out;
+    size_t at = 0;
+    for (size_t nl; (nl = output.find('\n', at)) != std::string::npos; at = nl + 1) {
+        const std::string line = output.substr(at, nl - at);
+        if (!rest->empty() || line.rfind("{\"event\":", 0) != 0) {
+            rest->push_back(line);
+            continue;
+        }
+        Happening h;
+        h.line = line;
+        h.event = summary::string_after(line, "event", 0);
+        h.t = summary::number_after(line, "t");
+        h.length = summary::number_after(line, "length");
+        h.title = summary::string_after(line, "title", 0);
+        h.cls = summary::string_after(line, "class", 0);
+        long long x_window = summary::number_after(line, "x_window");
+        h.x_window = x_window > 0 ? static_cast<unsigned long long>(x_window) : 0;
+        summary::ints_after(line, "point", 0, h.point, 2);
+        out.push_back(h);
+    }
+    return out;
+}
+
+// What a driven session should print as it goes, worked out by the rules.
+struct Expected {
+    rules::Meter meter;
+    double exact = 0;
+    // "step 36 (520, 530)", "capture", "release"; picks apart, as they follow
+    // the release at the host's pace: only the steps before each are known.
+    std::vector<std::string> events;
+    std::vector<size_t> picks_after;
+
+    void step() {
+        if (meter.last != 0)
+            events.push_back("step " + std::to_string(meter.last) + " (" + std::to_string(meter.x) +
+                             ", " + std::to_string(meter.y) + ")");
+    }
+    void move(int x, int y) {
+        if (meter.sampled) exact += std::hypot(x - meter.x, y - meter.y);
+        meter.move(x, y);
+        step();
+    }
+    void button() {
+        meter.button();
+        step();
+    }
+};
+
+std::string told(const Happening& h) {
+    if (h.event != "step") return h.event;
+    return "step " + std::to_string(h.length) + " (" + std::to_string(h.point[0]) + ", " +
+           std::to_string(h.point[1]) + ")";
+}
+
+// The density display_dpi works out for the test's screen.
+double screen_dpi(Display* dpy) {
+    const int screen = DefaultScreen(dpy);
+    return DisplayWidth(dpy, screen) * 25.4 / DisplayWidthMM(dpy, screen);
+}
+
+class Session : public Desktop, public ::testing::WithParamInterface<bool> {};
+
+// --events prints each step, pick, capture and release as it happens; the
+// summary carries every figure of the replay's; the session's recording,
+// replayed without a display, measures the same.
+TEST_P(Session, PrintsEachHappeningAndItsRecordingReplaysToTheSameFigures) {
+    ::Window logo_window = start_app(logo, {"xlogo", "-geometry", kLogoGeometry}, "xlogo");
+    if (GetParam()) start_manager({logo_window});
+    files::ScratchDir dir;
+    const std::string trace = dir.path("session.csv");
+    start_demo("shift", {"--events", "--record", trace});
+    int lx = 0, ly = 0, lw = 0, lh = 0;
+    ASSERT_TRUE(driver->geometry(logo_window, &lx, &ly, &lw, &lh));
+
+    Expected want;
+    auto move = [&](int x, int y) {
+        driver->move(x, y);
+        want.move(x, y);
+    };
+    auto button = [&](int b, bool down) {
+        driver->button(b, down);
+        want.button();
+    };
+    move(500, 600);
+    move(650, 350);
+    move(713, 391);
+    const int px = lx + lw / 2, py = ly + lh / 2; // the logo, Shift-right-clicked
+    move(px, py);
+    driver->key("Shift_L", true);
+    button(3, true);
+    button(3, false);
+    want.picks_after.push_back(want.events.size());
+    driver->key("Shift_L", false);
+    const int bx = main_x + kButton1Dx, by = main_y + kHandleDy; // a press on the bar's button
+    move(bx - 40, by + 25);
+    move(bx, by);
+    button(1, true);
+    want.events.push_back("capture");
+    move(bx + 3, by + 2);
+    button(1, false);
+    want.events.push_back("release");
+    move(300, 700);
+
+    Summary s = end_demo();
+    std::vector<std::string> rest;
+    const std::vector<Happening> got = happenings(output, &rest);
+    std::vector<std::string> seen;
+    std::vector<size_t> picks_after;
+    long long t = 0;
+    for (const Happening& h : got) {
+        if (h.event == "pick")
+            picks_after.push_back(seen.size());
+        else
+            seen.push_back(told(h));
+        EXPECT_EQ(h.line.back(), '}') << h.line;
+        EXPECT_GE(h.t, t) << "times since ready, in order: " << h.line;
+        t = h.t;
+        if (h.event == "pick") {
+            EXPECT_EQ(h.x_window, logo_window) << h.line;
+            EXPECT_EQ(h.title, "xlogo");
+            EXPECT_EQ(h.cls, "XLogo");
+            EXPECT_EQ(h.point[0], px);
+            EXPECT_EQ(h.point[1], py);
+        } else if (h.event == "capture" || h.event == "release") {
+            EXPECT_EQ(h.title, "Demo host") << h.line;
+            EXPECT_EQ(h.cls, "DemoMain") << h.line;
+        }
+    }
+    EXPECT_EQ(seen, want.events) << output;
+    ASSERT_EQ(picks_after.size(), 1u) << output;
+    EXPECT_GE(picks_after[0], want.picks_after[0]) << output;
+
+    // Then the summary, in the replay's words, its JSON object last.
+    ASSERT_TRUE(s.found) << output;
+    ASSERT_EQ(rest.size(), 5u) << output;
+    EXPECT_EQ(rest[0].rfind("step reports", 0), 0u) << output;
+    EXPECT_EQ(rest[2].rfind("exact path", 0), 0u) << output;
+    EXPECT_EQ(rest[4], s.json);
+    for (const char* key : {"step_reports", "step_sum", "step_sum_cm", "exact_sum", "exact_sum_cm",
+                            "dpi", "picks", "picked"})
+        EXPECT_NE(s.json.find(std::string("\"") + key + "\":"), std::string::npos) << key;
+    EXPECT_EQ(s.step_reports, static_cast<long long>(want.meter.reports));
+    EXPECT_EQ(s.step_sum, want.meter.sum);
+    EXPECT_NEAR(s.exact_sum, want.exact, 1e-9);
+    const double dpi = screen_dpi(driver->display());
+    EXPECT_EQ(s.dpi, dpi);
+    EXPECT_NEAR(s.step_sum_cm, s.step_sum * 2.54 / dpi, 1e-3);
+    EXPECT_NEAR(s.exact_sum_cm, s.exact_sum * 2.54 / dpi, 1e-3);
+    ASSERT_EQ(s.picks, 1);
+    ASSERT_EQ(s.picked.size(), 1u);
+    EXPECT_EQ(s.picked[0].window, logo_window);
+
+    // The recording carries the density, and replays anywhere to the same figures.
+    const std::string text = files::read(trace);
+    ASSERT_EQ(text.rfind("# dpi: ", 0), 0u) << text;
+    EXPECT_EQ(std::strtod(text.c_str() + 7, nullptr), dpi) << text;
+    Program replay;
+    ASSERT_TRUE(replay.start({DEMO_HOST, "--replay", trace, "--pick", "shift", "--json"},
+                             {"DISPLAY", "WINSYS_DRIVER"}));
+    std::string replayed, line;
+    while (replay.read_line(&line, kWaitMs)) replayed += line + "\n";
+    EXPECT_EQ(replay.wait_exit(kWaitMs), 0) << replayed;
+    Summary r = parse(replayed);
+    ASSERT_TRUE(r.found) << replayed;
+    EXPECT_EQ(r.step_reports, s.step_reports) << text;
+    EXPECT_EQ(r.step_sum, s.step_sum) << text;
+    EXPECT_EQ(r.exact_sum, s.exact_sum) << text;
+    EXPECT_EQ(r.dpi, s.dpi);
+    EXPECT_EQ(r.step_sum_cm, s.step_sum_cm);
+    EXPECT_EQ(r.picks, s.picks) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutManager, Session, ::testing::Values(false, true));
+
+// A recording that cannot be started ends the demo before it measures, saying
+// where and why, with nothing shown.
+TEST_F(Desktop, ARecordingThatCannotBeWrittenIsRefusedBeforeReady) {
+    files::ScratchDir dir;
+    const std::string cases[][2] = {
+        {"/nonexistent/dir/session.csv", "No such file or directory"},
+        {dir.path(""), "Is a directory"},
+    };
+    for (const auto& [path, reason] : cases) {
+        // Standard error joins the output, in order.
+        demo =
+            run({"/bin/sh", "-c", "exec \"$0\" --desktop --record \"$1\" 2>&1", DEMO_HOST, path});
+        std::string all, line;
+        while (demo->read_line(&line, kWaitMs)) all += line + "\n";
+        EXPECT_EQ(demo->wait_exit(kWaitMs), 1) << all;
+        EXPECT_EQ(all, "demo_host: cannot write the trace " + path + ": " + reason + "\n");
+        EXPECT_EQ(driver->find("Demo host"), 0u);
+    }
 }
 
 } // namespace

@@ -9,10 +9,13 @@
 
 namespace summary {
 
-// The summary's JSON line, read field by field.
+// The summary's JSON line, read field by field: the live modes' and the
+// replay's alike.
 struct Summary {
     bool found = false;
+    std::string json; // the line itself
     long long step_reports = -1, step_sum = -1, picks = -1;
+    double step_sum_cm = -1, exact_sum = -1, exact_sum_cm = -1, dpi = -1;
     struct Pick {
         unsigned long long window = 0;
         std::string cls, title;
@@ -26,6 +29,12 @@ inline long long number_after(const std::string& text, const std::string& key, s
     size_t at = text.find("\"" + key + "\":", from);
     if (at == std::string::npos) return -1;
     return std::strtoll(text.c_str() + at + key.size() + 3, nullptr, 10);
+}
+
+inline double double_after(const std::string& text, const std::string& key, size_t from = 0) {
+    size_t at = text.find("\"" + key + "\":", from);
+    if (at == std::string::npos) return -1;
+    return std::strtod(text.c_str() + at + key.size() + 3, nullptr);
 }
 
 inline std::string string_after(const std::string& text, const std::string& key, size_t from) {
@@ -49,12 +58,20 @@ inline void ints_after(const std::string& text, const std::string& key, size_t f
 
 inline Summary parse(const std::string& output) {
     Summary s;
-    size_t line = output.rfind("{\"step_reports\"");
-    if (line == std::string::npos) return s;
-    std::string json = output.substr(line);
+    size_t key = output.rfind("\"step_reports\":");
+    if (key == std::string::npos) return s;
+    size_t line = output.rfind('\n', key);
+    line = line == std::string::npos ? 0 : line + 1;
+    std::string json = output.substr(line, output.find('\n', key) - line);
+    if (json.empty() || json.front() != '{' || json.rfind("{\"event\"", 0) == 0) return s;
     s.found = true;
+    s.json = json;
     s.step_reports = number_after(json, "step_reports");
     s.step_sum = number_after(json, "step_sum");
+    s.step_sum_cm = double_after(json, "step_sum_cm");
+    s.exact_sum = double_after(json, "exact_sum");
+    s.exact_sum_cm = double_after(json, "exact_sum_cm");
+    s.dpi = double_after(json, "dpi");
     s.picks = number_after(json, "picks");
     for (size_t at = json.find("{\"time\""); at != std::string::npos;
          at = json.find("{\"time\"", at + 1)) {

@@ -156,6 +156,7 @@ LRESULT control_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         odometer_step(h.odo, length);
         HostEvent e{HostEvent::Step};
         e.length = length;
+        e.point = h.odo.position; // the hook reports as the path hook has seen the message
         emit(e);
         if (h.options.live_panel) InvalidateRect(hwnd, nullptr, FALSE);
         return 0;

@@ -18,8 +18,7 @@
 
 namespace demo {
 
-namespace {
-// A string in JSON: quotes, backslashes and control characters escaped.
+// Quotes, backslashes and control characters escaped.
 void json_string(FILE* out, const char* text) {
     std::fputc('"', out);
     for (const char* c = text; *c; ++c) {
@@ -33,7 +32,6 @@ void json_string(FILE* out, const char* text) {
     }
     std::fputc('"', out);
 }
-} // namespace
 
 void print_pick(FILE* out, size_t n, const PickRecord& p) {
     char x_window[32] = "";
@@ -47,8 +45,9 @@ void print_pick(FILE* out, size_t n, const PickRecord& p) {
                  p.rect.left, p.rect.top, p.rect.right, p.rect.bottom, p.point.x, p.point.y);
 }
 
-void json_pick(FILE* out, const PickRecord& p) {
-    std::fprintf(out, "{\"time\":%lu,\"hwnd\":%u,", static_cast<unsigned long>(p.time), p.window);
+void json_pick(FILE* out, const PickRecord& p, const char* lead) {
+    std::fprintf(out, "{%s\"time\":%lu,\"hwnd\":%u,", lead, static_cast<unsigned long>(p.time),
+                 p.window);
     if (p.x_window)
         std::fprintf(out, "\"x_window\":%llu,", static_cast<unsigned long long>(p.x_window));
     std::fprintf(out, "\"title\":");
@@ -57,6 +56,40 @@ void json_pick(FILE* out, const PickRecord& p) {
     json_string(out, p.class_name);
     std::fprintf(out, ",\"rect\":[%d,%d,%d,%d],\"point\":[%d,%d]}", p.rect.left, p.rect.top,
                  p.rect.right, p.rect.bottom, p.point.x, p.point.y);
+}
+
+Measures measures_of(const Odometer& odo) {
+    Measures m;
+    m.step_reports = odo.reports;
+    m.step_sum = odo.total;
+    m.exact_sum = odo.exact;
+    m.dpi = odo.dpi;
+    m.picks = odo.picks;
+    return m;
+}
+
+void print_measures(FILE* out, const Measures& m) {
+    std::fprintf(out,
+                 "step reports  %10" PRIu64 "\n"
+                 "step sum      %10" PRId64 " px (%.1f cm), as the hook reports it\n"
+                 "exact path    %12.1f px (%.1f cm), at %.0f dpi\n"
+                 "picks         %10" PRIu64 "\n",
+                 m.step_reports, m.step_sum, pixels_to_cm(static_cast<double>(m.step_sum), m.dpi),
+                 m.exact_sum, pixels_to_cm(m.exact_sum, m.dpi), m.dpi, m.picks);
+}
+
+void json_measures(FILE* out, const Measures& m, const std::vector<PickRecord>& picked) {
+    std::fprintf(out,
+                 "\"step_reports\":%" PRIu64 ",\"step_sum\":%" PRId64
+                 ",\"step_sum_cm\":%.6g,\"exact_sum\":%.17g,\"exact_sum_cm\":%.6g,\"dpi\":%.17g"
+                 ",\"picks\":%" PRIu64 ",\"picked\":[",
+                 m.step_reports, m.step_sum, pixels_to_cm(static_cast<double>(m.step_sum), m.dpi),
+                 m.exact_sum, pixels_to_cm(m.exact_sum, m.dpi), m.dpi, m.picks);
+    for (size_t i = 0; i < picked.size(); ++i) {
+        if (i) std::fputc(',', out);
+        json_pick(out, picked[i]);
+    }
+    std::fputc(']', out);
 }
 
 namespace {
@@ -130,28 +163,22 @@ void print_summary(const ReplayOptions& o, const ReplaySummary& s) {
                  "rows read     %10" PRIu64 "\n"
                  "replayed      %10" PRIu64 "\n"
                  "left out      %10" PRIu64 " (wheel)\n"
-                 "skipped       %10" PRIu64 "\n"
-                 "step reports  %10" PRIu64 "\n"
-                 "step sum      %10" PRId64 " px (%.1f cm), as the hook reports it\n"
-                 "exact path    %12.1f px (%.1f cm), at %.0f dpi\n"
-                 "picks         %10" PRIu64 "\n",
-                 s.rows, s.replayed, s.left_out, s.skipped, s.step_reports, s.step_sum,
-                 pixels_to_cm(static_cast<double>(s.step_sum), s.dpi), s.exact_sum,
-                 pixels_to_cm(s.exact_sum, s.dpi), s.dpi, s.picks);
+                 "skipped       %10" PRIu64 "\n",
+                 s.rows, s.replayed, s.left_out, s.skipped);
+    Measures m;
+    m.step_reports = s.step_reports;
+    m.step_sum = s.step_sum;
+    m.exact_sum = s.exact_sum;
+    m.dpi = s.dpi;
+    m.picks = s.picks;
+    print_measures(o.out, m);
     if (!o.json) return;
     std::fprintf(o.out,
                  "{\"rows\":%" PRIu64 ",\"replayed\":%" PRIu64 ",\"left_out\":%" PRIu64
-                 ",\"skipped\":%" PRIu64 ",\"step_reports\":%" PRIu64 ",\"step_sum\":%" PRId64
-                 ",\"step_sum_cm\":%.6g,\"exact_sum\":%.17g,\"exact_sum_cm\":%.6g,\"dpi\":%.17g"
-                 ",\"picks\":%" PRIu64 ",\"picked\":[",
-                 s.rows, s.replayed, s.left_out, s.skipped, s.step_reports, s.step_sum,
-                 pixels_to_cm(static_cast<double>(s.step_sum), s.dpi), s.exact_sum,
-                 pixels_to_cm(s.exact_sum, s.dpi), s.dpi, s.picks);
-    for (size_t i = 0; i < s.picked.size(); ++i) {
-        if (i) std::fputc(',', o.out);
-        json_pick(o.out, s.picked[i]);
-    }
-    std::fprintf(o.out, "],\"desktop\":[%d,%d],\"skipped_lines\":[", s.width, s.height);
+                 ",\"skipped\":%" PRIu64 ",",
+                 s.rows, s.replayed, s.left_out, s.skipped);
+    json_measures(o.out, m, s.picked);
+    std::fprintf(o.out, ",\"desktop\":[%d,%d],\"skipped_lines\":[", s.width, s.height);
     uint64_t listed = std::min<uint64_t>(s.skipped, kListedSkips);
     for (uint64_t i = 0; i < listed; ++i)
         std::fprintf(o.out, "%s%" PRIu64, i ? "," : "", s.skipped_lines[i]);
@@ -174,6 +201,15 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
                      o.path ? label(o.path) : "(none)", std::strerror(errno));
         return 2;
     }
+    // The density comes before the first row, so that row is read first: a
+    // replay measures from its input alone, never from a display.
+    TraceRow row;
+    bool more = reader.next(row);
+    s.dpi = reader.density() > 0 ? reader.density() : o.dpi > 0 ? o.dpi : kNominalDpi;
+    if (reader.density() > 0 && o.dpi > 0 && o.dpi != reader.density() && !o.quiet)
+        std::fprintf(stderr,
+                     "demo_host: %s was recorded at %.17g dpi, which it measures at, not %g\n",
+                     label(o.path), reader.density(), o.dpi);
     // The desktop is fixed before the first row: what lies outside it is
     // skipped here, never moved to its edge by the window system.
     wsim_reset(std::max(o.desktop_width, kLayoutWidth), std::max(o.desktop_height, kLayoutHeight));
@@ -184,10 +220,9 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
 
     HostOptions ho;
     ho.live_panel = false;
-    ho.dpi = o.dpi;
+    ho.dpi = s.dpi;
     ho.sink = collect_pick;
     ho.context = &s.picked;
-    s.dpi = o.dpi;
     if (!host_start(ho)) return 1;
     host_set_pick_mode(o.pick);
     if (!o.quiet)
@@ -204,7 +239,6 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
         return 1;
     }
     Progress progress(o.quiet ? nullptr : o.progress, reader.file_size());
-    TraceRow row;
     DWORD start_ms = 0, clock = 0; // clock: the virtual time, which never goes back
     bool first = true;
     uint8_t keys = 0;
@@ -213,7 +247,7 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
         ++s.skipped;
         report_skip(o, row, reason);
     };
-    while (reader.next(row)) {
+    for (; more; more = reader.next(row)) {
         ++s.rows;
         if (row.kind == RowKind::Bad || row.kind == RowKind::Range) {
             skip(skip_reason(row));
@@ -292,14 +326,14 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
     const bool replayed = rc == 0;
     if (o.plot && replayed) {
         PathPlot plot;
-        if (!plot.draw(record, o.dpi, o.plot))
+        if (!plot.draw(record, s.dpi, o.plot))
             rc = 1;
         else if (!o.quiet)
             std::fprintf(o.out, "plot %s\n", o.plot);
     }
     if (o.heatmap && replayed) {
         DwellMap dwell;
-        if (!dwell.draw(record, o.dpi, o.heatmap))
+        if (!dwell.draw(record, s.dpi, o.heatmap))
             rc = 1;
         else if (!o.quiet)
             std::fprintf(o.out, "heatmap %s\n", o.heatmap);

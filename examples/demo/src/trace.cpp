@@ -217,7 +217,8 @@ void TraceReader::close() {
     begin_ = end_ = 0;
     eof_ = false;
     error_ = 0;
-    started_ = header_seen_ = false;
+    started_ = header_seen_ = row_seen_ = false;
+    density_ = 0;
     header_.clear();
     line_ = 0;
     file_size_ = 0;
@@ -281,12 +282,29 @@ bool TraceReader::next(TraceRow& row) {
             row = TraceRow{};
             row.line = line_;
             row.reason = "line longer than 64 KiB";
-            started_ = true;
+            started_ = row_seen_ = true;
             return true;
         }
         if (line_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3); // UTF-8 BOM
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (trim(line).empty()) continue;
+        const std::string_view text = trim(line);
+        if (text.empty()) continue;
+        if (text.front() == '#') {
+            // Only the first trace's density counts, where traces were joined.
+            std::string_view comment = trim(text.substr(1));
+            if (row_seen_ || density_ > 0 || !comment.starts_with("dpi:")) continue;
+            const std::string_view value = trim(comment.substr(4));
+            double dpi = 0;
+            if (!parse_double(value, dpi) && dpi >= kMinDpi && dpi <= kMaxDpi) {
+                density_ = dpi;
+                continue;
+            }
+            row = TraceRow{};
+            bad(row, "dpi", value, "is not a number from 1 to 10000");
+            row.line = line_;
+            row_seen_ = true;
+            return true;
+        }
         if (!started_) {
             started_ = true;
             if (is_trace_header(line)) {
@@ -299,6 +317,7 @@ bool TraceReader::next(TraceRow& row) {
         }
         row = parse_trace_row(line);
         row.line = line_;
+        row_seen_ = true;
         return true;
     }
 }
@@ -307,11 +326,16 @@ TraceWriter::~TraceWriter() {
     wsim_file_discard(file_);
 }
 
-bool TraceWriter::open(const char* path) {
+bool TraceWriter::open(const char* path, double dpi) {
     wsim_file_discard(file_);
     file_ = wsim_file_open(path);
-    return file_ && wsim_file_printf(file_, "%.*s\n", static_cast<int>(kTraceHeader.size()),
-                                     kTraceHeader.data());
+    if (!file_) return false;
+    // Every digit, so that a replay measures in the very centimetres recorded.
+    if (dpi > 0 && !wsim_file_printf(file_, "%.*s%.17g\n", static_cast<int>(kDensityComment.size()),
+                                     kDensityComment.data(), dpi))
+        return false;
+    return wsim_file_printf(file_, "%.*s\n", static_cast<int>(kTraceHeader.size()),
+                            kTraceHeader.data());
 }
 
 bool TraceWriter::row(uint32_t ms, const char* button, const char* state, int x, int y,

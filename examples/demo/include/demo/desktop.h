@@ -10,13 +10,17 @@ namespace demo {
 
 struct DesktopOptions {
     PickMode pick = PickMode::Plain;
-    bool json = false; // the summary as one JSON object on the last line
-    int seconds = 0;   // ends after this long; 0: only on a signal or a closed window
-    double dpi = 0;    // the odometer's pixels an inch; 0: the display's
+    bool json = false;            // the summary as one JSON object on the last line
+    bool events = false;          // after ready, a JSON object a line as each thing happens
+    const char* record = nullptr; // the session as a trace that --replay measures the same
+    int seconds = 0;              // ends after this long; 0: only on a signal or a closed window
+    double dpi = 0;               // the odometer's pixels an inch; 0: the display's
     FILE* out = stdout;
 };
 
-// 0 when it ran and ended as asked; 1 when the display or the host could not start.
+// 0 when it ran and ended as asked; 1 when the display or the host could not
+// start, or the recording could not be written (refused before ready when its
+// file cannot be started).
 int run_desktop(const DesktopOptions& options);
 
 } // namespace demo

@@ -34,6 +34,7 @@ struct HostEvent {
     WPARAM id = 0;                    // Command: button id
     WORD code = 0;                    // Command: notification code
     LONG length = 0;                  // Step: reported length
+    POINT point{};                    // Step: the position the pointer was reported at
     HWND window = 0;                  // Pick: the picked top-level window
     const char* title = "";           // Pick: its title
     const PickRecord* pick = nullptr; // Pick: the whole report

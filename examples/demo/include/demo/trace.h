@@ -4,9 +4,13 @@
 //   0.105000019073,0.109000000171,NoButton,Move,262,822,
 //   12.5,12.5,Right,Pressed,400,300,shift
 //
-// The seventh column, the modifier keys held, may be left out.  The reader
-// reads its input once, streaming it through a fixed buffer: memory stays the
-// same whatever the length of the trace, and a pipe or FIFO works as a file.
+// The seventh column, the modifier keys held, may be left out.  A line that
+// starts with # is a comment; `# dpi: 100.04` before the first row gives the
+// density the trace was recorded at.  Written before the header, as --record
+// does, it is what a reader of the format without comments takes for the
+// header and passes over, the real header after it with it.  The reader reads
+// its input once, streaming it through a fixed buffer: memory stays the same
+// whatever the length of the trace, and a pipe or FIFO works as a file.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +37,9 @@ enum class Button : uint8_t { None, Left, Right };
 enum : uint8_t { kKeyShift = 1, kKeyCtrl = 2, kKeyAlt = 4 };
 
 constexpr std::string_view kTraceHeader = "record timestamp,client timestamp,button,state,x,y,keys";
+constexpr std::string_view kDensityComment = "# dpi: ";
+// The densities a trace or the command line may give, pixels an inch.
+constexpr double kMinDpi = 1, kMaxDpi = 10000;
 
 struct TraceRow {
     RowKind kind = RowKind::Bad;
@@ -45,7 +52,8 @@ struct TraceRow {
     // For Range rows: the position as written.
     int64_t raw_x = 0;
     int64_t raw_y = 0;
-    // For Bad rows: the field at fault (null: the row as a whole), its text
+    // For Bad rows: the field at fault (null: the row as a whole; "dpi" for a
+    // density comment whose value is no density), its text
     // (cut to fit) and what is wrong with it.
     const char* field = nullptr;
     const char* reason = "";
@@ -80,7 +88,9 @@ class TraceReader {
     // The next data row; false at the end of the input or on a read error
     // (then error() is its errno).  A byte-order mark, blank lines and a
     // header as the first line with text are passed over; a line longer than
-    // the buffer is one Bad row.
+    // the buffer is one Bad row.  Comments are passed over too; a density
+    // comment before the first row sets density(), or is a Bad row when its
+    // value is not a number from kMinDpi to kMaxDpi.
     bool next(TraceRow& row);
 
     int error() const { return error_; }
@@ -88,6 +98,8 @@ class TraceReader {
     const std::string& header() const { return header_; } // as found, cut to 200 bytes
     uint64_t file_size() const { return file_size_; }     // 0 for a pipe
     uint64_t bytes_consumed() const { return consumed_; }
+    // The density of the trace's comment; 0 when none came before the first row.
+    double density() const { return density_; }
 
   private:
     void fill();
@@ -102,6 +114,8 @@ class TraceReader {
     int error_ = 0;
     bool started_ = false; // a line with text has been seen
     bool header_seen_ = false;
+    bool row_seen_ = false;
+    double density_ = 0;
     std::string header_;
     uint64_t line_ = 0;
     uint64_t file_size_ = 0;
@@ -117,8 +131,9 @@ class TraceWriter {
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
-    // False with errno set when the file cannot be started.
-    bool open(const char* path);
+    // False with errno set when the file cannot be started.  A density (dpi
+    // above 0) goes first, as its comment, then the header.
+    bool open(const char* path, double dpi = 0);
     // A row; false once a write has failed (errno says why).
     bool row(uint32_t ms, const char* button, const char* state, int x, int y, uint8_t keys);
     // Flushes and puts the file in place; false with errno set when any write
