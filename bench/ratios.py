@@ -134,6 +134,19 @@ FIGURES += [
     ("23", "the same, right after one of them moved", "slower",
      "BM_HitTestedMoveAfterChange/windows:10000", HIT_TEST_BUDGET, 1.0),
 ]
+# What a host draws with, on a 1024x768 window, against the plain loop or pixman.
+FIGURES.append(("24", "LineTo at every slope vs a bare Bresenham loop", "slower",
+                "BM_LineToEverySlope", "BM_BareBresenham", 1.5))
+for size in SIZES:
+    label = size.replace("/h:", "x")
+    FIGURES.append(("25", f"Rectangle {label} vs pixman_fill", "slower",
+                    blit("Rectangle", size), blit("PixmanFill", size), 1.2))
+for size in SIZES:
+    label = size.replace("/h:", "x")
+    FIGURES.append(("25", f"FillRect {label} vs pixman_fill", "slower",
+                    blit("FillRect", size), blit("PixmanFill", size), 1.2))
+FIGURES.append(("26", "Ellipse 256x256 vs pixman_fill of its spans", "slower",
+                "BM_Ellipse256", "BM_PixmanFillEllipseSpans", 2.0))
 # The owner check at every entry and the trace branch, off, against a build without them.
 FIGURES.append(("16", "SendMessage vs a build without entry checks or trace", "slower",
                 "BM_EntrySendMessage", "BM_BareSendMessage", 1.35))

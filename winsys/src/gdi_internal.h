@@ -157,6 +157,7 @@ inline uint32_t rop2_apply(int code, uint32_t pen, uint32_t dst) {
     if (t & 8) r |= pen & dst;
     return r & 0x00FFFFFF;
 }
+void fill_pixels(uint32_t* p, size_t n, uint32_t rgb);
 // Pixels x0 up to x1 of row y, already clipped, in one colour.
 void span_color(const Pixmap& dst, int y, int x0, int x1, uint32_t rgb, int rop2);
 // The same with a brush's pattern; gaps take `back` (null: left alone).

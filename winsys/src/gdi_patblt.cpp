@@ -35,22 +35,21 @@ int pattern_rop2(DWORD rop) {
 }
 
 // Paints the device box with the brush under a binary operation.
-bool pattern_box(HDC handle, Box box, const Brush* brush, int rop2) {
-    const DeviceContext* dc = dc_get(handle);
-    const Pixmap p = dc_pixmap(handle, true);
-    if (!dc || !p.pixels) return false;
+void pattern_box(HDC handle, const DeviceContext& dc, const Pixmap& p, Box box, const Brush* brush,
+                 int rop2) {
     box = intersect(box, p.bounds());
-    if (box.empty()) return true;
-    static const Brush black = [] {
-        Brush b;
-        b.pattern = solid_pattern(0);
-        return b;
-    }();
-    const Brush& with = brush ? *brush : black; // BLACKNESS and the like ignore the brush
-    for (int y = box.top; y < box.bottom; ++y)
-        span_brush(p, y, box.left, box.right, with, rop2, dc_back(*dc));
+    if (box.empty()) return;
+    const size_t n = static_cast<size_t>(box.width());
+    if (brush && rop2 == R2_COPYPEN && brush->pattern.solid) {
+        for (int y = box.top; y < box.bottom; ++y)
+            fill_pixels(p.row(y) + box.left, n, brush->pattern.rgb[0]);
+    } else if (brush) {
+        for (int y = box.top; y < box.bottom; ++y)
+            span_brush(p, y, box.left, box.right, *brush, rop2, dc_back(dc));
+    } else { // BLACKNESS and the like ignore the brush
+        for (int y = box.top; y < box.bottom; ++y) span_color(p, y, box.left, box.right, 0, rop2);
+    }
     dc_drew(handle, box);
-    return true;
 }
 
 // Unordered: a rectangle whose corners map the wrong way round is empty.
@@ -72,25 +71,30 @@ BOOL PatBlt(HDC handle, int16_t x, int16_t y, int16_t width, int16_t height, DWO
     if (!dc || !rop2) return FALSE;
     const bool uses_brush = rop == PATCOPY || rop == PATINVERT;
     const Brush* brush = uses_brush ? brush_get(dc->brush) : nullptr;
-    if (uses_brush && !brush) return FALSE;
+    const Pixmap p = dc_pixmap(handle, true);
+    if ((uses_brush && !brush) || !p.pixels) return FALSE;
     if (uses_brush && brush->hollow) return TRUE;
-    return pattern_box(handle, device_box(*dc, x, y, x + width, y + height), brush, rop2);
+    pattern_box(handle, *dc, p, device_box(*dc, x, y, x + width, y + height), brush, rop2);
+    return TRUE;
 }
 
 int16_t FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
     WS_OWNER_ONLY(0);
     const DeviceContext* dc = dc_get(handle);
     const Brush* b = brush_get(brush);
-    if (!dc || !rect || !b) return 0;
-    if (b->hollow) return 1;
-    return pattern_box(handle, logical_box(*dc, *rect), b, R2_COPYPEN) ? 1 : 0;
+    const Pixmap p = dc_pixmap(handle, true);
+    if (!dc || !rect || !b || !p.pixels) return 0;
+    if (!b->hollow) pattern_box(handle, *dc, p, logical_box(*dc, *rect), b, R2_COPYPEN);
+    return 1;
 }
 
 BOOL InvertRect(HDC handle, const RECT* rect) {
     WS_OWNER_ONLY(FALSE);
     const DeviceContext* dc = dc_get(handle);
-    if (!dc || !rect || logical_box(*dc, *rect).empty()) return FALSE;
-    return pattern_box(handle, logical_box(*dc, *rect), nullptr, R2_NOT);
+    const Pixmap p = dc_pixmap(handle, true);
+    if (!dc || !rect || !p.pixels || logical_box(*dc, *rect).empty()) return FALSE;
+    pattern_box(handle, *dc, p, logical_box(*dc, *rect), nullptr, R2_NOT);
+    return TRUE;
 }
 
 // One pixel wide inside the rectangle, whatever the mapping.
@@ -98,7 +102,8 @@ int16_t FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
     WS_OWNER_ONLY(0);
     const DeviceContext* dc = dc_get(handle);
     const Brush* b = brush_get(brush);
-    if (!dc || !rect || !b) return 0;
+    const Pixmap p = dc_pixmap(handle, true);
+    if (!dc || !rect || !b || !p.pixels) return 0;
     const Box r = logical_box(*dc, *rect);
     if (r.empty()) return 0;
     if (b->hollow) return 1;
@@ -107,6 +112,6 @@ int16_t FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
                           {r.left, r.top + 1, r.left + 1, r.bottom - 1},
                           {r.right - 1, r.top + 1, r.right, r.bottom - 1}};
     for (const Box& side : sides)
-        if (!side.empty() && !pattern_box(handle, side, b, R2_COPYPEN)) return 0;
+        if (!side.empty()) pattern_box(handle, *dc, p, side, b, R2_COPYPEN);
     return 1;
 }

@@ -22,21 +22,32 @@ constexpr std::array<SpanOp, 17> make_ops(std::integer_sequence<int, Codes...>) 
 }
 constexpr std::array<SpanOp, 17> kOps = make_ops(std::make_integer_sequence<int, 16>{});
 
-void fill_run(uint32_t* p, size_t n, uint32_t rgb) {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (size_t k = 0; k < 8; ++k) p[i + k] = rgb;
-    for (; i < n; ++i) p[i] = rgb;
-}
-
 } // namespace
+
+// Eight pixels a step, which the compiler turns into vector stores; a tail is
+// one more step of eight (or four) ending at the last pixel, overlapping the
+// one before, rather than pixels one by one.
+void fill_pixels(uint32_t* p, size_t n, uint32_t rgb) {
+    if (n >= 8) {
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            for (size_t k = 0; k < 8; ++k) p[i + k] = rgb;
+        if (i < n)
+            for (size_t k = 0; k < 8; ++k) p[n - 8 + k] = rgb;
+    } else if (n >= 4) {
+        for (size_t k = 0; k < 4; ++k) p[k] = rgb;
+        for (size_t k = 0; k < 4; ++k) p[n - 4 + k] = rgb;
+    } else {
+        for (size_t i = 0; i < n; ++i) p[i] = rgb;
+    }
+}
 
 void span_color(const Pixmap& dst, int y, int x0, int x1, uint32_t rgb, int rop2) {
     if (x1 <= x0) return;
     uint32_t* p = dst.row(y) + x0;
     const size_t n = static_cast<size_t>(x1 - x0);
     if (rop2 == R2_COPYPEN)
-        fill_run(p, n, rgb);
+        fill_pixels(p, n, rgb);
     else if (rop2 != R2_NOP)
         kOps[static_cast<size_t>(rop2)](p, n, rgb);
 }

@@ -122,11 +122,26 @@ void paint_rounded(HDC handle, const Target& t, Box box, Shape kind, int cw, int
     if (from >= to) return;
     const Rows rows(outer, from, to);
     const uint32_t pen = t.s.rgb;
+    const bool fill = t.brush && !t.brush->hollow;
+    // Plain stores when nothing but copies is asked for: the common case.
+    const bool plain = t.dc->rop2 == R2_COPYPEN && (!fill || t.brush->pattern.solid);
+    const uint32_t brush_rgb = fill ? t.brush->pattern.rgb[0] : 0;
+    auto put_pen = [&](int y, Span s) {
+        if (!plain) return paint_span(t.p, y, s, &pen, nullptr, *t.dc);
+        s = meet(s, Span{0, t.p.width});
+        if (!s.empty()) fill_pixels(t.p.row(y) + s.l, static_cast<size_t>(s.r - s.l), pen);
+    };
+    auto put_fill = [&](int y, Span s) {
+        if (!fill) return;
+        if (!plain) return paint_span(t.p, y, s, nullptr, t.brush, *t.dc);
+        s = meet(s, Span{0, t.p.width});
+        if (!s.empty()) fill_pixels(t.p.row(y) + s.l, static_cast<size_t>(s.r - s.l), brush_rgb);
+    };
     for (int y = from; y < to; ++y) {
         const Span so = rows.at(y);
         if (so.empty()) continue;
         if (w == 0) {
-            paint_span(t.p, y, so, nullptr, t.brush, *t.dc);
+            put_fill(y, so);
             continue;
         }
         // Inside the pen's ring, and every four-neighbour inside the shape, so
@@ -134,14 +149,43 @@ void paint_rounded(HDC handle, const Target& t, Box box, Shape kind, int cw, int
         Span in = w == 1 ? Span{so.l + 1, so.r - 1} : meet(inner.row(y), Span{so.l + 1, so.r - 1});
         in = meet(in, meet(rows.at(y - 1), rows.at(y + 1)));
         if (in.empty()) {
-            paint_span(t.p, y, so, &pen, nullptr, *t.dc);
+            put_pen(y, so);
             continue;
         }
-        paint_span(t.p, y, Span{so.l, in.l}, &pen, nullptr, *t.dc);
-        paint_span(t.p, y, in, nullptr, t.brush, *t.dc);
-        paint_span(t.p, y, Span{in.r, so.r}, &pen, nullptr, *t.dc);
+        put_pen(y, Span{so.l, in.l});
+        put_fill(y, in);
+        put_pen(y, Span{in.r, so.r});
     }
     dc_drew(handle, intersect(outer_box, t.p.bounds()));
+}
+
+// A rectangle with a one-pixel solid pen or none: no rows to look up.
+bool plain_rectangle(HDC handle, const Target& t, Box box) {
+    const bool fill = t.brush && !t.brush->hollow;
+    if (t.dc->rop2 != R2_COPYPEN || (fill && !t.brush->pattern.solid)) return false;
+    if (!t.s.none && (t.s.width != 1 || t.s.length)) return false;
+    const Box vis = intersect(box, t.p.bounds());
+    if (vis.empty()) return true;
+    const uint32_t pen = t.s.rgb, brush = fill ? t.brush->pattern.rgb[0] : 0;
+    const bool framed = !t.s.none;
+    const size_t width = static_cast<size_t>(vis.width());
+    const bool left_edge = framed && box.left == vis.left;
+    const bool right_edge = framed && box.right == vis.right;
+    int y = vis.top, end = vis.bottom;
+    if (framed && box.top == y) fill_pixels(t.p.row(y++) + vis.left, width, pen);
+    const bool bottom_edge = framed && box.bottom == end && end > y;
+    end -= bottom_edge;
+    // A row's fill from the box's edge, where it is aligned as FillRect's is, then
+    // the frame's pixels over it: copies only, so nothing shows twice.
+    for (; y < end; ++y) {
+        uint32_t* row = t.p.row(y);
+        if (fill) fill_pixels(row + vis.left, width, brush);
+        if (left_edge) row[vis.left] = pen;
+        if (right_edge) row[vis.right - 1] = pen;
+    }
+    if (bottom_edge) fill_pixels(t.p.row(end) + vis.left, width, pen);
+    dc_drew(handle, vis);
+    return true;
 }
 
 // ---- polygons
@@ -315,9 +359,6 @@ BOOL rounded_shape(HDC handle, int16_t left, int16_t top, int16_t right, int16_t
     if (!target(handle, t)) return FALSE;
     const Box box = device_box(*t.dc, left, top, right, bottom);
     if (box.empty()) return TRUE;
-    const int dcw = t.dc->mapping.width(cw);
-    const int dch =
-        std::abs(Mapping::scale(ch, t.dc->mapping.viewport_ext.y, t.dc->mapping.window_ext.y));
     if (kind == Shape::Rect && !t.s.none && t.s.length) {
         // A dashed frame: the polygon of the box's outer pixels.
         const int r = box.right - 1, b = box.bottom - 1;
@@ -334,6 +375,10 @@ BOOL rounded_shape(HDC handle, int16_t left, int16_t top, int16_t right, int16_t
             return TRUE;
         });
     }
+    if (kind == Shape::Rect && plain_rectangle(handle, t, box)) return TRUE;
+    const Mapping& m = t.dc->mapping;
+    const int dcw = m.width(cw);
+    const int dch = std::abs(Mapping::scale(ch, m.viewport_ext.y, m.window_ext.y));
     return failing_with(FALSE, [&] {
         paint_rounded(handle, t, box, kind, dcw, dch);
         return TRUE;
@@ -345,15 +390,24 @@ BOOL rounded_shape(HDC handle, int16_t left, int16_t top, int16_t right, int16_t
 int ellipse_inset(int w, int h, int j) {
     if (w <= 0 || h <= 0 || j < 0 || j >= h) return -1;
     const long long Y = 2LL * j + 1 - h;
-    const Wide ww = static_cast<Wide>(w) * static_cast<Wide>(w);
-    const Wide hh = static_cast<Wide>(h) * static_cast<Wide>(h);
-    const Wide rhs = ww * static_cast<Wide>(static_cast<long long>(h) * h - Y * Y);
-    auto fits = [&](long long X) { return static_cast<Wide>(X * X) * hh <= rhs; };
-    long long X = static_cast<long long>(
-        w * std::sqrt(static_cast<double>(static_cast<long long>(h) * h - Y * Y)) / h);
+    const long long hy = static_cast<long long>(h) * h - Y * Y;
+    long long X = static_cast<long long>(w * std::sqrt(static_cast<double>(hy)) / h);
     if (((X - w - 1) & 1) != 0) --X; // X has the parity of w + 1: 2i + 1 - w
-    while (X >= 0 && !fits(X)) X -= 2;
-    while (fits(X + 2)) X += 2;
+    // The test X^2 h^2 <= w^2 (h^2 - Y^2), exact: in 64 bits while it fits.
+    if (w <= 46000 && h <= 46000) {
+        const unsigned long long hh = static_cast<unsigned long long>(h) * h;
+        const unsigned long long rhs =
+            static_cast<unsigned long long>(w) * w * static_cast<unsigned long long>(hy);
+        auto fits = [&](long long v) { return static_cast<unsigned long long>(v * v) * hh <= rhs; };
+        while (X >= 0 && !fits(X)) X -= 2;
+        while (fits(X + 2)) X += 2;
+    } else {
+        const Wide hh = static_cast<Wide>(h) * static_cast<Wide>(h);
+        const Wide rhs = static_cast<Wide>(w) * static_cast<Wide>(w) * static_cast<Wide>(hy);
+        auto fits = [&](long long v) { return static_cast<Wide>(v * v) * hh <= rhs; };
+        while (X >= 0 && !fits(X)) X -= 2;
+        while (fits(X + 2)) X += 2;
+    }
     if (X < 0) return -1;
     return static_cast<int>((w - 1 - X) / 2);
 }
