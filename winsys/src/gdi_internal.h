@@ -60,10 +60,6 @@ struct Mapping {
     POINT window_ext{1, 1};
     POINT viewport_org{0, 0};
     POINT viewport_ext{1, 1};
-    bool identity() const {
-        return window_org.x == viewport_org.x && window_org.y == viewport_org.y &&
-               window_ext.x == viewport_ext.x && window_ext.y == viewport_ext.y;
-    }
     int x(int l) const {
         return scale(l - window_org.x, viewport_ext.x, window_ext.x) + viewport_org.x;
     }
