@@ -871,6 +871,16 @@ TEST_F(Lines, ShapesAtTheEndsOfSixteenBitsAreClipped) {
     SetViewportExt(canvas.dc(), 32767, 32767); // every logical unit far beyond 16 bits
     EXPECT_TRUE(Rectangle(canvas.dc(), 0, 0, 30000, 30000));
     EXPECT_TRUE(LineTo(canvas.dc(), -30000, 30000));
+
+    // The widest pen, along a line far longer than the canvas, covers it all.
+    Canvas wide(6, 4, '.');
+    HPEN huge = CreatePen(PS_SOLID, 32767, kInk);
+    HGDIOBJ old = SelectObject(wide.dc(), huge);
+    MoveTo(wide.dc(), -32768, 2);
+    EXPECT_TRUE(LineTo(wide.dc(), 32767, 2));
+    EXPECT_EQ(pixels_of(wide.picture(), '#').size(), 24u);
+    SelectObject(wide.dc(), old);
+    DeleteObject(huge);
 }
 
 } // namespace

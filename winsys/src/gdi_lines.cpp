@@ -140,12 +140,26 @@ int stroke_line(Mask& mask, const Stroke& s, int x0, int y0, int x1, int y1, int
         });
         return next_phase(s, phase, steps_of(x0, y0, x1, y1));
     }
+    // Every disc row holds its centre's column and the centres step by one
+    // pixel, so what the discs cover of each row is one span: gather its ends.
     const std::vector<DiscRow> rows = disc(s.width);
     const Box reach{mask.box.left - s.width, mask.box.top - s.width, mask.box.right + s.width,
                     mask.box.bottom + s.width};
+    const size_t height = static_cast<size_t>(mask.box.height());
+    std::vector<int> lo(height, kDeviceLimit * 2), hi(height, -kDeviceLimit * 2);
     walk_line(x0, y0, x1, y1, reach, [&](int x, int y, int) {
-        for (const DiscRow& r : rows) mask.mark_span(y + r.dy, x + r.dx0, x + r.dx1, Mask::Pen);
+        for (const DiscRow& r : rows) {
+            const int row = y + r.dy - mask.box.top;
+            if (row < 0 || row >= static_cast<int>(height)) continue;
+            int& l = lo[static_cast<size_t>(row)];
+            int& h = hi[static_cast<size_t>(row)];
+            l = std::min(l, x + r.dx0);
+            h = std::max(h, x + r.dx1);
+        }
     });
+    for (size_t row = 0; row < height; ++row)
+        if (lo[row] < hi[row])
+            mask.mark_span(mask.box.top + static_cast<int>(row), lo[row], hi[row], Mask::Pen);
     return phase;
 }
 
