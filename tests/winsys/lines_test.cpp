@@ -437,6 +437,22 @@ TEST_F(Lines, EllipsesAndRoundRectanglesKeepToTheirBoxSymmetricAndClosed) {
     }
 }
 
+TEST_F(Lines, RoundCornersAsLargeAsTheBoxMakeTheEllipseAndNoneTheRectangle) {
+    auto draw = [](auto shape) {
+        Canvas canvas(30, 20, '.');
+        Ink ink(canvas, PS_SOLID, 3);
+        shape(canvas.dc());
+        return canvas.picture();
+    };
+    EXPECT_EQ(draw([](HDC dc) { RoundRect(dc, 3, 2, 27, 18, 24, 16); }),
+              draw([](HDC dc) { Ellipse(dc, 3, 2, 27, 18); }));
+    EXPECT_EQ(draw([](HDC dc) { RoundRect(dc, 3, 2, 27, 18, 100, 100); }),
+              draw([](HDC dc) { Ellipse(dc, 3, 2, 27, 18); }))
+        << "corners larger than the box are the box";
+    EXPECT_EQ(draw([](HDC dc) { RoundRect(dc, 3, 2, 27, 18, 0, 0); }),
+              draw([](HDC dc) { Rectangle(dc, 3, 2, 27, 18); }));
+}
+
 TEST_F(Lines, AWidePenStraddlesTheBoxUnlessInsideFrame) {
     for (int16_t style : {PS_SOLID, PS_INSIDEFRAME}) {
         Canvas canvas(20, 20, '.');
