@@ -132,7 +132,7 @@ HPEN stock_pen(int16_t index) {
 
 bool brush_color(HBRUSH handle, uint32_t* rgb) {
     const Brush* brush = brush_get(handle);
-    if (!brush) return false;
+    if (!brush || brush->hollow) return false; // NULL_BRUSH erases nothing
     if (rgb) *rgb = brush->rgb;
     return true;
 }
