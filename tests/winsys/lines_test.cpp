@@ -671,6 +671,24 @@ TEST_F(Lines, PatBltFrameRectAndInvertRectUseTheBrushAndTheDestination) {
     DeleteObject(ink);
 }
 
+TEST_F(Lines, ANullBrushAsAClassBackgroundErasesNothing) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hbrBackground = GetStockObject(NULL_BRUSH);
+    wc.lpszClassName = "Hollow";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND w = CreateWindow("Hollow", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    ASSERT_NE(w, 0);
+    host::pump();
+    HDC dc = GetDC(w);
+    const RECT all{0, 0, 10, 10};
+    FillRect(dc, &all, GetStockObject(GRAY_BRUSH));
+    ReleaseDC(w, dc);
+    InvalidateRect(w, nullptr, TRUE);
+    host::pump();
+    EXPECT_EQ(wsim_client_pixel(w, 5, 5), 0x808080u);
+}
+
 // ---- mapping modes
 
 TEST_F(Lines, FixedModesScaleToTheInchAndTurnYUp) {
