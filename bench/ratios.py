@@ -150,6 +150,19 @@ FIGURES += [
 # A key typed into the host's window on x11, against a bare Xlib window.
 FIGURES.append(("26", "XTest key to the host's WM_CHAR (and release to WM_KEYUP) vs bare Xlib",
                 "slower", "BM_XTestKeyToHostChar", "BM_XTestKeyToBareLookupString", 1.5))
+# What a host draws with, on a 1024x768 window, against the plain loop or pixman.
+FIGURES.append(("27", "LineTo at every slope vs a bare Bresenham loop", "slower",
+                "BM_LineToEverySlope", "BM_BareBresenham", 1.5))
+for size in SIZES:
+    label = size.replace("/h:", "x")
+    FIGURES.append(("28", f"Rectangle {label} vs pixman_fill", "slower",
+                    blit("Rectangle", size), blit("PixmanFill", size), 1.2))
+for size in SIZES:
+    label = size.replace("/h:", "x")
+    FIGURES.append(("28", f"FillRect {label} vs pixman_fill", "slower",
+                    blit("FillRect", size), blit("PixmanFill", size), 1.2))
+FIGURES.append(("29", "Ellipse 256x256 vs pixman_fill of its spans", "slower",
+                "BM_Ellipse256", "BM_PixmanFillEllipseSpans", 2.0))
 # The owner check at every entry and the trace branch, off, against a build without them.
 FIGURES.append(("16", "SendMessage vs a build without entry checks or trace", "slower",
                 "BM_EntrySendMessage", "BM_BareSendMessage", 1.35))

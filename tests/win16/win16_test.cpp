@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1423,6 +1425,210 @@ TEST(Win16Sdl, TheBoxesAreKeyed) {
         EXPECT_EQ(l, answers[i]);
     }
     EXPECT_EQ(app.wait_exit(kWait), 0);
+}
+
+// crosses, dots, band and clock make their window at (40, 30), 400 x 300 too;
+// screen positions are the client's plus (kClientX, kClientY).
+std::string at(int client_x, int client_y) {
+    return std::to_string(kClientX + client_x) + " " + std::to_string(kClientY + client_y);
+}
+
+// The pixels of a line by the documented rule: a step along the longer axis,
+// the other coordinate the nearest, a tie to the smaller one.
+std::vector<std::pair<int, int>> line_pixels(int x0, int y0, int x1, int y1) {
+    std::vector<std::pair<int, int>> out;
+    const int dx = x1 - x0, dy = y1 - y0, n = std::max(std::abs(dx), std::abs(dy));
+    const bool x_major = std::abs(dx) >= std::abs(dy);
+    for (int i = 0; i < n; ++i) {
+        const long num = static_cast<long>(x_major ? y0 : x0) * n + (x_major ? dy : dx) * i;
+        long f = num >= 0 ? num / n : -((-num + n - 1) / n);
+        if (2 * (num - f * n) > n) ++f;
+        const int major = (x_major ? x0 : y0) + ((x_major ? dx : dy) > 0 ? i : -i);
+        out.push_back(x_major ? std::pair{major, static_cast<int>(f)}
+                              : std::pair{static_cast<int>(f), major});
+    }
+    return out;
+}
+
+// Five by five cells of 392 / 5 x 274 / 5 = 78 x 54, their lines drawn with
+// MoveTo and LineTo; a click crosses a cell out corner to corner, a second
+// click clears it.
+constexpr int kCrossW = kClientW / 5, kCrossH = kClientH / 5;
+
+TEST(Win16Crosses, HeadlessClicksCrossOutTheCellsTheyHit) {
+    auto centre = [](int col, int row) {
+        return at(col * kCrossW + kCrossW / 2, row * kCrossH + kCrossH / 2);
+    };
+    const std::string commands = "click left " + centre(1, 2) + "\nwait 600\nclick left " +
+                                 centre(4, 0) + "\nwait 600\nclick left " + centre(4, 0) +
+                                 "\nwait 600\n";
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        Picture p(scripted_picture(cc, "crosses", commands));
+        ASSERT_GT(p.image.width, kClientX + kClientW);
+        auto ink = [&](int x, int y) { return p.at(kClientX + x, kClientY + y) == 0x000000u; };
+        const int x0 = kCrossW, y0 = 2 * kCrossH;
+        for (auto [x, y] : line_pixels(x0, y0, x0 + kCrossW, y0 + kCrossH))
+            EXPECT_TRUE(ink(x, y)) << "the falling diagonal at " << x << "," << y;
+        for (auto [x, y] : line_pixels(x0, y0 + kCrossH, x0 + kCrossW, y0))
+            EXPECT_TRUE(ink(x, y)) << "the rising diagonal at " << x << "," << y;
+        EXPECT_FALSE(ink(x0 + 10, y0 + 30)) << "beside the cross";
+        for (int col = 0; col < 5; ++col)
+            for (int row = 0; row < 5; ++row) {
+                const int cx = col * kCrossW + kCrossW / 2, cy = row * kCrossH + kCrossH / 2;
+                EXPECT_EQ(ink(cx, cy), col == 1 && row == 2) << col << "," << row;
+                EXPECT_TRUE(ink(col * kCrossW, cy)) << "the cell's left line";
+                EXPECT_TRUE(ink(cx, row * kCrossH)) << "the cell's top line";
+            }
+        EXPECT_TRUE(ink(5 * kCrossW, 5 * kCrossH)) << "the last lines' corner";
+        EXPECT_FALSE(ink(5 * kCrossW + 1, 10)) << "nothing right of the grid";
+    }
+}
+
+// On the X server, xdotool clicks a cell and the cross is read back from the
+// server, where the frame's figures put it.
+TEST(Win16Crosses, OnTheXServerAClickThroughXdotoolCrossesTheCell) {
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    Display* d = server.display();
+    xtest::Driver driver(d);
+    xvfb::Child crosses;
+    ASSERT_TRUE(crosses.start({program("gcc", "crosses")},
+                              {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
+    Window w = driver.wait_mapped("Crossed cells");
+    ASSERT_NE(w, 0u);
+    // The window's own coordinates: its client area starts at (4, 22).
+    const int ox = kClientX - 40, oy = kClientY - 30;
+    const int x0 = 3 * kCrossW, y0 = kCrossH;
+    auto pixel = [&](int px, int py) {
+        XImage* image = XGetImage(d, w, ox + px, oy + py, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0xFFFFFFFFu;
+        const auto v = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return v;
+    };
+    const auto diagonal = line_pixels(x0, y0, x0 + kCrossW, y0 + kCrossH);
+    auto crossed = [&] {
+        for (auto [x, y] : diagonal)
+            if (pixel(x, y) != 0x000000u) return false;
+        return true;
+    };
+    EXPECT_TRUE(wait_drawn(d, w, [&] {
+        return pixel(x0, y0 + 5) == 0x000000u && pixel(x0 + 10, y0 + 30) == 0xFFFFFFu;
+    })) << "the grid on white";
+    EXPECT_FALSE(crossed());
+    const std::string click = "DISPLAY=" + server.name() +
+                              " timeout 30 xdotool mousemove --window " + std::to_string(w) + " " +
+                              std::to_string(ox + x0 + kCrossW / 2) + " " +
+                              std::to_string(oy + y0 + kCrossH / 2) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0) << click;
+    EXPECT_TRUE(wait_drawn(d, w, crossed));
+    EXPECT_EQ(pixel(x0 + kCrossW / 2 + kCrossW, y0 + kCrossH / 2), 0xFFFFFFu) << "the next cell";
+}
+
+// Dots at (100, 100), (200, 160), (256, 68) and (100, 200) while dragging;
+// the release joins every pair.
+TEST(Win16Dots, ReleasingJoinsEveryPairOfDots) {
+    const std::pair<int, int> dots[] = {{100, 100}, {200, 160}, {256, 68}, {100, 200}};
+    std::string commands = "press left " + at(56, 48) + "\n";
+    for (auto [x, y] : dots) commands += "move " + at(x, y) + "\n";
+    commands += "release left " + at(100, 200) + "\nwait 100\n";
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        Picture p(scripted_picture(cc, "dots", commands));
+        auto ink = [&](int x, int y) { return p.at(kClientX + x, kClientY + y) == 0x000000u; };
+        for (size_t i = 0; i < 4; ++i)
+            for (size_t j = i + 1; j < 4; ++j)
+                for (auto [x, y] :
+                     line_pixels(dots[i].first, dots[i].second, dots[j].first, dots[j].second))
+                    EXPECT_TRUE(ink(x, y)) << i << "-" << j << " at " << x << "," << y;
+        EXPECT_FALSE(ink(56, 48)) << "the press leaves no dot";
+        EXPECT_FALSE(ink(300, 250));
+    }
+}
+
+// A band dragged from (100, 100) to (200, 150), back to (160, 120) and
+// released at (180, 140): the box kept, framed and hatched; every frame the
+// band drew on its way put back.
+TEST(Win16Band, TheBandIsErasedAndTheReleasedBoxKept) {
+    const std::string commands = "press left " + at(100, 100) + "\nmove " + at(200, 150) +
+                                 "\nmove " + at(160, 120) + "\nrelease left " + at(180, 140) +
+                                 "\nwait 100\n";
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        Picture p(scripted_picture(cc, "band", commands));
+        auto px = [&](int x, int y) { return p.at(kClientX + x, kClientY + y); };
+        for (int x = 100; x < 180; ++x) {
+            EXPECT_EQ(px(x, 100), 0x000000u) << x;
+            EXPECT_EQ(px(x, 139), 0x000000u) << x;
+        }
+        for (int y = 100; y < 140; ++y) {
+            EXPECT_EQ(px(100, y), 0x000000u) << y;
+            EXPECT_EQ(px(179, y), 0x000000u) << y;
+        }
+        int hatched = 0;
+        for (int y = 101; y < 139; ++y)
+            for (int x = 101; x < 179; ++x) hatched += px(x, y) == 0x0000FFu;
+        EXPECT_GT(hatched, 100);
+        for (int x = 181; x < 200; ++x)
+            EXPECT_EQ(px(x, 149), 0xFFFFFFu) << "the first band's bottom";
+        for (int y = 141; y < 150; ++y) EXPECT_EQ(px(199, y), 0xFFFFFFu) << "its right side";
+    }
+}
+
+// The sixteen squares of pen and brush colour P drawn over a band of D, one
+// binary raster operation each, R2_BLACK first: the truth tables, by hand.
+TEST(Win16Gallery, EveryRasterOperationAndPenStyleOnThePage) {
+    const uint32_t P = 0xF00FAA, D = 0x3399CC, M = 0xFFFFFF;
+    const uint32_t expected[16] = {0,          ~(P | D) & M, ~P & D & M, ~P & M,
+                                   P & ~D & M, ~D & M,       P ^ D,      ~(P & D) & M,
+                                   P & D,      ~(P ^ D) & M, D,          (~P | D) & M,
+                                   P,          (P | ~D) & M, P | D,      M};
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        Picture p(scripted_picture(cc, "gallery", ""));
+        auto px = [&](int x, int y) { return p.at(kClientX + x, kClientY + y); };
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(px(23 + i * 36, 305), expected[i]) << "R2 mode " << i + 1;
+            EXPECT_EQ(px(8 + i * 36, 290), expected[i]) << "the frame of mode " << i + 1;
+            EXPECT_EQ(px(40 + i * 36, 305), D) << "between the squares";
+        }
+        // PS_DOT's row: three on, three off from where the line starts.
+        std::string dots;
+        for (int x = 130; x < 148; ++x) dots += px(x, 16 + 2 * 18) == 0 ? '#' : '.';
+        EXPECT_EQ(dots, "###...###...###...");
+        std::string dash;
+        for (int x = 130; x < 158; ++x) dash += px(x, 16 + 18) == 0 ? '#' : '.';
+        EXPECT_EQ(dash, std::string(18, '#') + "......" + "####");
+        EXPECT_EQ(px(200, 16 + 5 * 18), 0xFFFFFFu) << "PS_NULL draws nothing";
+    }
+}
+
+// At 3:00 in MM_ISOTROPIC: the face's marks 900 units out at 137 / 1000 pixels
+// a unit both ways (the smaller of 196 / 1000 and 137 / 1000), so the face is
+// round in the wide client area; the minute hand up, the hour hand right.
+TEST(Win16Clock, TheFaceStaysRoundAndTheHandsShowTheTime) {
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        const std::string picture = scratch(std::string("clock-") + cc + ".png");
+        const std::string script = write_file("clock.script", "screenshot " + picture + "\n");
+        Outcome r = run(program(cc, "clock"), {"3:00"},
+                        {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT=" + script, "DISPLAY"});
+        ASSERT_EQ(r.status, 0) << r.all();
+        Picture p(picture);
+        auto px = [&](int x, int y) { return p.at(kClientX + x, kClientY + y); };
+        const int cx = kClientW / 2, cy = kClientH / 2, radius = 900 * 137 / 1000;
+        EXPECT_EQ(px(cx, cy - radius), 0x000000u) << "12";
+        EXPECT_EQ(px(cx + radius, cy), 0x000000u) << "3";
+        EXPECT_EQ(px(cx, cy + radius), 0x000000u) << "6";
+        EXPECT_EQ(px(cx - radius, cy), 0x000000u) << "9";
+        EXPECT_EQ(px(cx + 900 * 196 / 1000, cy), 0xFFFFFFu) << "not stretched across";
+        EXPECT_NE(px(cx, cy - 60), 0xFFFFFFu) << "the minute hand";
+        EXPECT_NE(px(cx + 40, cy), 0xFFFFFFu) << "the hour hand";
+        EXPECT_EQ(px(cx - 40, cy), 0xFFFFFFu);
+        EXPECT_EQ(px(cx, cy + 60), 0xFFFFFFu);
+    }
 }
 
 } // namespace

@@ -98,7 +98,7 @@ TEST_F(Gdi, SolidBrushTurnsColorrefIntoAPixel) {
     EXPECT_EQ(FillRect(canvas.dc(), &all, brush), 0); // deleted brush
 }
 
-TEST_F(Gdi, StockBrushesHaveTheirColorsAndCannotBeDeleted) {
+TEST_F(Gdi, StockBrushesHaveTheirColorsAndOutliveDeleteObject) {
     struct Case {
         int16_t index;
         uint32_t rgb;
@@ -115,10 +115,11 @@ TEST_F(Gdi, StockBrushesHaveTheirColorsAndCannotBeDeleted) {
         EXPECT_EQ(GetStockObject(c.index), brush) << "the same object every time";
         EXPECT_EQ(FillRect(canvas.dc(), &all, brush), 1);
         EXPECT_EQ(canvas.pixels()[0], c.rgb) << c.index;
-        EXPECT_FALSE(DeleteObject(brush)) << c.index;
+        EXPECT_TRUE(DeleteObject(brush)) << c.index << ": a no-op, as on the old system";
+        EXPECT_EQ(FillRect(canvas.dc(), &all, brush), 1) << c.index;
     }
     EXPECT_EQ(GetStockObject(-1), 0);
-    EXPECT_EQ(GetStockObject(5), 0);
+    EXPECT_EQ(GetStockObject(9), 0);
     EXPECT_EQ(wsim_counters().brushes, 0);
 }
 

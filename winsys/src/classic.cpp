@@ -209,15 +209,6 @@ HBITMAP CreateBitmapIndirect(const BITMAP* bitmap) {
                         bitmap->bmBits);
 }
 
-BOOL PatBlt(HDC dc, int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop) {
-    WS_OWNER_ONLY(FALSE);
-    if (rop != BLACKNESS && rop != WHITENESS && rop != DSTINVERT) {
-        ws::not_provided("PatBlt with a pattern");
-        return FALSE;
-    }
-    return BitBlt(dc, x, y, width, height, 0, 0, 0, rop);
-}
-
 BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source,
                 int16_t src_x, int16_t src_y, int16_t src_width, int16_t src_height, DWORD rop) {
     WS_OWNER_ONLY(FALSE);
@@ -226,26 +217,4 @@ BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, H
         return FALSE;
     }
     return BitBlt(dest, x, y, width, height, source, src_x, src_y, rop);
-}
-
-BOOL InvertRect(HDC dc, const RECT* rect) {
-    WS_OWNER_ONLY(FALSE);
-    if (!rect || empty(*rect)) return FALSE;
-    return BitBlt(dc, rect->left, rect->top, static_cast<int16_t>(rect->right - rect->left),
-                  static_cast<int16_t>(rect->bottom - rect->top), 0, 0, 0, DSTINVERT);
-}
-
-int16_t FrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
-    WS_OWNER_ONLY(0);
-    if (!rect || empty(*rect)) return 0;
-    const RECT& r = *rect;
-    const int16_t r1 = static_cast<int16_t>(r.right - 1), b1 = static_cast<int16_t>(r.bottom - 1);
-    const RECT sides[4] = {{r.left, r.top, r.right, static_cast<int16_t>(r.top + 1)},
-                           {r.left, b1, r.right, r.bottom},
-                           {r.left, r.top, static_cast<int16_t>(r.left + 1), r.bottom},
-                           {r1, r.top, r.right, r.bottom}};
-    int16_t done = 1;
-    for (const RECT& side : sides)
-        if (!FillRect(dc, &side, brush)) done = 0;
-    return done;
 }

@@ -127,13 +127,3 @@ COLORREF SetPixel(HDC dc, int16_t x, int16_t y, COLORREF color) {
     dc_drew(dc, Box{x, y, x + 1, y + 1});
     return color & 0x00FFFFFF;
 }
-
-int16_t FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
-    WS_OWNER_ONLY(0);
-    const Brush* b = brush_get(brush);
-    const Pixmap p = dc_pixmap(dc, true);
-    if (!rect || !b || !p.pixels) return 0;
-    fill_box(p, box_of(*rect), b->rgb);
-    dc_drew(dc, intersect(box_of(*rect), p.bounds()));
-    return 1;
-}

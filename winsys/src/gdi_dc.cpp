@@ -4,7 +4,8 @@
 // | real system                                  | here                                   |
 // |----------------------------------------------|----------------------------------------|
 // | five cached display contexts                 | a settable limit, 5 by default         |
-// | clipping regions, mapping modes, pens, fonts | clipped to the surface, pixel units only |
+// | clipping regions, fonts                      | clipped to the surface, the system font |
+// | SaveDC keeps the selected bitmap too         | a memory context keeps its bitmap       |
 // | a context outliving its window: undefined    | it draws nothing until released        |
 // | ReleaseDC with another window                | refused, the context stays out         |
 // | bitmaps selected into display contexts       | refused; only memory contexts hold them |
@@ -34,17 +35,19 @@ Contexts& contexts() {
 HDC new_dc(std::unique_ptr<DeviceContext> dc) {
     DeviceContext* raw = dc.get();
     raw->brush = GetStockObject(WHITE_BRUSH);
+    raw->pen = GetStockObject(BLACK_PEN);
     Contexts& c = contexts();
     HDC handle = file_new(c.all, Kind::DC, dc);
     if (!handle) return 0;
-    if (Brush* brush = brush_get(raw->brush)) ++brush->selections;
+    state_hold(*raw, 1);
     ++(raw->memory ? c.memory : c.display);
     return handle;
 }
 
 // Gives back what the context holds selected, then forgets it.
 void drop_dc(DeviceContext& dc) {
-    if (Brush* brush = brush_get(dc.brush)) --brush->selections;
+    state_hold(dc, -1);
+    for (const DcState& saved : dc.saved) state_hold(saved, -1);
     if (Bitmap* bitmap = bitmap_get(dc.bitmap); bitmap && bitmap->selected_in == dc.handle)
         bitmap->selected_in = 0;
     Contexts& c = contexts();
@@ -62,6 +65,11 @@ const Window* window_of(HWND hwnd) {
 
 DeviceContext* dc_get(HDC dc) {
     return lookup<DeviceContext>(Kind::DC, dc);
+}
+
+void state_hold(const DcState& state, int by) {
+    if (Brush* brush = brush_get(state.brush)) brush->selections += by;
+    if (Pen* pen = pen_get(state.pen)) pen->selections += by;
 }
 
 Pixmap pixmap_of(Surface& s) {
@@ -186,7 +194,44 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
         dc->brush = object;
         return previous;
     }
+    if (Pen* pen = pen_get(object)) {
+        HPEN previous = dc->pen;
+        if (Pen* old = pen_get(previous)) --old->selections;
+        ++pen->selections;
+        dc->pen = object;
+        dc->style_phase = 0;
+        return previous;
+    }
     return 0;
+}
+
+int16_t SaveDC(HDC handle) {
+    WS_OWNER_ONLY(0);
+    DeviceContext* dc = dc_get(handle);
+    if (!dc || dc->saved.size() >= 0x7FFF) return 0;
+    if (!failing_with(false, [&] {
+            dc->saved.push_back(*dc);
+            return true;
+        }))
+        return 0;
+    state_hold(*dc, 1);
+    return static_cast<int16_t>(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC handle, int16_t which) {
+    WS_OWNER_ONLY(FALSE);
+    DeviceContext* dc = dc_get(handle);
+    if (!dc) return FALSE;
+    const int count = static_cast<int>(dc->saved.size());
+    const int index = which < 0 ? count + which : which - 1; // -1: the last saved
+    if (which == 0 || index < 0 || index >= count) return FALSE;
+    state_hold(*dc, -1);
+    static_cast<DcState&>(*dc) = dc->saved[static_cast<size_t>(index)];
+    // The state taken back keeps the hold it had; those after it give theirs up.
+    for (int i = index + 1; i < count; ++i) state_hold(dc->saved[static_cast<size_t>(i)], -1);
+    dc->saved.resize(static_cast<size_t>(index));
+    dc->style_phase = 0;
+    return TRUE;
 }
 
 COLORREF SetTextColor(HDC handle, COLORREF color) {

@@ -4,7 +4,9 @@
 
 #include "internal.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace ws {
 
@@ -19,29 +21,96 @@ struct Bitmap {
     bool stock = false;  // the default bitmap of memory contexts, shared by all
 };
 
+// Eight by eight pixels repeated from the context's origin: what every brush
+// paints with, whether solid, hatched or made from a bitmap.  A clear bit of
+// `mask` (bit 7 - x of row y) is a gap between hatch lines, which takes the
+// background colour under OPAQUE and is left alone under TRANSPARENT.
+struct Pattern {
+    std::array<uint32_t, 64> rgb{};
+    std::array<uint8_t, 8> mask{};
+    bool solid = false; // every pixel set and of rgb[0]
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>((y & 7) * 8 + (x & 7))]; }
+    bool set(int x, int y) const { return (mask[static_cast<size_t>(y & 7)] >> (7 - (x & 7))) & 1; }
+};
+Pattern solid_pattern(uint32_t rgb);
+
 struct Brush {
     HBRUSH handle = 0;
-    uint32_t rgb = 0;
-    int selections = 0; // contexts that have it selected
+    uint32_t rgb = 0;    // the colour it was made with; the pattern's set pixels
+    bool hollow = false; // NULL_BRUSH: paints nothing
+    Pattern pattern;
+    int selections = 0; // contexts that have it selected, saved states included
     bool stock = false;
 };
 
-struct DeviceContext {
+struct Pen {
+    HPEN handle = 0;
+    int16_t style = PS_SOLID;
+    int16_t width = 0; // logical units; 0 and 1 draw one pixel
+    uint32_t rgb = 0;
+    int selections = 0;
+    bool stock = false;
+};
+
+// Logical to device: d = (l - window origin) * viewport extent / window extent
+// + viewport origin, rounded to the nearest (halves away from zero).
+struct Mapping {
+    int16_t mode = MM_TEXT;
+    POINT window_org{0, 0};
+    POINT window_ext{1, 1};
+    POINT viewport_org{0, 0};
+    POINT viewport_ext{1, 1};
+    int x(int l) const {
+        return scale(l - window_org.x, viewport_ext.x, window_ext.x) + viewport_org.x;
+    }
+    int y(int l) const {
+        return scale(l - window_org.y, viewport_ext.y, window_ext.y) + viewport_org.y;
+    }
+    int to_logical_x(int d) const {
+        return scale(d - viewport_org.x, window_ext.x, viewport_ext.x) + window_org.x;
+    }
+    int to_logical_y(int d) const {
+        return scale(d - viewport_org.y, window_ext.y, viewport_ext.y) + window_org.y;
+    }
+    // A length along x in device pixels, at least 0.
+    int width(int l) const;
+    static int scale(int v, int num, int den);
+};
+
+// What SaveDC keeps and RestoreDC puts back.
+struct DcState {
+    HBRUSH brush = 0;
+    HPEN pen = 0;
+    uint32_t text_rgb = 0x000000;
+    uint32_t back_rgb = 0xFFFFFF;
+    int16_t back_mode = OPAQUE;
+    int16_t rop2 = R2_COPYPEN;
+    int16_t fill_mode = ALTERNATE;
+    POINT position{0, 0}; // logical
+    Mapping mapping;
+};
+
+struct DeviceContext : DcState {
     HDC handle = 0;
     bool memory = false;
     HWND window = 0;               // display contexts: 0 for the desktop
     const Window* owner = nullptr; // the window record it was obtained on
     HBITMAP bitmap = 0;            // memory contexts: the selected bitmap
-    HBRUSH brush = 0;
-    uint32_t text_rgb = 0x000000;
-    uint32_t back_rgb = 0xFFFFFF;
-    int16_t back_mode = OPAQUE;
-    Box drawn{}; // display contexts under a real driver: the client area drawn on
+    Box drawn{};                   // display contexts under a real driver: the client area drawn on
+    std::vector<DcState> saved;
+    int style_phase = 0; // where a styled pen's pattern stands after the last LineTo
 };
 
 DeviceContext* dc_get(HDC dc);
 
 Brush* brush_get(HBRUSH brush);
+Pen* pen_get(HPEN pen);
+HBRUSH brush_new(const Brush& like); // 0 when handles or memory run out
+HPEN pen_new(const Pen& like);
+HPEN stock_pen(int16_t index); // WHITE_PEN, BLACK_PEN, NULL_PEN
+HPEN pen_make(int16_t style, int16_t width, COLORREF color, bool stock); // 0 for a bad style
+// Counts a context's hold on the objects of a state, or gives it back.
+void state_hold(const DcState& state, int by);
 Bitmap* bitmap_get(HBITMAP bitmap);
 HBITMAP stock_bitmap();
 void dc_counters(WsimCounters& out);
@@ -73,6 +142,77 @@ void fill_box(const Pixmap& dst, Box box, uint32_t rgb); // clipped to dst
 // transparent text.
 void text_box(const Pixmap& dst, int x, int y, const char* text, size_t count, uint32_t rgb,
               const uint32_t* back, Box clip);
+// ---- binary raster operations (gdi_rop2.cpp)
+// R2_* applied bit by bit: bit (pen << 1 | destination) of code - 1 is the result.
+inline uint32_t rop2_apply(int code, uint32_t pen, uint32_t dst) {
+    const unsigned t = static_cast<unsigned>(code - 1);
+    uint32_t r = 0;
+    if (t & 1) r |= ~pen & ~dst;
+    if (t & 2) r |= ~pen & dst;
+    if (t & 4) r |= pen & ~dst;
+    if (t & 8) r |= pen & dst;
+    return r & 0x00FFFFFF;
+}
+void fill_pixels(uint32_t* p, size_t n, uint32_t rgb);
+// Pixels x0 up to x1 of row y, already clipped, in one colour.
+void span_color(const Pixmap& dst, int y, int x0, int x1, uint32_t rgb, int rop2);
+// The same with a brush's pattern; gaps take `back` (null: left alone).
+void span_brush(const Pixmap& dst, int y, int x0, int x1, const Brush& brush, int rop2,
+                const uint32_t* back);
+inline const uint32_t* dc_back(const DcState& s) {
+    return s.back_mode == OPAQUE ? &s.back_rgb : nullptr;
+}
+
+// What a shape or a wide line covers, marked first and painted once, so that a
+// raster operation such as R2_XORPEN never meets the same pixel twice.
+struct Mask {
+    enum : uint8_t { None, Pen, Gap, Fill };
+    Box box; // within the pixmap
+    std::vector<uint8_t> cells;
+    explicit Mask(Box within);
+    void mark(int x, int y, uint8_t what) {
+        if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) return;
+        uint8_t& c = cells[static_cast<size_t>(y - box.top) * static_cast<size_t>(box.width()) +
+                           static_cast<size_t>(x - box.left)];
+        if (what == Gap && c == Pen) return;
+        c = what;
+    }
+    void mark_span(int y, int x0, int x1, uint8_t what); // x1 left out
+    // Pen and gaps in the pen's and background colours, the fill with the brush.
+    Box paint(const Pixmap& dst, const DeviceContext& dc, uint32_t pen_rgb,
+              const Brush* brush) const;
+};
+
+// ---- lines (gdi_lines.cpp)
+// A pen as it draws in device pixels.
+struct Stroke {
+    bool none = true;     // PS_NULL, or no pen
+    int width = 1;        // device pixels
+    uint32_t pattern = 0; // styled: bit i of the pattern's length-bit word is on
+    int length = 0;       // 0: solid
+    bool inside_frame = false;
+    uint32_t rgb = 0;
+};
+Stroke dc_stroke(const DeviceContext& dc);
+// A line from (x0, y0) up to but not including (x1, y1), device pixels, into
+// the mask; answers the pattern's phase after it.  Bresenham's rule: one pixel
+// a step along the longer axis, the other coordinate the nearest to the exact
+// line, a tie going to the smaller coordinate, so a line and its reverse cover
+// the same pixels but for the end left out.
+int stroke_line(Mask& mask, const Stroke& stroke, int x0, int y0, int x1, int y1, int phase);
+
+// ---- shapes (gdi_shapes.cpp)
+// Row j of the ellipse inscribed in a w x h box covers pixels e .. w - 1 - e:
+// those whose centres lie inside it.  -1 when the row holds none.
+int ellipse_inset(int w, int h, int j);
+
+// ---- mapping (gdi_mapping.cpp): logical to device, clamped to what drawing takes
+constexpr int kDeviceLimit = 1 << 20;
+int device_x(const DcState& s, int x);
+int device_y(const DcState& s, int y);
+// A logical box as device pixels, ordered left < right and top < bottom.
+Box device_box(const DcState& s, int left, int top, int right, int bottom);
+
 // The system font's cell; its underline is the row just below the baseline.
 constexpr int kGlyphWidth = 8;
 constexpr int kGlyphHeight = 16;

@@ -6,6 +6,7 @@
 // | stock objects that live forever             | made on first use after a fresh desktop |
 // | the default bitmap can be drawn on          | it stays 1x1 black: drawing on it fails |
 // | DeleteObject on a selected object: undefined | refused, the object stays valid        |
+// | DeleteObject on a stock brush or pen        | TRUE, and nothing happens, as it was    |
 // | GetObject on brushes, pens, fonts, palettes | bitmaps only                           |
 // | bmBits of a device bitmap is null           | the same: pixels go through Get/SetBitmapBits |
 #include "gdi_internal.h"
@@ -26,7 +27,9 @@ constexpr std::array<uint32_t, 5> kStockBrushRgb = {0xFFFFFF, 0xC0C0C0, 0x808080
 struct Objects {
     std::unordered_map<uint16_t, std::unique_ptr<Bitmap>> bitmaps;
     std::unordered_map<uint16_t, std::unique_ptr<Brush>> brushes;
-    std::array<HBRUSH, kStockBrushRgb.size()> stock_brushes{};
+    std::unordered_map<uint16_t, std::unique_ptr<Pen>> pens;
+    std::array<HBRUSH, kStockBrushRgb.size() + 1> stock_brushes{}; // NULL_BRUSH last
+    std::array<HPEN, 3> stock_pens{};                              // from WHITE_PEN
     HBITMAP stock_bitmap = 0;
 };
 
@@ -72,12 +75,11 @@ HBITMAP new_bitmap(int width, int height, const void* bits, bool stock) {
 }
 
 HBRUSH new_brush(uint32_t rgb, bool stock) {
-    return failing_with<HBRUSH>(0, [&] {
-        auto brush = std::make_unique<Brush>();
-        brush->rgb = rgb;
-        brush->stock = stock;
-        return file_new(objects().brushes, Kind::Brush, brush);
-    });
+    Brush like;
+    like.rgb = rgb;
+    like.pattern = solid_pattern(rgb);
+    like.stock = stock;
+    return brush_new(like);
 }
 
 template <class Map> void drop_all(Map& map, Kind kind) {
@@ -94,6 +96,25 @@ Brush* brush_get(HBRUSH brush) {
 Bitmap* bitmap_get(HBITMAP bitmap) {
     return lookup<Bitmap>(Kind::Bitmap, bitmap);
 }
+Pen* pen_get(HPEN pen) {
+    return lookup<Pen>(Kind::Pen, pen);
+}
+
+HBRUSH brush_new(const Brush& like) {
+    return failing_with<HBRUSH>(0, [&] {
+        auto brush = std::make_unique<Brush>(like);
+        brush->selections = 0;
+        return file_new(objects().brushes, Kind::Brush, brush);
+    });
+}
+
+HPEN pen_new(const Pen& like) {
+    return failing_with<HPEN>(0, [&] {
+        auto pen = std::make_unique<Pen>(like);
+        pen->selections = 0;
+        return file_new(objects().pens, Kind::Pen, pen);
+    });
+}
 
 HBITMAP stock_bitmap() {
     Objects& o = objects();
@@ -101,9 +122,17 @@ HBITMAP stock_bitmap() {
     return o.stock_bitmap;
 }
 
+HPEN stock_pen(int16_t index) {
+    HPEN& pen = objects().stock_pens[static_cast<size_t>(index - WHITE_PEN)];
+    if (!pen_get(pen))
+        pen = index == NULL_PEN ? pen_make(PS_NULL, 0, 0, true)
+                                : pen_make(PS_SOLID, 0, index == WHITE_PEN ? 0xFFFFFF : 0, true);
+    return pen;
+}
+
 bool brush_color(HBRUSH handle, uint32_t* rgb) {
     const Brush* brush = brush_get(handle);
-    if (!brush) return false;
+    if (!brush || brush->hollow) return false; // NULL_BRUSH erases nothing
     if (rgb) *rgb = brush->rgb;
     return true;
 }
@@ -112,7 +141,9 @@ void gdi_reset() {
     Objects& o = objects();
     drop_all(o.bitmaps, Kind::Bitmap);
     drop_all(o.brushes, Kind::Brush);
+    drop_all(o.pens, Kind::Pen);
     o.stock_brushes = {};
+    o.stock_pens = {};
     o.stock_bitmap = 0;
 }
 namespace {
@@ -126,6 +157,8 @@ void gdi_counters(WsimCounters& out) {
                                                  [](const auto& e) { return !e.second->stock; }));
     out.brushes = static_cast<int>(std::count_if(o.brushes.begin(), o.brushes.end(),
                                                  [](const auto& e) { return !e.second->stock; }));
+    out.pens = static_cast<int>(std::count_if(o.pens.begin(), o.pens.end(),
+                                              [](const auto& e) { return !e.second->stock; }));
 }
 
 } // namespace ws
@@ -146,9 +179,18 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 
 HGDIOBJ GetStockObject(int16_t index) {
     WS_OWNER_ONLY(0);
-    if (index < 0 || index >= static_cast<int16_t>(kStockBrushRgb.size())) return 0;
+    if (index >= WHITE_PEN && index <= NULL_PEN) return stock_pen(index);
+    if (index < 0 || index > NULL_BRUSH) return 0;
     HBRUSH& stock = objects().stock_brushes[static_cast<size_t>(index)];
-    if (!brush_get(stock)) stock = new_brush(kStockBrushRgb[static_cast<size_t>(index)], true);
+    if (brush_get(stock)) return stock;
+    if (index == NULL_BRUSH) {
+        Brush hollow;
+        hollow.hollow = true;
+        hollow.stock = true;
+        stock = brush_new(hollow);
+    } else {
+        stock = new_brush(kStockBrushRgb[static_cast<size_t>(index)], true);
+    }
     return stock;
 }
 
@@ -162,9 +204,17 @@ BOOL DeleteObject(HGDIOBJ object) {
         return TRUE;
     }
     if (Brush* brush = brush_get(object)) {
-        if (brush->stock || brush->selections > 0) return FALSE;
+        if (brush->stock) return TRUE; // as the old system: a no-op that succeeds
+        if (brush->selections > 0) return FALSE;
         handle_delete(object);
         o.brushes.erase(object);
+        return TRUE;
+    }
+    if (Pen* pen = pen_get(object)) {
+        if (pen->stock) return TRUE; // as the old system: a no-op that succeeds
+        if (pen->selections > 0) return FALSE;
+        handle_delete(object);
+        o.pens.erase(object);
         return TRUE;
     }
     return FALSE;

@@ -310,6 +310,9 @@
 #define SYSTEM_FIXED_FONT 16
 #endif
 
+#define ALTERNATE 1
+#define WINDING 2
+
 #define R2_BLACK 1
 #define R2_NOTMERGEPEN 2
 #define R2_MASKNOTPEN 3
@@ -570,7 +573,8 @@ WSAPI int16_t GetDeviceCaps(HDC dc, int16_t index);
 /* A bitmap of the screen's format; 0 for context 0. */
 WSAPI HBITMAP CreateCompatibleBitmap(HDC dc, int16_t width, int16_t height);
 WSAPI HBITMAP CreateBitmapIndirect(const BITMAP* bitmap); /* as CreateBitmap */
-/* BLACKNESS, WHITENESS and DSTINVERT; a pattern operation is not provided yet. */
+/* PATCOPY, PATINVERT, DSTINVERT, BLACKNESS, WHITENESS with the selected brush, in
+ * logical coordinates. */
 WSAPI BOOL PatBlt(HDC dc, int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop);
 /* Equal sizes are a BitBlt; stretching or shrinking is not provided yet. */
 WSAPI BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source,
@@ -578,6 +582,57 @@ WSAPI BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t hei
                       DWORD rop);
 WSAPI BOOL InvertRect(HDC dc, const RECT* rect);
 WSAPI int16_t FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+
+/* Lines and shapes, in logical coordinates through the context's mapping.  A
+ * line leaves its end point out; a shape fills the box from (left, top) up to
+ * but not including (right, bottom).  Arcs run counterclockwise on the screen
+ * from the start point's direction to the end point's. */
+WSAPI DWORD MoveTo(HDC dc, int16_t x, int16_t y); /* the previous position, x low, y high */
+WSAPI DWORD GetCurrentPosition(HDC dc);
+WSAPI BOOL LineTo(HDC dc, int16_t x, int16_t y);
+WSAPI BOOL Polyline(HDC dc, const POINT* points, int16_t count); /* the position stays */
+WSAPI BOOL Rectangle(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
+WSAPI BOOL Ellipse(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
+WSAPI BOOL RoundRect(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                     int16_t corner_width, int16_t corner_height);
+WSAPI BOOL Polygon(HDC dc, const POINT* points, int16_t count); /* closes itself */
+WSAPI BOOL PolyPolygon(HDC dc, const POINT* points, const int* counts, int16_t polygons);
+WSAPI int16_t SetPolyFillMode(HDC dc, int16_t mode); /* ALTERNATE or WINDING; the previous */
+WSAPI int16_t GetPolyFillMode(HDC dc);
+WSAPI BOOL Arc(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t x_start,
+               int16_t y_start, int16_t x_end, int16_t y_end);
+WSAPI BOOL Pie(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t x_start,
+               int16_t y_start, int16_t x_end, int16_t y_end);
+WSAPI BOOL Chord(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t x_start,
+                 int16_t y_start, int16_t x_end, int16_t y_end);
+WSAPI HPEN CreatePen(int16_t style, int16_t width, COLORREF color);
+WSAPI HPEN CreatePenIndirect(const LOGPEN* pen);
+WSAPI HBRUSH CreateHatchBrush(int16_t hatch, COLORREF color);
+WSAPI HBRUSH CreateBrushIndirect(const LOGBRUSH* brush); /* BS_SOLID, BS_NULL, BS_HATCHED */
+/* The binary raster operation of pens and brushes in lines and shapes, R2_*. */
+WSAPI int16_t SetROP2(HDC dc, int16_t mode);
+WSAPI int16_t GetROP2(HDC dc);
+/* Pushes the context's objects, colours, modes, position and mapping; RestoreDC
+ * takes back saved state n (1 the oldest), or the last but -n for a negative n. */
+WSAPI int16_t SaveDC(HDC dc); /* the state's number, 0 on failure */
+WSAPI BOOL RestoreDC(HDC dc, int16_t saved);
+
+/* Mapping modes.  The Set and Offset calls answer the previous origin or extent,
+ * x low, y high; 0 when the context is bad or the mode fixes the extents. */
+WSAPI int16_t SetMapMode(HDC dc, int16_t mode);
+WSAPI int16_t GetMapMode(HDC dc);
+WSAPI DWORD SetWindowOrg(HDC dc, int16_t x, int16_t y);
+WSAPI DWORD SetWindowExt(HDC dc, int16_t x, int16_t y);
+WSAPI DWORD SetViewportOrg(HDC dc, int16_t x, int16_t y);
+WSAPI DWORD SetViewportExt(HDC dc, int16_t x, int16_t y);
+WSAPI DWORD OffsetWindowOrg(HDC dc, int16_t dx, int16_t dy);
+WSAPI DWORD OffsetViewportOrg(HDC dc, int16_t dx, int16_t dy);
+WSAPI DWORD GetWindowOrg(HDC dc);
+WSAPI DWORD GetWindowExt(HDC dc);
+WSAPI DWORD GetViewportOrg(HDC dc);
+WSAPI DWORD GetViewportExt(HDC dc);
+WSAPI BOOL DPtoLP(HDC dc, POINT* points, int16_t count);
+WSAPI BOOL LPtoDP(HDC dc, POINT* points, int16_t count);
 
 /* Window and class words: negative indices name fields (GWW_*, GWL_*, GCW_*,
  * GCL_*), others the extra bytes; an offset past them answers 0 and changes
@@ -669,44 +724,9 @@ WSAPI DWORD GetSysColor(int16_t index);
 WSAPI void ShowScrollBar(HWND hwnd, int16_t bar, BOOL show);
 
 
-/* Lines and shapes. */
-WSAPI DWORD MoveTo(HDC dc, int16_t x, int16_t y); /* the previous position, x low, y high */
-WSAPI BOOL LineTo(HDC dc, int16_t x, int16_t y);
-WSAPI BOOL Rectangle(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
-WSAPI BOOL Ellipse(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
-WSAPI BOOL RoundRect(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                     int16_t corner_width, int16_t corner_height);
-WSAPI BOOL Polygon(HDC dc, const POINT* points, int16_t count);
-WSAPI BOOL Polyline(HDC dc, const POINT* points, int16_t count);
-WSAPI BOOL Arc(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t x_start,
-               int16_t y_start, int16_t x_end, int16_t y_end);
-WSAPI BOOL Pie(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t x_start,
-               int16_t y_start, int16_t x_end, int16_t y_end);
-WSAPI BOOL Chord(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t x_start,
-                 int16_t y_start, int16_t x_end, int16_t y_end);
-WSAPI HPEN CreatePen(int16_t style, int16_t width, COLORREF color);
-WSAPI HPEN CreatePenIndirect(const LOGPEN* pen);
-WSAPI HBRUSH CreateHatchBrush(int16_t hatch, COLORREF color);
 WSAPI HBRUSH CreatePatternBrush(HBITMAP bitmap);
-WSAPI HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
-WSAPI int16_t SetROP2(HDC dc, int16_t mode);
-WSAPI int16_t GetROP2(HDC dc);
 WSAPI int16_t SetStretchBltMode(HDC dc, int16_t mode);
 WSAPI int16_t GetStretchBltMode(HDC dc);
-
-/* Mapping modes.  The Set calls answer the previous origin or extent, x low, y high. */
-WSAPI int16_t SetMapMode(HDC dc, int16_t mode);
-WSAPI int16_t GetMapMode(HDC dc);
-WSAPI DWORD SetWindowOrg(HDC dc, int16_t x, int16_t y);
-WSAPI DWORD SetWindowExt(HDC dc, int16_t x, int16_t y);
-WSAPI DWORD SetViewportOrg(HDC dc, int16_t x, int16_t y);
-WSAPI DWORD SetViewportExt(HDC dc, int16_t x, int16_t y);
-WSAPI DWORD GetWindowOrg(HDC dc);
-WSAPI DWORD GetWindowExt(HDC dc);
-WSAPI DWORD GetViewportOrg(HDC dc);
-WSAPI DWORD GetViewportExt(HDC dc);
-WSAPI BOOL DPtoLP(HDC dc, POINT* points, int16_t count);
-WSAPI BOOL LPtoDP(HDC dc, POINT* points, int16_t count);
 
 /* Fonts and devices. */
 WSAPI HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation,

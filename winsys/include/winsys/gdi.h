@@ -11,7 +11,8 @@ WSAPI HBITMAP CreateBitmap(int16_t width, int16_t height, UINT planes, UINT bits
                            const void* bits);
 WSAPI HBRUSH CreateSolidBrush(COLORREF color);
 WSAPI HGDIOBJ GetStockObject(int16_t index);
-WSAPI BOOL DeleteObject(HGDIOBJ object); /* FALSE while selected or stock */
+WSAPI BOOL
+DeleteObject(HGDIOBJ object); /* FALSE while selected; TRUE, a no-op, for a stock brush or pen */
 /* Bitmaps only: a BITMAP (bmBits null) or its first size bytes; buffer null: the size needed. */
 WSAPI int16_t GetObject(HGDIOBJ object, int16_t size,
                         LPVOID buffer); /* bytes written, 0 on failure */

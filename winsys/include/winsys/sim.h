@@ -158,6 +158,7 @@ typedef struct WsimCounters {
     int memory_dcs;      /* CreateCompatibleDC contexts not yet deleted */
     int bitmaps;         /* live bitmaps */
     int brushes;         /* live brushes, stock ones excluded */
+    int pens;            /* live pens, stock ones excluded */
     int hooks;           /* installed hooks */
     int queued_messages; /* posted messages waiting */
     int dropped_posts;   /* PostMessage calls refused because the queue was full */
