@@ -20,13 +20,15 @@ class Gdi : public ::testing::Test {
 
 // ---- bitmaps and brushes
 
-TEST_F(Gdi, CreateBitmapTakesOnlyOnePlaneOf32Bits) {
+TEST_F(Gdi, CreateBitmapTakesOnePlaneOfOneOr32Bits) {
     struct Case {
         int16_t width, height;
         UINT planes, bits;
         bool made;
-    } cases[] = {{4, 3, 1, 32, true},  {4, 3, 1, 24, false}, {4, 3, 1, 1, false},
-                 {4, 3, 2, 32, false}, {0, 3, 1, 32, false}, {4, -1, 1, 32, false}};
+    } cases[] = {{4, 3, 1, 32, true},         {4, 3, 1, 24, false},    {4, 3, 1, 1, true},
+                 {4, 3, 2, 32, false},        {4, 3, 4, 1, false},     {0, 3, 1, 32, false},
+                 {4, -1, 1, 32, false},       {0, 0, 1, 1, false},     {32767, 32767, 1, 32, false},
+                 {32767, 32767, 1, 1, false}, {2048, 1024, 1, 1, true}};
     for (const Case& c : cases) {
         HBITMAP bitmap = CreateBitmap(c.width, c.height, c.planes, c.bits, nullptr);
         EXPECT_EQ(bitmap != 0, c.made)
@@ -355,7 +357,6 @@ TEST_F(Gdi, BitBltRefusesWhatItCannotDo) {
     Canvas dst(2, 2, '.');
     Canvas src(2, 2, 'x');
     const Picture untouched = {"..", ".."};
-    EXPECT_FALSE(BitBlt(dst.dc(), 0, 0, 2, 2, src.dc(), 0, 0, 0x00EE0086)) << "SRCPAINT";
     EXPECT_FALSE(BitBlt(dst.dc(), 0, 0, -2, 2, src.dc(), 0, 0, SRCCOPY));
     EXPECT_FALSE(BitBlt(dst.dc(), 0, 0, 2, 2, 0, 0, 0, SRCCOPY));
     EXPECT_FALSE(BitBlt(0, 0, 0, 2, 2, src.dc(), 0, 0, SRCCOPY));

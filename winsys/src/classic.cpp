@@ -201,12 +201,6 @@ int16_t GetDeviceCaps(HDC dc, int16_t index) {
     }
 }
 
-HBITMAP CreateCompatibleBitmap(HDC dc, int16_t width, int16_t height) {
-    WS_OWNER_ONLY(0);
-    if (!dc) return 0;
-    return CreateBitmap(width, height, 1, 32, nullptr);
-}
-
 HBITMAP CreateBitmapIndirect(const BITMAP* bitmap) {
     WS_OWNER_ONLY(0);
     if (!bitmap) return 0;
@@ -221,16 +215,6 @@ BOOL PatBlt(HDC dc, int16_t x, int16_t y, int16_t width, int16_t height, DWORD r
         return FALSE;
     }
     return BitBlt(dc, x, y, width, height, 0, 0, 0, rop);
-}
-
-BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source,
-                int16_t src_x, int16_t src_y, int16_t src_width, int16_t src_height, DWORD rop) {
-    WS_OWNER_ONLY(FALSE);
-    if (width != src_width || height != src_height) {
-        ws::not_provided("StretchBlt between different sizes");
-        return FALSE;
-    }
-    return BitBlt(dest, x, y, width, height, source, src_x, src_y, rop);
 }
 
 BOOL InvertRect(HDC dc, const RECT* rect) {

@@ -84,7 +84,7 @@ Pixmap dc_pixmap(HDC handle, bool write) {
     if (dc->memory) {
         const Bitmap* bitmap = bitmap_get(dc->bitmap);
         if (!bitmap || (write && bitmap->stock)) return Pixmap{};
-        return Pixmap{bitmap->pixels, bitmap->width, bitmap->height, bitmap->stride};
+        return Pixmap{bitmap->pixels, bitmap->width, bitmap->height, bitmap->stride, bitmap->mono};
     }
     Window* window = dc->window ? window_get(dc->window) : desktop();
     if (!window || window != dc->owner) return Pixmap{};

@@ -17,6 +17,9 @@ struct Bitmap {
     int stride = 0;      // row_stride(width); Get/SetBitmapBits pack the rows
     HDC selected_in = 0; // the one memory context holding it, if any
     bool stock = false;  // the default bitmap of memory contexts, shared by all
+    // One bit a pixel as callers see it; held as pixels of 0x000000 (0) and
+    // 0xFFFFFF (1) so that every operation reads it as it reads colour.
+    bool mono = false;
 };
 
 struct Brush {
@@ -36,6 +39,7 @@ struct DeviceContext {
     uint32_t text_rgb = 0x000000;
     uint32_t back_rgb = 0xFFFFFF;
     int16_t back_mode = OPAQUE;
+    int16_t stretch_mode = BLACKONWHITE;
     Box drawn{}; // display contexts under a real driver: the client area drawn on
 };
 
@@ -59,8 +63,15 @@ struct Pixmap {
     int width = 0;
     int height = 0;
     int stride = 0;
+    bool mono = false; // a monochrome bitmap's: only black and white are stored
     uint32_t* row(int y) const { return pixels + static_cast<size_t>(y) * stride; }
     Box bounds() const { return Box{0, 0, width, height}; }
+    // The pixel a colour becomes here: on monochrome the nearer of black and white.
+    uint32_t ink(uint32_t rgb) const { return mono ? mono_of(rgb) : rgb; }
+    static uint32_t mono_of(uint32_t rgb) {
+        const uint32_t sum = ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF);
+        return sum >= 3 * 128 ? 0xFFFFFF : 0x000000;
+    }
 };
 // Null pixels when the surface's buffer does not match its size.
 Pixmap pixmap_of(Surface& surface);
@@ -68,7 +79,44 @@ Pixmap pixmap_of(Surface& surface);
 // gone, or for drawing when it holds the shared default bitmap.
 Pixmap dc_pixmap(HDC dc, bool write);
 
-void fill_box(const Pixmap& dst, Box box, uint32_t rgb); // clipped to dst
+void fill_box(const Pixmap& dst, Box box, uint32_t rgb); // clipped to dst, in dst's ink
+
+// The raster operation engine.  A raster operation's bits 16-23 are its truth
+// table over the pattern (0xF0), the source (0xCC) and the destination (0xAA).
+constexpr uint8_t rop_table(DWORD rop) {
+    return static_cast<uint8_t>(rop >> 16);
+}
+constexpr bool rop_uses_source(uint8_t r) {
+    return ((r >> 2) & 0x33) != (r & 0x33);
+}
+constexpr bool rop_uses_pattern(uint8_t r) {
+    return ((r >> 4) & 0x0F) != (r & 0x0F);
+}
+// Eight rows of eight pixels, repeated across the device from its origin: a
+// pixel (x, y) of the destination takes pixels[y & 7][x & 7].
+struct Pattern {
+    uint32_t pixels[8][8]{};
+    static Pattern solid(uint32_t rgb);
+};
+// What a block transfer reads.  Monochrome to colour: 0 bits take the
+// destination's text colour and 1 bits its background; colour to monochrome:
+// the source's background colour becomes 1, every other colour 0.
+struct BlitSource {
+    Pixmap pixels;
+    int x = 0; // the source pixel for the block's top-left corner
+    int y = 0;
+    uint32_t back_rgb = 0xFFFFFF; // the source context's background
+};
+struct BlitColours {
+    uint32_t text_rgb = 0x000000; // the destination context's
+    uint32_t back_rgb = 0xFFFFFF;
+};
+// Applies the operation over block (destination coordinates, already clipped
+// to both ends).  source may be null and pattern null when r reads neither.
+void rop_blit(const Pixmap& dst, Box block, const BlitSource* source, const Pattern* pattern,
+              BlitColours colours, uint8_t r);
+// The pattern of the context's selected brush.
+Pattern dc_pattern(const DeviceContext& dc);
 // Glyphs whose cells start at (x, y), clipped to clip and dst; back null for
 // transparent text.
 void text_box(const Pixmap& dst, int x, int y, const char* text, size_t count, uint32_t rgb,

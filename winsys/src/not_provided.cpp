@@ -286,18 +286,6 @@ int16_t GetROP2(HDC /*dc*/) {
     return 0;
 }
 
-int16_t SetStretchBltMode(HDC /*dc*/, int16_t /*mode*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-int16_t GetStretchBltMode(HDC /*dc*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
 int16_t SetMapMode(HDC /*dc*/, int16_t /*mode*/) {
     WS_OWNER_ONLY(0);
     not_provided(__func__);
