@@ -606,12 +606,12 @@ TEST_F(DisplayContexts, AContextOutlivingItsWindowDrawsNothingAndIsStillReleased
 
 TEST_F(DisplayContexts, TheDesktopContextDrawsWhereNoWindowCovers) {
     HWND w = window();
-    HDC dc = GetDC(0);
+    HDC dc = GetDC(GetDesktopWindow());
     ASSERT_NE(dc, 0);
     HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
     RECT all{0, 0, 640, 480};
     EXPECT_EQ(FillRect(dc, &all, brush), 1);
-    ReleaseDC(0, dc);
+    ReleaseDC(GetDesktopWindow(), dc);
     EXPECT_EQ(wsim_screen_pixel(0, 0), 0x010203u);
     EXPECT_EQ(wsim_screen_pixel(20, 40), wsim_client_pixel(w, 9, 11));
     EXPECT_EQ(wsim_client_pixel(GetDesktopWindow(), 20, 40), 0x010203u);

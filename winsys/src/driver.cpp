@@ -326,8 +326,24 @@ void driver_present(const WsDriverFrame& frame) {
 }
 
 BOOL driver_move_foreign(uint64_t id, const RECT& rect) {
-    if (!driver_live || ops().size < sizeof(WsDriverOps) || !ops().move_foreign) return FALSE;
+    if (!driver_live || ops().size < offsetof(WsDriverOps, read_screen) || !ops().move_foreign)
+        return FALSE;
     return ops().move_foreign(st().self, id, &rect);
+}
+
+bool driver_reads_screen() {
+    return driver_live && ops().size >= sizeof(WsDriverOps) && ops().read_screen &&
+           ops().draw_screen;
+}
+
+bool driver_read_screen(const Box& box, uint32_t* pixels, int stride) {
+    const RECT rect = rect_of(box);
+    return ops().read_screen(st().self, &rect, pixels, stride);
+}
+
+bool driver_draw_screen(const Box& box, const uint32_t* pixels, int stride) {
+    const RECT rect = rect_of(box);
+    return ops().draw_screen(st().self, &rect, pixels, stride);
 }
 
 } // namespace ws

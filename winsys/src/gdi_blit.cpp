@@ -260,10 +260,12 @@ BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC s
     src.x = src_x + block.left;
     src.y = src_y + block.top;
     const Box drawn = block.moved(x, y);
-    dc_drew(dest, drawn);
+    if (reads) dc_fetch(source, Box{src.x, src.y, src.x + block.width(), src.y + block.height()});
+    if (rop_uses_dest(r)) dc_fetch(dest, drawn);
     const Pattern pattern = rop_uses_pattern(r) ? dc_pattern(*dc) : Pattern{};
     rop_blit(dst, drawn, reads ? &src : nullptr, &pattern, BlitColours{dc->text_rgb, dc->back_rgb},
              r);
+    dc_drew(dest, drawn);
     return TRUE;
 }
 
@@ -271,7 +273,8 @@ COLORREF GetPixel(HDC dc, int16_t x, int16_t y) {
     WS_OWNER_ONLY(0xFFFFFFFF);
     const Pixmap p = dc_pixmap(dc, false);
     if (!p.pixels || x < 0 || y < 0 || x >= p.width || y >= p.height) return 0xFFFFFFFF;
-    return rgb_to_colorref(p.row(y)[x]);
+    dc_fetch(dc, Box{x, y, x + 1, y + 1});
+    return rgb_to_colorref(p.row(y)[x] & 0x00FFFFFF);
 }
 
 // The color set, or 0xFFFFFFFF when the point is outside or the context bad.

@@ -72,15 +72,35 @@ Pixmap pixmap_of(Surface& s) {
 }
 
 void dc_drew(HDC handle, const Box& part) {
-    if (!driver_live || part.empty()) return;
+    if (part.empty()) return;
     DeviceContext* dc = dc_get(handle);
     if (!dc || dc->memory) return;
+    if (dc->screen) {
+        screen_drew(part);
+        return;
+    }
     dc->drawn = dc->drawn.empty() ? part : unite(dc->drawn, part);
+}
+
+void dc_fetch(HDC handle, const Box& box) {
+    const DeviceContext* dc = dc_get(handle);
+    if (dc && dc->screen && !box.empty()) screen_fetch(box);
+}
+
+HDC screen_dc(bool created) {
+    if (!created && contexts().display >= contexts().limit) return 0;
+    return failing_with<HDC>(0, [&] {
+        auto dc = std::make_unique<DeviceContext>();
+        dc->screen = true;
+        dc->created = created;
+        return new_dc(std::move(dc));
+    });
 }
 
 Pixmap dc_pixmap(HDC handle, bool write) {
     const DeviceContext* dc = dc_get(handle);
     if (!dc) return Pixmap{};
+    if (dc->screen) return screen_pixmap();
     if (dc->memory) {
         const Bitmap* bitmap = bitmap_get(dc->bitmap);
         if (!bitmap || (write && bitmap->stock)) return Pixmap{};
@@ -100,6 +120,7 @@ void dc_reset() {
     c.display = 0;
     c.memory = 0;
     c.limit = kDefaultDcLimit;
+    screen_reset();
 }
 namespace {
 const ResetStep registered{Part::Contexts, dc_reset};
@@ -124,6 +145,7 @@ HDC GetDC(HWND hwnd) {
     const Window* window = window_of(hwnd);
     if (!window) return 0;
     if (fault_hit(WSIM_FAULT_GET_DC)) return 0;
+    if (!hwnd) return screen_dc(false);
     if (contexts().display >= contexts().limit) return 0;
     return failing_with<HDC>(0, [&] {
         auto dc = std::make_unique<DeviceContext>();
@@ -136,9 +158,13 @@ HDC GetDC(HWND hwnd) {
 int16_t ReleaseDC(HWND hwnd, HDC handle) {
     WS_OWNER_ONLY(0);
     DeviceContext* dc = dc_get(handle);
-    if (!dc || dc->memory || dc->window != hwnd) return 0;
-    if (driver_live && !dc->drawn.empty() && window_of(hwnd) == dc->owner)
-        damage_client(dc->owner, dc->drawn);
+    if (!dc || dc->memory || dc->created || dc->window != hwnd) return 0;
+    if (!dc->screen && !dc->drawn.empty() && window_of(hwnd) == dc->owner) {
+        // The window repainted there: what screen contexts drew over it is gone.
+        const Box client = client_box(dc->owner);
+        screen_overlay_clear(intersect(dc->drawn.moved(client.left, client.top), client));
+        if (driver_live) damage_client(dc->owner, dc->drawn);
+    }
     drop_dc(*dc);
     return 1;
 }
@@ -160,7 +186,7 @@ HDC CreateCompatibleDC(HDC like) {
 BOOL DeleteDC(HDC handle) {
     WS_OWNER_ONLY(FALSE);
     DeviceContext* dc = dc_get(handle);
-    if (!dc || !dc->memory) return FALSE;
+    if (!dc || !(dc->memory || dc->created)) return FALSE;
     drop_dc(*dc);
     return TRUE;
 }

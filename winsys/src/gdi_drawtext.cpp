@@ -145,6 +145,7 @@ int16_t DrawText(HDC dc, LPCSTR text, int16_t count, RECT* rect, UINT format) {
             x = box.right - line.width();
         glyphs.clear();
         for (size_t i = line.begin; i < line.end; ++i) glyphs += (*cells)[i].c;
+        dc_fetch(dc, intersect(clip, Box{x, y, x + line.width(), y + kGlyphHeight}));
         text_box(p, x, y, glyphs.data(), glyphs.size(), context->text_rgb, back, clip);
         for (size_t i = line.begin; i < line.end; ++i) {
             if (!(*cells)[i].underlined) continue;

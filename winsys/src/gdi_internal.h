@@ -32,7 +32,9 @@ struct Brush {
 struct DeviceContext {
     HDC handle = 0;
     bool memory = false;
-    HWND window = 0;               // display contexts: 0 for the desktop
+    bool screen = false;           // the whole screen: GetDC(0), or CreateDC when `created`
+    bool created = false;          // by CreateDC, given back by DeleteDC
+    HWND window = 0;               // display contexts: the window, 0 for the screen
     const Window* owner = nullptr; // the window record it was obtained on
     HBITMAP bitmap = 0;            // memory contexts: the selected bitmap
     HBRUSH brush = 0;
@@ -78,6 +80,18 @@ Pixmap pixmap_of(Surface& surface);
 // The pixels a context reads or draws on; null when its window or bitmap is
 // gone, or for drawing when it holds the shared default bitmap.
 Pixmap dc_pixmap(HDC dc, bool write);
+// Before reading pixels of a context (its destination included, for an
+// operation that reads it) callers fetch the box: the screen's context reads
+// what the screen shows there now.  After drawing they report the box with
+// dc_drew (seam.h).
+void dc_fetch(HDC dc, const Box& box);
+
+// gdi_screen.cpp: the screen's pixels as its contexts see them.
+HDC screen_dc(bool created);
+Pixmap screen_pixmap();
+void screen_fetch(Box box);
+void screen_drew(Box box);
+void screen_reset();
 
 void fill_box(const Pixmap& dst, Box box, uint32_t rgb); // clipped to dst, in dst's ink
 
@@ -88,6 +102,9 @@ constexpr uint8_t rop_table(DWORD rop) {
 }
 constexpr bool rop_uses_source(uint8_t r) {
     return ((r >> 2) & 0x33) != (r & 0x33);
+}
+constexpr bool rop_uses_dest(uint8_t r) {
+    return ((r >> 1) & 0x55) != (r & 0x55);
 }
 constexpr bool rop_uses_pattern(uint8_t r) {
     return ((r >> 4) & 0x0F) != (r & 0x0F);

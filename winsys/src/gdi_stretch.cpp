@@ -114,7 +114,11 @@ BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, H
     const size_t n = cols.lo.size();
     const Box drawn{cols.first, rows.first, cols.first + static_cast<int>(n),
                     rows.first + static_cast<int>(rows.lo.size())};
-    dc_drew(dest, drawn);
+    dc_fetch(source, Box{*std::min_element(cols.lo.begin(), cols.lo.end()),
+                         *std::min_element(rows.lo.begin(), rows.lo.end()),
+                         *std::max_element(cols.hi.begin(), cols.hi.end()),
+                         *std::max_element(rows.hi.begin(), rows.hi.end())});
+    if (rop_uses_dest(r)) dc_fetch(dest, drawn);
 
     // Within one surface the source is read from a copy.
     std::vector<uint32_t> copy;
@@ -163,5 +167,6 @@ BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, H
         rop_blit(dst, Box{cols.first, ty, cols.first + static_cast<int>(n), ty + 1}, &row_source,
                  &pattern, colours, r);
     }
+    dc_drew(dest, drawn);
     return TRUE;
 }

@@ -60,6 +60,7 @@ BOOL TextOut(HDC dc, int16_t x, int16_t y, LPCSTR text, int16_t count) {
     const Pixmap p = dc_pixmap(dc, true);
     if (!context || !p.pixels || !text || count < 0) return FALSE;
     const uint32_t* back = context->back_mode == OPAQUE ? &context->back_rgb : nullptr;
+    dc_fetch(dc, intersect(Box{x, y, x + count * kGlyphWidth, y + kGlyphHeight}, p.bounds()));
     text_box(p, x, y, text, static_cast<size_t>(count), context->text_rgb, back, p.bounds());
     dc_drew(dc, intersect(Box{x, y, x + count * kGlyphWidth, y + kGlyphHeight}, p.bounds()));
     return TRUE;

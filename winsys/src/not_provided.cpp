@@ -374,12 +374,6 @@ HFONT CreateFontIndirect(const LOGFONT* /*font*/) {
     return 0;
 }
 
-HDC CreateDC(LPCSTR /*driver*/, LPCSTR /*device*/, LPCSTR /*output*/, const void* /*init_data*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
 HDC CreateIC(LPCSTR /*driver*/, LPCSTR /*device*/, LPCSTR /*output*/, const void* /*init_data*/) {
     WS_OWNER_ONLY(0);
     not_provided(__func__);

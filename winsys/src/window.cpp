@@ -158,7 +158,7 @@ void place(Window* w, int x, int y, int width, int height) {
 // move keeps its place in the stacking and among the shown windows.
 enum class Refile : bool { InPlace, Anew };
 template <class F> void reshow(Window* w, Refile kind, F&& change) {
-    if (driver_live) damage_window(w);
+    damage_window(w);
     if (kind == Refile::Anew) index_unfile(w);
     change();
     geometry_changed();
@@ -166,7 +166,7 @@ template <class F> void reshow(Window* w, Refile kind, F&& change) {
         index_file(w);
     else
         index_moved(w);
-    if (driver_live) damage_window(w);
+    damage_window(w);
 }
 
 // Stacking keys leave room between neighbours, so that a window put anywhere
@@ -403,7 +403,7 @@ void set_shape(HWND hwnd, Shape to) {
         target = icon_place(w);
     }
     if (shape_of(w) == Shape::Normal) w->normal = w->rect;
-    if (driver_live) damage_window(w);
+    damage_window(w);
     w->style &= ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE);
     if (to == Shape::Minimized) w->style |= WS_MINIMIZE;
     if (to == Shape::Maximized) w->style |= WS_MAXIMIZE;
@@ -415,7 +415,7 @@ void set_shape(HWND hwnd, Shape to) {
                      true))
         return;
     if ((w = window_live(hwnd, serial)) != nullptr) {
-        if (driver_live) damage_window(w);
+        damage_window(w);
         invalidate(w, nullptr, true);
     }
 }
@@ -860,7 +860,7 @@ LONG SetWindowLong(HWND hwnd, int16_t index, LONG value) {
         constexpr DWORD kKept = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE;
         const DWORD style = (static_cast<DWORD>(value) & ~kKept) | (w->style & kKept);
         if (style == w->style) return old;
-        if (driver_live) damage_window(w);
+        damage_window(w);
         const DWORD before = w->style;
         w->style = style;
         const int cw = client_width(style, w->rect.width());
@@ -871,7 +871,7 @@ LONG SetWindowLong(HWND hwnd, int16_t index, LONG value) {
         }
         clip_update(w);
         geometry_changed();
-        if (driver_live) damage_window(w);
+        damage_window(w);
         return old;
     }
     case GWL_EXSTYLE: {

@@ -101,8 +101,8 @@ void* sdl_open(const WsDriverCore* core, WsDriverScreen* screen, char* error, si
     d->width = screen->width;
     d->height = screen->height;
     // Named after the program, as its users know it.
-    d->window = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d->width,
-                                 d->height, SDL_WINDOW_RESIZABLE);
+    d->window = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, d->width, d->height, SDL_WINDOW_RESIZABLE);
     d->wake_event = SDL_RegisterEvents(1);
     if (!d->window || !SDL_GetWindowSurface(d->window) || d->wake_event == (Uint32)-1) {
         copy_error(error, size, "cannot create the window");
@@ -284,7 +284,7 @@ void sdl_release(void* self) {
 constexpr WsDriverOps kOps = {sizeof(WsDriverOps), sdl_open, sdl_close, sdl_present, sdl_wait,
                               sdl_wake, sdl_resize, sdl_grab, sdl_release,
                               // One window shows every host window; no other application's windows.
-                              nullptr, nullptr, nullptr};
+                              nullptr, nullptr, nullptr, nullptr, nullptr};
 
 constexpr WsDriverBootstrap kBootstrap = {
     WINSYS_DRIVER_ABI, "sdl", "the whole desktop in one SDL2 window", sdl_available, &kOps};

@@ -127,6 +127,7 @@ void display_close(X11* x) {
     if (x->dpy) {
         host_windows_close(*x);
         if (x->gc) XFreeGC(x->dpy, x->gc);
+        if (x->root_gc) XFreeGC(x->dpy, x->root_gc);
         XCloseDisplay(x->dpy);
     }
     if (x->wake_fd >= 0) close(x->wake_fd);

@@ -71,6 +71,14 @@ BOOL x11_move_foreign(void* self, uint64_t id, const RECT* rect) {
     return rect ? mirror_move(self_of(self), id, *rect) : FALSE;
 }
 
+BOOL x11_read_screen(void* self, const RECT* rect, uint32_t* pixels, int32_t stride) {
+    return rect && pixels ? screen_read(self_of(self), *rect, pixels, stride) : FALSE;
+}
+
+BOOL x11_draw_screen(void* self, const RECT* rect, const uint32_t* pixels, int32_t stride) {
+    return rect && pixels ? screen_draw(self_of(self), *rect, pixels, stride) : FALSE;
+}
+
 constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
                               x11_open,
                               x11_close,
@@ -82,7 +90,9 @@ constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
                               x11_release,
                               x11_window_changed,
                               x11_window_destroyed,
-                              x11_move_foreign};
+                              x11_move_foreign,
+                              x11_read_screen,
+                              x11_draw_screen};
 
 constexpr WsDriverBootstrap kBootstrap = {WINSYS_DRIVER_ABI, "x11",
                                           "the X screen as the desktop, other clients' windows "

@@ -13,8 +13,9 @@
 // | snapshot.cpp       | the first view of them, fetched in batches, no server grab     |
 // | names.cpp          | a window's title and class from its properties                 |
 // | pointer.cpp        | RECORD, the raw wake-ups, the grab and its watchdog            |
+// | screen.cpp         | the screen as a device: reading the root, drawing over it all  |
 //
-// The keyboard, cursors and the screen as a device come as rooms of their own,
+// The keyboard and cursors come as rooms of their own,
 // their events through the same table.
 #pragma once
 
@@ -106,6 +107,7 @@ struct X11 {
     XWindow root = 0;
     Visual* visual = nullptr;
     GC gc = nullptr;
+    GC root_gc = nullptr; // draws on the root over every window (made on first use)
     int xi_opcode = -1;
     int wake_fd = -1;
     Atoms atoms{};
@@ -189,6 +191,10 @@ void host_present(X11& x, const WsDriverFrame& frame);
 void host_window_changed(X11& x, const WsDriverWindow& w);
 void host_window_destroyed(X11& x, HWND hwnd);
 void host_windows_close(X11& x);
+
+// ---- screen.cpp
+BOOL screen_read(X11& x, const RECT& r, uint32_t* pixels, int32_t stride);
+BOOL screen_draw(X11& x, const RECT& r, const uint32_t* pixels, int32_t stride);
 
 // ---- mirror.cpp
 // What makes a mirror of a client window, fetched when it is first seen.

@@ -28,7 +28,7 @@ WS_BEGIN_DECLS
 
 /* Raised whenever a record below changes incompatibly.  A driver built for
  * another value is refused by name. */
-#define WINSYS_DRIVER_ABI 3
+#define WINSYS_DRIVER_ABI 4
 #define WINSYS_DRIVER_BOOTSTRAP "winsys_driver_bootstrap"
 
 /* ---- Input, as a driver reports it.  It enters through the same injection
@@ -195,6 +195,15 @@ typedef struct WsDriverOps {
     /* MoveWindow or SetWindowPos on another application's window: moves the
      * real one to exactly that screen rectangle.  FALSE when it could not. */
     BOOL (*move_foreign)(void* self, uint64_t id, const RECT* rect);
+
+    /* The screen as a device, for a driver whose screen holds other
+     * applications' windows.  read_screen fills `pixels` (rows `stride` pixels
+     * apart) with what the screen shows in `rect`, every window included;
+     * draw_screen puts pixels there over every window, where they last until
+     * a window repaints.  `rect` lies inside the desktop.  FALSE when it could
+     * not.  Null: the core reads its composed desktop and draws over it. */
+    BOOL (*read_screen)(void* self, const RECT* rect, uint32_t* pixels, int32_t stride);
+    BOOL (*draw_screen)(void* self, const RECT* rect, const uint32_t* pixels, int32_t stride);
 } WsDriverOps;
 
 /* The bootstrap record a driver library answers. */
