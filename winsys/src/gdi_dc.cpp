@@ -34,10 +34,12 @@ Contexts& contexts() {
 HDC new_dc(std::unique_ptr<DeviceContext> dc) {
     DeviceContext* raw = dc.get();
     raw->brush = GetStockObject(WHITE_BRUSH);
+    raw->font = stock_font(SYSTEM_FONT);
     Contexts& c = contexts();
     HDC handle = file_new(c.all, Kind::DC, dc);
     if (!handle) return 0;
     if (Brush* brush = brush_get(raw->brush)) ++brush->selections;
+    if (Font* font = font_get(raw->font)) ++font->selections;
     ++(raw->memory ? c.memory : c.display);
     return handle;
 }
@@ -45,6 +47,7 @@ HDC new_dc(std::unique_ptr<DeviceContext> dc) {
 // Gives back what the context holds selected, then forgets it.
 void drop_dc(DeviceContext& dc) {
     if (Brush* brush = brush_get(dc.brush)) --brush->selections;
+    if (Font* font = font_get(dc.font)) --font->selections;
     if (Bitmap* bitmap = bitmap_get(dc.bitmap); bitmap && bitmap->selected_in == dc.handle)
         bitmap->selected_in = 0;
     Contexts& c = contexts();
@@ -203,6 +206,13 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
             old->selected_in = 0;
         if (!bitmap->stock) bitmap->selected_in = handle;
         dc->bitmap = object;
+        return previous;
+    }
+    if (Font* font = font_get(object)) {
+        HFONT previous = dc->font;
+        if (Font* old = font_get(previous)) --old->selections;
+        ++font->selections;
+        dc->font = object;
         return previous;
     }
     if (Brush* brush = brush_get(object)) {

@@ -29,6 +29,29 @@ struct Brush {
     bool stock = false;
 };
 
+// A bitmap font: 256 glyphs of up to 8 columns and 16 rows, bit 7 the left.
+struct Face {
+    const char* name;
+    const unsigned char (*glyphs)[16];
+    const unsigned char* widths; // each byte's; null: every glyph `width` wide
+    int width;                   // fixed pitch: every glyph's; variable: the widest
+    int height;
+    int ascent;
+    int descent;
+    uint8_t charset;
+    uint8_t family; // FF_*
+    uint8_t first, last, default_char;
+    int glyph_width(unsigned char c) const { return widths ? widths[c] : width; }
+    bool variable() const { return widths != nullptr; }
+};
+
+struct Font {
+    HFONT handle = 0;
+    const Face* face = nullptr;
+    int selections = 0;
+    bool stock = false;
+};
+
 struct DeviceContext {
     HDC handle = 0;
     bool memory = false;
@@ -38,6 +61,10 @@ struct DeviceContext {
     const Window* owner = nullptr; // the window record it was obtained on
     HBITMAP bitmap = 0;            // memory contexts: the selected bitmap
     HBRUSH brush = 0;
+    HFONT font = 0;
+    int16_t text_align = 0; // TA_*
+    int16_t char_extra = 0; // SetTextCharacterExtra: pixels after every character
+    POINT position{};       // the current position, which TA_UPDATECP draws from and moves
     uint32_t text_rgb = 0x000000;
     uint32_t back_rgb = 0xFFFFFF;
     int16_t back_mode = OPAQUE;
@@ -94,6 +121,20 @@ void screen_drew(Box box);
 void screen_reset();
 
 void fill_box(const Pixmap& dst, Box box, uint32_t rgb); // clipped to dst, in dst's ink
+
+// gdi_fonts.cpp: the faces of the stock fonts and font objects.
+const Face& system_face();
+Font* font_get(HFONT font);
+HFONT stock_font(int16_t index); // 0 for an index naming no stock font
+bool font_delete(HFONT font);    // false while selected, or stock
+void fonts_reset();
+const Face& dc_face(const DeviceContext& dc); // of the selected font
+// Draws count glyphs of the face from (x, y), the top-left of the first cell,
+// each cell extra pixels wider; clipped to clip and dst; back null for
+// transparent text.  Answers the width drawn.
+int face_text(const Pixmap& dst, const Face& face, int x, int y, const char* text, size_t count,
+              int extra, uint32_t rgb, const uint32_t* back, Box clip);
+int face_extent(const Face& face, const char* text, size_t count, int extra);
 
 // The raster operation engine.  A raster operation's bits 16-23 are its truth
 // table over the pattern (0xF0), the source (0xCC) and the destination (0xAA).

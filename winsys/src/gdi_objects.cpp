@@ -152,6 +152,7 @@ void gdi_reset() {
     drop_all(o.brushes, Kind::Brush);
     o.stock_brushes = {};
     o.stock_bitmap = 0;
+    fonts_reset();
 }
 namespace {
 const ResetStep registered{Part::Objects, gdi_reset};
@@ -185,6 +186,7 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 
 HGDIOBJ GetStockObject(int16_t index) {
     WS_OWNER_ONLY(0);
+    if (HFONT font = stock_font(index)) return font;
     if (index < 0 || index >= static_cast<int16_t>(kStockBrushRgb.size())) return 0;
     HBRUSH& stock = objects().stock_brushes[static_cast<size_t>(index)];
     if (!brush_get(stock)) stock = new_brush(kStockBrushRgb[static_cast<size_t>(index)], true);
@@ -194,6 +196,7 @@ HGDIOBJ GetStockObject(int16_t index) {
 BOOL DeleteObject(HGDIOBJ object) {
     WS_OWNER_ONLY(FALSE);
     Objects& o = objects();
+    if (font_get(object)) return font_delete(object) ? TRUE : FALSE;
     if (Bitmap* bitmap = bitmap_get(object)) {
         if (bitmap->stock || bitmap->selected_in) return FALSE;
         handle_delete(object);

@@ -29,7 +29,7 @@ namespace ws {
 // wrong kind fails exactly like one that names nothing.  Values are never 0;
 // fresh values are issued first and freed ones are reused oldest first.
 // Foreign: another application's window, mirrored by a display driver (foreign.cpp).
-enum class Kind : uint8_t { None, Global, Module, Window, Bitmap, Brush, DC, Foreign };
+enum class Kind : uint8_t { None, Global, Module, Window, Bitmap, Brush, DC, Foreign, Font };
 
 uint16_t handle_new(Kind kind, void* object); // 0 when the space is full
 void* handle_object(Kind kind, uint16_t handle);

@@ -35,7 +35,8 @@ WSAPI COLORREF SetPixel(HDC dc, int16_t x, int16_t y,
                         COLORREF color); /* the color, or 0xFFFFFFFF */
 WSAPI int16_t FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
-/* Text in the system font: code page 1252, every character in an 8x16 cell. */
+/* Text in the selected font (the system font by default: code page 1252,
+ * every character in an 8x16 cell). */
 typedef struct TEXTMETRIC {
     int16_t tmHeight;
     int16_t tmAscent;
@@ -70,8 +71,36 @@ typedef struct TEXTMETRIC {
 #define FF_SWISS 0x20
 #define FF_MODERN 0x30
 
-/* Reads count bytes of text, each drawn in its cell from (x, y), the cells' top left. */
+/* Text alignment: one of each group; TA_UPDATECP draws from the current
+ * position and moves it past the text. */
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+/* ExtTextOut's options. */
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+
+/* Reads count bytes of text in the selected font, placed by the alignment
+ * (by default the first cell's top left at (x, y)). */
 WSAPI BOOL TextOut(HDC dc, int16_t x, int16_t y, LPCSTR text, int16_t count);
+/* TextOut with a rectangle filled with the background colour (ETO_OPAQUE) or
+ * clipping the text (ETO_CLIPPED), and dx, when not null, each character's
+ * advance in pixels. */
+WSAPI BOOL ExtTextOut(HDC dc, int16_t x, int16_t y, UINT options, const RECT* rect, LPCSTR text,
+                      UINT count, const int* dx);
+WSAPI UINT SetTextAlign(HDC dc, UINT align); /* the previous alignment */
+WSAPI UINT GetTextAlign(HDC dc);
+/* Pixels added after every character, in drawing and in extents; the previous. */
+WSAPI int16_t SetTextCharacterExtra(HDC dc, int16_t extra);
+WSAPI int16_t GetTextCharacterExtra(HDC dc);
+/* The selected font's face name, at most count - 1 characters and a NUL; the
+ * characters copied. */
+WSAPI int16_t GetTextFace(HDC dc, int16_t count, LPSTR face);
 WSAPI COLORREF SetTextColor(HDC dc, COLORREF color);
 WSAPI COLORREF GetTextColor(HDC dc);
 WSAPI COLORREF SetBkColor(HDC dc, COLORREF color);
