@@ -128,6 +128,11 @@ BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, H
     }
     bool single = true;
     for (size_t i = 0; i < n && single; ++i) single = cols.hi[i] - cols.lo[i] == 1;
+    // Columns an even step apart (a whole-number shrink, or none) are read
+    // with that step instead of through the table.
+    int step = n > 1 ? cols.lo[1] - cols.lo[0] : 1;
+    for (size_t i = 1; i < n && single && step > 0; ++i)
+        if (cols.lo[i] - cols.lo[i - 1] != step) step = 0;
 
     // Each destination row is sampled into a row of the source's format,
     // then goes through the raster operation engine as a one-row blit.
@@ -151,7 +156,13 @@ BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, H
         if (single && rows.hi[k] - rows.lo[k] == 1) {
             const uint32_t* from = src.row(rows.lo[k]);
             const int* lo = cols.lo.data();
-            for (size_t i = 0; i < n; ++i) out[i] = from[lo[i]];
+            if (step > 0) {
+                const uint32_t* at = from + lo[0];
+                const size_t by = static_cast<size_t>(step);
+                for (size_t i = 0; i < n; ++i) out[i] = at[i * by];
+            } else {
+                for (size_t i = 0; i < n; ++i) out[i] = from[lo[i]];
+            }
         } else {
             for (size_t i = 0; i < n; ++i) {
                 uint32_t v = and_mode ? 0xFFFFFFFFu : 0u;
