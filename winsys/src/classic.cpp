@@ -193,7 +193,7 @@ int16_t GetDeviceCaps(HDC dc, int16_t index) {
     case LOGPIXELSY:
         return kDpi;
     case RASTERCAPS:
-        return RC_BITBLT | RC_BITMAP64;
+        return RC_BITBLT | RC_BITMAP64 | RC_STRETCHBLT;
     case COLORRES:
         return 24;
     default:

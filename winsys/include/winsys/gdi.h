@@ -5,8 +5,10 @@
 
 #include <winsys/types.h>
 
-/* planes must be 1 and bits_per_pixel 32; bits (width * height pixels, rows top
- * down) may be null for a black bitmap.  0 on failure. */
+/* planes must be 1 and bits_per_pixel 32 or 1; bits may be null for a black
+ * bitmap.  32 bits: width * height pixels, rows top down.  1 bit: rows of
+ * whole 16-bit words, bit 7 of a byte the left pixel, 1 white.  At most
+ * 16,777,216 pixels; 0 on failure. */
 WSAPI HBITMAP CreateBitmap(int16_t width, int16_t height, UINT planes, UINT bits_per_pixel,
                            const void* bits);
 WSAPI HBRUSH CreateSolidBrush(COLORREF color);
@@ -18,16 +20,22 @@ WSAPI int16_t GetObject(HGDIOBJ object, int16_t size,
 WSAPI LONG GetBitmapBits(HBITMAP bitmap, LONG bytes, LPVOID buffer);
 WSAPI LONG SetBitmapBits(HBITMAP bitmap, DWORD bytes, const void* buffer);
 
-/* GetDC gives a context on the client area, clipped to it; hwnd 0 means the desktop. */
+/* GetDC gives a context on the client area, clipped to it.  hwnd 0: the whole
+ * screen, drawing over every window and reading what the screen shows (as
+ * CreateDC("DISPLAY", ...)); GetDesktopWindow(): the desktop window's own. */
 WSAPI HDC GetDC(HWND hwnd);
 WSAPI int16_t ReleaseDC(HWND hwnd, HDC dc); /* 1 when released; same hwnd as GetDC */
-/* A memory context starts with a shared 1x1 black bitmap selected, which cannot be
- * drawn on.  A bitmap is selected into one memory context at a time. */
+/* A memory context starts with a shared 1x1 black monochrome bitmap selected,
+ * which cannot be drawn on.  A bitmap is selected into one memory context at a time. */
 WSAPI HDC CreateCompatibleDC(HDC dc);
 WSAPI BOOL DeleteDC(HDC dc);
 WSAPI HGDIOBJ SelectObject(HDC dc, HGDIOBJ object); /* previous object, 0 on failure */
 
-/* SRCCOPY, DSTINVERT, BLACKNESS, WHITENESS; clipped to destination and source. */
+/* Any raster operation (its table in bits 16-23: pattern 0xF0, source 0xCC,
+ * destination 0xAA), the pattern the selected brush's colour; clipped to
+ * destination and source.  Monochrome to colour: 0 bits the destination's text
+ * colour, 1 bits its background; colour to monochrome: the source's background
+ * colour 1, all else 0. */
 WSAPI BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source,
                   int16_t src_x, int16_t src_y, DWORD rop);
 WSAPI COLORREF GetPixel(HDC dc, int16_t x, int16_t y); /* 0xFFFFFFFF outside the clip */
