@@ -75,8 +75,10 @@ void screen_fetch(Box box) {
     const Pixmap p = screen_pixmap();
     box = intersect(box, p.bounds());
     if (!p.pixels || box.empty()) return;
-    if (driver_reads_screen() && driver_read_screen(box, p.row(box.top) + box.left, p.stride))
-        return;
+    if (driver_reads_screen()) {
+        damage_present(false); // the screen shows what the host drew so far
+        if (driver_read_screen(box, p.row(box.top) + box.left, p.stride)) return;
+    }
     compose_area(p.pixels, p.stride, box);
 }
 
