@@ -204,10 +204,8 @@ TEST_F(Raster, TheNamedOperationsAreTheirTables) {
 TEST_F(Raster, OperationsWithinOneBitmapReadAsThroughABuffer) {
     // SRCINVERT of a row onto itself moved one pixel: each result is the XOR
     // of the pixel and its original left neighbour.
-    const uint32_t bits[6] = {1, 2, 4, 8, 16, 32};
-    Held held(6, 2, 32, bits);
-    uint32_t two_rows[12] = {1, 2, 4, 8, 16, 32, 1, 2, 4, 8, 16, 32};
-    SetBitmapBits(held.bitmap(), sizeof two_rows, two_rows);
+    const uint32_t two_rows[12] = {1, 2, 4, 8, 16, 32, 1, 2, 4, 8, 16, 32};
+    Held held(6, 2, 32, two_rows);
     ASSERT_TRUE(BitBlt(held.dc(), 1, 0, 5, 2, held.dc(), 0, 0, SRCINVERT));
     EXPECT_EQ(held.pixels(), (std::vector<uint32_t>{1, 3, 6, 12, 24, 48, 1, 3, 6, 12, 24, 48}));
     // Down one row: the second row takes the first's original pixels.

@@ -131,9 +131,9 @@ void fonts_reset();
 const Face& dc_face(const DeviceContext& dc); // of the selected font
 // Draws count glyphs of the face from (x, y), the top-left of the first cell,
 // each cell extra pixels wider; clipped to clip and dst; back null for
-// transparent text.  Answers the width drawn.
-int face_text(const Pixmap& dst, const Face& face, int x, int y, const char* text, size_t count,
-              int extra, uint32_t rgb, const uint32_t* back, Box clip);
+// transparent text.
+void face_text(const Pixmap& dst, const Face& face, int x, int y, const char* text, size_t count,
+               int extra, uint32_t rgb, const uint32_t* back, Box clip);
 int face_extent(const Face& face, const char* text, size_t count, int extra);
 
 // The raster operation engine.  A raster operation's bits 16-23 are its truth

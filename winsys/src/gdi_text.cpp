@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 namespace ws {
 namespace {
@@ -80,19 +81,16 @@ BOOL draw(HDC handle, int x, int y, UINT options, const RECT* rect, LPCSTR text,
 
 } // namespace
 
-int face_text(const Pixmap& dst, const Face& face, int x, int y, const char* text, size_t count,
-              int extra, uint32_t rgb, const uint32_t* back, Box clip) {
-    if (!text) return 0;
+void face_text(const Pixmap& dst, const Face& face, int x, int y, const char* text, size_t count,
+               int extra, uint32_t rgb, const uint32_t* back, Box clip) {
+    if (!text) return;
     clip = intersect(clip, dst.bounds());
     rgb = dst.ink(rgb);
     int cx = x;
     for (size_t i = 0; i < count; ++i) {
+        if (cx >= clip.right || !dst.pixels) break; // no byte past the clip is read
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const int advance = face.glyph_width(c) + extra;
-        if (cx >= clip.right || !dst.pixels) {
-            cx += advance;
-            continue;
-        }
         const Box cell = intersect(clip, Box{cx, y, cx + advance, y + face.height});
         if (!cell.empty()) {
             if (back) fill_box(dst, cell, *back);
@@ -108,10 +106,13 @@ int face_text(const Pixmap& dst, const Face& face, int x, int y, const char* tex
         }
         cx += advance;
     }
-    return cx - x;
 }
 
 int face_extent(const Face& face, const char* text, size_t count, int extra) {
+    // A fixed pitch needs no byte read: the old calls took a count beyond the text.
+    if (!face.variable())
+        return static_cast<int>(
+            std::min<int64_t>(static_cast<int64_t>(count) * (face.width + extra), 0x7FFFFFFF));
     int width = 0;
     for (size_t i = 0; text && i < count; ++i)
         width += face.glyph_width(static_cast<unsigned char>(text[i])) + extra;
