@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 preset=${1:-default}
 rounds=${2:-10}
-suites='^(Desktop|Mirror|Drag|Picks|Modes/Picks|WithAndWithoutManager/Drag|Gestures/OnSdl|OnSdlResized|Drivers/Refused|Viewer|CommandLineInteractive|SampleFigures)\.'
+suites='^(Desktop|Mirror|Drag|Picks|Modes/Picks|WithAndWithoutManager/Drag|Gestures/OnSdl|OnSdlResized|Drivers/Refused|Viewer|CommandLineInteractive|SampleFigures|Win16Magnify)\.'
 busy=""
 cleanup() { [ -z "$busy" ] || kill $busy 2>/dev/null || true; }
 trap cleanup EXIT INT TERM
