@@ -87,10 +87,8 @@ void screen_drew(Box box) {
     const Pixmap p = screen_pixmap();
     box = intersect(box, p.bounds());
     if (!p.pixels || box.empty()) return;
-    if (driver_reads_screen()) {
-        driver_draw_screen(box, p.row(box.top) + box.left, p.stride);
+    if (driver_reads_screen() && driver_draw_screen(box, p.row(box.top) + box.left, p.stride))
         return;
-    }
     const size_t n = static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
     if (!fit(s.overlay, n)) return;
     if (s.mask.size() != n && !failing_with(false, [&] {
