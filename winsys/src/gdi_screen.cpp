@@ -16,21 +16,44 @@
 #include "seam.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include <vector>
 
 namespace ws {
 namespace {
 
+// Zeroed memory from calloc: a large block comes as untouched pages, so a
+// desktop of 32767 x 32767 costs only the boxes its screen contexts touch.
+template <class T> struct Lazy {
+    T* data = nullptr;
+    size_t size = 0;
+    Lazy() = default;
+    Lazy(const Lazy&) = delete;
+    Lazy& operator=(const Lazy&) = delete;
+    ~Lazy() { std::free(data); }
+    bool fit(size_t n) {
+        if (size == n && data) return true;
+        std::free(data);
+        data = static_cast<T*>(std::calloc(n, sizeof(T)));
+        size = data ? n : 0;
+        return data != nullptr;
+    }
+    void clear() {
+        std::free(data);
+        data = nullptr;
+        size = 0;
+    }
+};
+
 struct Screen {
     // What screen contexts work on: the screen's pixels, fetched box by box.
-    std::vector<uint32_t> pixels;
+    Lazy<uint32_t> pixels;
     int width = 0;
     int height = 0;
     // Without a driver's screen: what they drew, and where (a byte a pixel).
-    std::vector<uint32_t> overlay;
-    std::vector<uint8_t> mask;
+    Lazy<uint32_t> overlay;
+    Lazy<uint8_t> mask;
     Box marked{}; // holds every marked pixel
 };
 
@@ -42,15 +65,6 @@ Screen& scr() {
 Box desktop_box() {
     const Window* d = desktop();
     return d ? window_box(d) : Box{};
-}
-
-// Sized to the desktop as it is now; false when out of memory.
-bool fit(std::vector<uint32_t>& v, size_t n) {
-    if (v.size() == n) return true;
-    return failing_with(false, [&] {
-        v.assign(n, 0);
-        return true;
-    });
 }
 
 } // namespace
@@ -66,9 +80,9 @@ Pixmap screen_pixmap() {
         s.marked = Box{};
     }
     if (s.width <= 0 || s.height <= 0 ||
-        !fit(s.pixels, static_cast<size_t>(s.width) * static_cast<size_t>(s.height)))
+        !s.pixels.fit(static_cast<size_t>(s.width) * static_cast<size_t>(s.height)))
         return Pixmap{};
-    return Pixmap{s.pixels.data(), s.width, s.height, s.width};
+    return Pixmap{s.pixels.data, s.width, s.height, s.width};
 }
 
 void screen_fetch(Box box) {
@@ -90,17 +104,13 @@ void screen_drew(Box box) {
     if (driver_reads_screen() && driver_draw_screen(box, p.row(box.top) + box.left, p.stride))
         return;
     const size_t n = static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
-    if (!fit(s.overlay, n)) return;
-    if (s.mask.size() != n && !failing_with(false, [&] {
-            s.mask.assign(n, 0);
-            return true;
-        }))
-        return;
+    if (s.overlay.size != n && !s.overlay.fit(n)) return;
+    if (s.mask.size != n && !s.mask.fit(n)) return;
     const size_t w = static_cast<size_t>(box.width());
     for (int y = box.top; y < box.bottom; ++y) {
         const size_t at = static_cast<size_t>(y) * s.width + box.left;
-        std::memcpy(&s.overlay[at], p.row(y) + box.left, w * sizeof(uint32_t));
-        std::memset(&s.mask[at], 1, w);
+        std::memcpy(s.overlay.data + at, p.row(y) + box.left, w * sizeof(uint32_t));
+        std::memset(s.mask.data + at, 1, w);
     }
     s.marked = s.marked.empty() ? box : unite(s.marked, box);
     if (driver_live) damage_add(box);
@@ -108,29 +118,33 @@ void screen_drew(Box box) {
 
 void screen_overlay_paint(uint32_t* pixels, int stride, const Box& area) {
     const Screen& s = scr();
-    if (s.marked.empty() || s.mask.empty()) return;
+    if (s.marked.empty() || !s.mask.data) return;
     const Box box = intersect(area, s.marked);
     for (int y = box.top; y < box.bottom; ++y) {
         const size_t at = static_cast<size_t>(y) * s.width;
         uint32_t* out = pixels + static_cast<ptrdiff_t>(y - area.top) * stride - area.left;
         for (int x = box.left; x < box.right; ++x)
-            if (s.mask[at + x]) out[x] = s.overlay[at + x];
+            if (s.mask.data[at + x]) out[x] = s.overlay.data[at + x];
     }
 }
 
 void screen_overlay_clear(const Box& area) {
     Screen& s = scr();
-    if (s.marked.empty() || s.mask.empty()) return;
+    if (s.marked.empty() || !s.mask.data) return;
     const Box box = intersect(area, s.marked);
     for (int y = box.top; y < box.bottom; ++y)
-        std::memset(&s.mask[static_cast<size_t>(y) * s.width + box.left], 0,
+        std::memset(s.mask.data + static_cast<size_t>(y) * s.width + box.left, 0,
                     static_cast<size_t>(box.width()));
     if (box == s.marked) s.marked = Box{};
 }
 
 void screen_reset() {
     Screen& s = scr();
-    s = Screen{};
+    s.pixels.clear();
+    s.overlay.clear();
+    s.mask.clear();
+    s.width = s.height = 0;
+    s.marked = Box{};
 }
 
 } // namespace ws
