@@ -1,15 +1,17 @@
 // DrawText: lines of text laid out in a rectangle, in the selected font.
 //
-// | real system                                   | here                                        |
-// |-----------------------------------------------|---------------------------------------------|
-// | count bytes read, past the NUL if count says so | at most up to the NUL: a larger count stops
-// there | | a null string or rectangle: undefined         | 0, nothing drawn | | CR, LF and CR LF
-// end a line; a final one adds none | the same; with DT_SINGLELINE they are drawn as glyphs | |
-// DT_WORDBREAK: breaks at spaces, a longer word clipped | the same; the spaces at a break are
-// dropped | | DT_EXPANDTABS: stops every eight average widths | every eight cells, counted from the
-// start of the paragraph | | a tab without DT_EXPANDTABS                   | its glyph, the default
-// box                  | | DT_CALCRECT: one line sets the right, several the bottom | the same | |
-// the answer: the height drawn                  | lines times the font's 16 rows              |
+// clang-format off
+// | real system                                      | here                                        |
+// |--------------------------------------------------|---------------------------------------------|
+// | count bytes read, past the NUL if count says so  | at most up to the NUL: a larger count stops there |
+// | a null string or rectangle: undefined            | 0, nothing drawn                            |
+// | CR, LF and CR LF end a line; a final one adds none | the same; with DT_SINGLELINE drawn as glyphs |
+// | DT_WORDBREAK: breaks at spaces, a longer word clipped | the same; the spaces at a break are dropped |
+// | DT_EXPANDTABS: stops every eight average widths  | every eight characters from the paragraph's start |
+// | a tab without DT_EXPANDTABS                      | its glyph, the default box                  |
+// | DT_CALCRECT: one line sets the right, several the bottom | the same                            |
+// | the answer: the height drawn                     | lines times the font's height               |
+// clang-format on
 #include "gdi_internal.h"
 #include "seam.h"
 
