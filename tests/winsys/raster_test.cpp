@@ -329,6 +329,12 @@ TEST_F(Stretch, ClippedToBothContextsTheRestKept) {
               (Picture{"ab..", "cd.."}));
 }
 
+TEST_F(Stretch, WithinOneBitmapTheSourceIsReadAsItWas) {
+    Canvas canvas({"ab..."});
+    ASSERT_TRUE(StretchBlt(canvas.dc(), 1, 0, 4, 1, canvas.dc(), 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(canvas.picture(), (Picture{"aaabb"}));
+}
+
 TEST_F(Stretch, MonochromeStretchedOntoColourTakesTheColours) {
     const uint8_t bits[] = {0x40, 0x00}; // 0 1
     Held mono(2, 1, 1, bits);
