@@ -1,13 +1,15 @@
-// Device contexts: display contexts on a window's client area and memory
-// contexts on a selected bitmap.
+// Device contexts: display contexts on a window's client area or on the whole
+// screen (gdi_screen.cpp), and memory contexts on a selected bitmap.
 //
 // | real system                                  | here                                   |
 // |----------------------------------------------|----------------------------------------|
 // | five cached display contexts                 | a settable limit, 5 by default         |
-// | clipping regions, mapping modes, pens, fonts | clipped to the surface, pixel units only |
+// | clipping regions, mapping modes, pens        | clipped to the surface, pixel units only |
 // | a context outliving its window: undefined    | it draws nothing until released        |
 // | ReleaseDC with another window                | refused, the context stays out         |
 // | bitmaps selected into display contexts       | refused; only memory contexts hold them |
+// | the screen's drawing lost where windows repaint | the same: a window's drawing given back, |
+// |                                              | or its moving, drops it there          |
 #include "gdi_internal.h"
 #include "seam.h"
 
