@@ -673,7 +673,20 @@ TEST(Win16Magnify, OnTheXServerTheBoxOverXlogoIsShownTwiceAsLarge) {
         return s.image && s.at(0, 0) == 0x808080u;
     })) << "the magnifier's grey client area";
 
-    drag_box(driver, 0, 0);
+    // While the button is held the box's frame shows inverted over xlogo,
+    // drawn on the root: read back from the server.
+    const uint32_t corner = root_pixel(d, kBandX, kBandY);
+    const uint32_t inside = root_pixel(d, kBandX + 20, kBandY + 20);
+    driver.move(100, 100);
+    driver.button(1, true);
+    driver.move(300, 200);
+    driver.move(425, 290);
+    EXPECT_TRUE(wait_drawn(d, DefaultRootWindow(d), [&] {
+        return root_pixel(d, kBandX, kBandY) == (corner ^ 0xFFFFFFu);
+    })) << "the box's corner over xlogo";
+    EXPECT_EQ(root_pixel(d, kBandX + 20, kBandY + 20), inside) << "inside the frame";
+    driver.button(1, false);
+    driver.sync();
     std::string line;
     ASSERT_TRUE(magnify.read_line(&line, kWait));
     EXPECT_EQ(line, kMagnified);
