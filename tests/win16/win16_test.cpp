@@ -582,14 +582,15 @@ std::string magnify_fault(const std::function<uint32_t(int, int)>& client,
     return "";
 }
 
-const std::string kDrag = "press left 100 100\nmove 300 200\nmove 425 290\nrelease left 425 290\n";
-
 TEST(Win16Magnify, HeadlessTheBoxOverAnotherWindowIsShownTwiceAsLarge) {
     for (const char* cc : kCompilers) {
         SCOPED_TRACE(cc);
         const std::string picture = scratch(std::string("magnify-") + cc + ".png");
+        const std::string held = scratch(std::string("magnify-held-") + cc + ".png");
         const std::string script = write_file(
-            "magnify.script", kDrag + "move 700 600\nwait 100\nscreenshot " + picture + "\n");
+            "magnify.script", "press left 100 100\nmove 300 200\nmove 425 290\nscreenshot " + held +
+                                  "\nrelease left 425 290\nmove 700 600\nwait 100\n" +
+                                  "screenshot " + picture + "\n");
         Outcome r = run(program(cc, "magnify"), {"-target"},
                         {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT=" + script, "DISPLAY"});
         ASSERT_EQ(r.status, 0) << r.all();
@@ -599,7 +600,14 @@ TEST(Win16Magnify, HeadlessTheBoxOverAnotherWindowIsShownTwiceAsLarge) {
         EXPECT_EQ(magnify_fault([&](int x, int y) { return p.at(kMagX + x, kMagY + y); },
                                 [&](int x, int y) { return p.at(kBandX + x, kBandY + y); }),
                   "");
-        // The box's frame is gone from the screen: the bars show as painted.
+        // While held, the box's frame showed inverted over the other window;
+        // after, it is gone and the bars show as painted.
+        Picture h(held);
+        ASSERT_GT(h.image.width, kBandX + kBandW);
+        EXPECT_EQ(h.at(kBandX, kBandY + 20), p.at(kBandX, kBandY + 20) ^ 0xFFFFFFu);
+        EXPECT_EQ(h.at(kBandX + kBandW - 1, kBandY + 20),
+                  p.at(kBandX + kBandW - 1, kBandY + 20) ^ 0xFFFFFFu);
+        EXPECT_EQ(h.at(kBandX + 20, kBandY + 20), p.at(kBandX + 20, kBandY + 20)) << "inside";
         EXPECT_EQ(p.at(kBandX + 1, kBandY + 1 + 20), 0xFF0000u);
     }
 }
