@@ -161,9 +161,9 @@ void BM_PresentWholeDesktop(benchmark::State& state) {
     RECT all{0, 0, kDesktopWidth, kDesktopHeight};
     int i = 0;
     for (auto _ : state) {
-        HDC dc = GetDC(0); // the desktop, all of it painted
+        HDC dc = GetDC(GetDesktopWindow()); // the desktop, all of it painted
         FillRect(dc, &all, brushes[++i & 1]);
-        ReleaseDC(0, dc);
+        ReleaseDC(GetDesktopWindow(), dc);
         drain();
     }
     if (shown(1000, 700) != ((i & 1) ? 0x008081u : 0x008080u))

@@ -170,6 +170,17 @@ FIGURES.append(("16", "PostMessage+PeekMessage+DispatchMessage, the same", "slow
                 "BM_EntryPostPeekDispatch", "BM_BarePostPeekDispatch", 1.15))
 FIGURES.append(("16", "GlobalLock+GlobalUnlock, the same", "slower",
                 "BM_EntryLockUnlock", "BM_BareLockUnlock", 1.15))
+# Stretching and monochrome blits against pixman; the screen's read on x11 against XGetImage.
+FIGURES += [
+    ("30", "StretchBlt 256x256 to 512x512 vs pixman nearest scale", "slower",
+     "BM_StretchBltDouble", "BM_PixmanScaleDouble", 1.5),
+    ("30", "StretchBlt 512x512 to 256x256 vs pixman nearest scale", "slower",
+     "BM_StretchBltHalve", "BM_PixmanScaleHalve", 1.5),
+    ("31", "monochrome-to-colour BitBlt 256x256 vs pixman fill+a1 composite", "slower",
+     "BM_BitBltMonoToColour", "BM_PixmanMonoToColour", 1.5),
+    ("32", "256x256 read of the screen on x11 vs a bare XGetImage", "slower",
+     "BM_ScreenRead256", "BM_BareXGetImage256", 1.5),
+]
 
 # The floors, and the parts of figure 1's floor measured alone, printed under
 # the table so that a figure can be traced.

@@ -1450,6 +1450,22 @@ std::vector<std::pair<int, int>> line_pixels(int x0, int y0, int x1, int y1) {
     return out;
 }
 
+// ---- bitmaps, raster operations, fonts and the screen as a device
+
+// The blits page: its client area starts at (14, 32), inside a sizing frame of
+// 4 and a caption bar of 18.
+constexpr int kBlitsX = 14, kBlitsY = 32;
+
+// Bit by bit, the table of a raster operation over pattern, source and destination.
+uint32_t by_table(uint8_t table, uint32_t p, uint32_t s, uint32_t d) {
+    uint32_t out = 0;
+    for (int b = 0; b < 24; ++b) {
+        const int index = (((p >> b) & 1) << 2) | (((s >> b) & 1) << 1) | ((d >> b) & 1);
+        out |= static_cast<uint32_t>((table >> index) & 1) << b;
+    }
+    return out;
+}
+
 // Five by five cells of 392 / 5 x 274 / 5 = 78 x 54, their lines drawn with
 // MoveTo and LineTo; a click crosses a cell out corner to corner, a second
 // click clears it.
@@ -1629,6 +1645,254 @@ TEST(Win16Clock, TheFaceStaysRoundAndTheHandsShowTheTime) {
         EXPECT_EQ(px(cx - 40, cy), 0xFFFFFFu);
         EXPECT_EQ(px(cx, cy + 60), 0xFFFFFFu);
     }
+}
+
+TEST(Win16Blits, EachNamedOperationAndBothMonochromeConversionsShow) {
+    const uint8_t tables[] = {0xCC, 0xEE, 0x88, 0x66, 0x44, 0x33, 0x11, 0xC0,
+                              0xBB, 0xF0, 0xFB, 0x5A, 0x55, 0x00, 0xFF};
+    // The arrow's bits, as the page gives them: rows of 8 pixels, bit 7 the left.
+    const uint8_t arrow[8] = {0x00, 0x10, 0x30, 0x7E, 0x7E, 0x30, 0x10, 0x00};
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        Picture p(scripted_picture(cc, "blits", ""));
+        ASSERT_GT(p.image.width, 600);
+        for (int i = 0; i < 15; ++i) {
+            const int x = kBlitsX + 8 + (i % 5) * 112, y = kBlitsY + 96 + (i / 5) * 80;
+            const uint32_t want = by_table(tables[i], 0xF0F0F0, 0xCCCCCC, 0xAAAAAA);
+            EXPECT_EQ(p.at(x + 20, y + 12), want) << "operation " << i;
+            EXPECT_EQ(p.at(x, y), want) << "operation " << i;
+            EXPECT_EQ(p.at(x + 39, y + 23), want) << "operation " << i;
+        }
+        // Monochrome to colour, 8 times larger: 1 bits the background, 0 the text.
+        for (int by = 0; by < 8; ++by)
+            for (int bx = 0; bx < 8; ++bx) {
+                const bool one = arrow[by] & (0x80 >> bx);
+                EXPECT_EQ(p.at(kBlitsX + 8 + bx * 8 + 4, kBlitsY + 8 + by * 8 + 4),
+                          one ? 0xFFFFA0u : 0x0000A0u)
+                    << bx << "," << by;
+            }
+        // Colour to monochrome and back: the background white, the rest black.
+        EXPECT_EQ(p.at(kBlitsX + 168 + 32, kBlitsY + 8 + 32), 0x000000u);
+        EXPECT_EQ(p.at(kBlitsX + 168 + 2, kBlitsY + 8 + 2), 0xFFFFFFu);
+        EXPECT_EQ(p.at(kBlitsX + 88 + 2, kBlitsY + 8 + 2), 0x008000u) << "the colour picture";
+    }
+}
+
+// The font page: a line per stock font, each as high as its metrics, and
+// nothing drawn between them.
+TEST(Win16Fonts, EveryStockFontDrawsItsLineWhereItsMetricsPlaceIt) {
+    const int heights[] = {16, 16, 13, 13, 13, 16}; // System, System, Fixed, Variable, OEM, System
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        Picture p(scripted_picture(cc, "fonts", ""));
+        ASSERT_GT(p.image.width, 560);
+        const int x0 = 14 + 4, top = 32 + 4;
+        int y = top;
+        int previous_right = -1;
+        for (int line = 0; line < 6; ++line) {
+            int ink = 0, right = 0;
+            for (int row = y; row < y + heights[line]; ++row)
+                for (int x = x0; x < 14 + 552; ++x)
+                    if (p.at(x, row) != 0xFFFFFFu) ++ink, right = std::max(right, x);
+            EXPECT_GT(ink, 200) << "line " << line;
+            for (int x = x0; x < 14 + 552; ++x)
+                EXPECT_EQ(p.at(x, y + heights[line] + 1), 0xFFFFFFu) << "gap below line " << line;
+            if (line == 3) {
+                EXPECT_LT(right, previous_right) << "the variable font is narrower";
+            }
+            previous_right = right;
+            y += heights[line] + 2;
+        }
+    }
+}
+
+// The magnifier's client area, 256 x 192 at (21, 39); the target's bars at
+// (361, 241).  A drag from the client to (425, 290) takes the 128 x 96 box
+// centred there.
+constexpr int kMagX = 21, kMagY = 39, kMagW = 256, kMagH = 192;
+constexpr int kBandX = 361, kBandY = 242, kBandW = 128, kBandH = 96;
+constexpr const char* kMagnified = "magnified 361 242 128 96";
+
+// Every client pixel (x, y) shows the box's pixel (x / 2, y / 2): the centre of
+// its span, as StretchBlt samples.  "" when so, else the first that differs.
+std::string magnify_fault(const std::function<uint32_t(int, int)>& client,
+                          const std::function<uint32_t(int, int)>& band) {
+    for (int y = 0; y < kMagH; ++y)
+        for (int x = 0; x < kMagW; ++x) {
+            const int sx = (2 * x + 1) * kBandW / (2 * kMagW);
+            const int sy = (2 * y + 1) * kBandH / (2 * kMagH);
+            if (client(x, y) != band(sx, sy)) {
+                char text[96];
+                std::snprintf(text, sizeof text, "(%d, %d) is %06X, the box's (%d, %d) %06X", x, y,
+                              client(x, y), sx, sy, band(sx, sy));
+                return text;
+            }
+        }
+    return "";
+}
+
+TEST(Win16Magnify, HeadlessTheBoxOverAnotherWindowIsShownTwiceAsLarge) {
+    for (const char* cc : kCompilers) {
+        SCOPED_TRACE(cc);
+        const std::string picture = scratch(std::string("magnify-") + cc + ".png");
+        const std::string held = scratch(std::string("magnify-held-") + cc + ".png");
+        const std::string script = write_file(
+            "magnify.script", "press left 100 100\nmove 300 200\nmove 425 290\nscreenshot " + held +
+                                  "\nrelease left 425 290\nmove 700 600\nwait 100\n" +
+                                  "screenshot " + picture + "\n");
+        Outcome r = run(program(cc, "magnify"), {"-target"},
+                        {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT=" + script, "DISPLAY"});
+        ASSERT_EQ(r.status, 0) << r.all();
+        EXPECT_EQ(r.count(kMagnified), 1) << r.all();
+        Picture p(picture);
+        ASSERT_GT(p.image.width, kBandX + kBandW);
+        EXPECT_EQ(magnify_fault([&](int x, int y) { return p.at(kMagX + x, kMagY + y); },
+                                [&](int x, int y) { return p.at(kBandX + x, kBandY + y); }),
+                  "");
+        // While held, the box's frame showed inverted over the other window;
+        // after, it is gone and the bars show as painted.
+        Picture h(held);
+        ASSERT_GT(h.image.width, kBandX + kBandW);
+        EXPECT_EQ(h.at(kBandX, kBandY + 20), p.at(kBandX, kBandY + 20) ^ 0xFFFFFFu);
+        EXPECT_EQ(h.at(kBandX + kBandW - 1, kBandY + 20),
+                  p.at(kBandX + kBandW - 1, kBandY + 20) ^ 0xFFFFFFu);
+        EXPECT_EQ(h.at(kBandX + 20, kBandY + 20), p.at(kBandX + 20, kBandY + 20)) << "inside";
+        EXPECT_EQ(p.at(kBandX + 1, kBandY + 1 + 20), 0xFF0000u);
+    }
+}
+
+uint32_t root_pixel(Display* d, int x, int y) {
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xFFFFFFFFu;
+    const auto v = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return v;
+}
+
+// The pixels of a window of the server, read whole.
+struct Shot {
+    XImage* image = nullptr;
+    Shot(Display* d, Window w, int x, int y, int width, int height)
+        : image(XGetImage(d, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                          AllPlanes, ZPixmap)) {}
+    ~Shot() {
+        if (image) XDestroyImage(image);
+    }
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+    uint32_t at(int x, int y) const {
+        return static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+    }
+};
+
+// Drags from the magnifier's client to (425, 290) with XTest, the desktop at
+// (ox, oy) on the server.
+void drag_box(xtest::Driver& driver, int ox, int oy) {
+    driver.move(ox + 100, oy + 100);
+    driver.button(1, true);
+    driver.move(ox + 300, oy + 200);
+    driver.move(ox + 425, oy + 290);
+    driver.button(1, false);
+    driver.sync();
+}
+
+// On the X server the box goes over another client's window (xlogo), drawn on
+// the root over every window, and what it covered is read from the root.
+TEST(Win16Magnify, OnTheXServerTheBoxOverXlogoIsShownTwiceAsLarge) {
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    Display* d = server.display();
+    xtest::Driver driver(d);
+    xvfb::Child logo;
+    ASSERT_TRUE(logo.start({"/usr/bin/xlogo", "-geometry", "128x98+361+241"},
+                           {"DISPLAY=" + server.name()}));
+    Window logo_window = driver.wait_mapped("xlogo");
+    ASSERT_NE(logo_window, 0u);
+    // xlogo has drawn: its logo's black shows in the box.
+    ASSERT_TRUE(wait_drawn(d, logo_window, [&] {
+        Shot s(d, DefaultRootWindow(d), kBandX, kBandY, kBandW, kBandH);
+        if (!s.image) return false;
+        bool black = false, white = false;
+        for (int y = 0; y < kBandH; y += 4)
+            for (int x = 0; x < kBandW; x += 4) (s.at(x, y) ? white : black) = true;
+        return black && white;
+    }));
+    xvfb::Child magnify;
+    ASSERT_TRUE(magnify.start({program("gcc", "magnify")},
+                              {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
+    Window w = driver.wait_mapped("Magnifier");
+    ASSERT_NE(w, 0u);
+    int wx = 0, wy = 0;
+    ASSERT_TRUE(driver.origin(w, &wx, &wy));
+    ASSERT_TRUE(wait_drawn(d, w, [&] {
+        Shot s(d, w, kMagX - wx, kMagY - wy, 1, 1);
+        return s.image && s.at(0, 0) == 0x808080u;
+    })) << "the magnifier's grey client area";
+
+    // While the button is held the box's frame shows inverted over xlogo,
+    // drawn on the root: read back from the server.
+    const uint32_t corner = root_pixel(d, kBandX, kBandY);
+    const uint32_t inside = root_pixel(d, kBandX + 20, kBandY + 20);
+    driver.move(100, 100);
+    driver.button(1, true);
+    driver.move(300, 200);
+    driver.move(425, 290);
+    EXPECT_TRUE(wait_drawn(d, DefaultRootWindow(d), [&] {
+        return root_pixel(d, kBandX, kBandY) == (corner ^ 0xFFFFFFu);
+    })) << "the box's corner over xlogo";
+    EXPECT_EQ(root_pixel(d, kBandX + 20, kBandY + 20), inside) << "inside the frame";
+    driver.button(1, false);
+    driver.sync();
+    std::string line;
+    ASSERT_TRUE(magnify.read_line(&line, kWait));
+    EXPECT_EQ(line, kMagnified);
+    Shot band(d, DefaultRootWindow(d), kBandX, kBandY, kBandW, kBandH);
+    ASSERT_NE(band.image, nullptr);
+    std::string fault = "never drawn";
+    EXPECT_TRUE(wait_drawn(d, w, [&] {
+        Shot client(d, w, kMagX - wx, kMagY - wy, kMagW, kMagH);
+        if (!client.image) return false;
+        fault = magnify_fault([&](int x, int y) { return client.at(x, y); },
+                              [&](int x, int y) { return band.at(x, y); });
+        return fault.empty();
+    })) << fault;
+    EXPECT_EQ(root_pixel(d, kBandX + 1, kBandY + 1), band.at(1, 1)) << "the box was taken off";
+}
+
+// On sdl the screen is the composed desktop, shown in one window.
+TEST(Win16Magnify, OnSdlTheBoxOverAnotherWindowIsShownTwiceAsLarge) {
+    xvfb::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << why;
+    Display* d = server.display();
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    xtest::Driver driver(d);
+    xvfb::Child magnify;
+    ASSERT_TRUE(magnify.start({program("gcc", "magnify"), "-target"},
+                              {"DISPLAY=" + server.name(), "WINSYS_DRIVER=sdl", "WINSYS_SCRIPT"}));
+    Window w = xvfb::wait_mapped(d, kWait);
+    ASSERT_NE(w, 0u);
+    int ox = 0, oy = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &ox, &oy, &child);
+    ASSERT_TRUE(wait_drawn(d, w, [&] {
+        Shot s(d, w, kBandX + 2, kBandY + 2, 1, 1);
+        return s.image && s.at(0, 0) == 0xFF0000u;
+    })) << "the target's bars";
+    drag_box(driver, ox, oy);
+    std::string line;
+    ASSERT_TRUE(magnify.read_line(&line, kWait));
+    EXPECT_EQ(line, kMagnified);
+    std::string fault = "never drawn";
+    EXPECT_TRUE(wait_drawn(d, w, [&] {
+        Shot client(d, w, kMagX, kMagY, kMagW, kMagH);
+        Shot band(d, w, kBandX, kBandY, kBandW, kBandH);
+        if (!client.image || !band.image) return false;
+        fault = magnify_fault([&](int x, int y) { return client.at(x, y); },
+                              [&](int x, int y) { return band.at(x, y); });
+        return fault.empty();
+    })) << fault;
 }
 
 } // namespace

@@ -814,6 +814,55 @@ TEST_F(OnProbe, TheCaptureGrabsThePointerUntilReleasedOrDestroyed) {
     EXPECT_EQ(probe_driver().releases, 2);
 }
 
+// A driver with a screen of its own reads and draws the screen's context's
+// boxes: exactly those a call reads and changes, clipped to the desktop.
+TEST_F(OnProbe, TheScreensContextReadsAndDrawsThroughTheDriver) {
+    probe_driver().screen_device = true;
+    HDC screen = GetDC(0);
+    ASSERT_NE(screen, 0);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP copy = CreateCompatibleBitmap(screen, 8, 4);
+    HGDIOBJ old = SelectObject(memory, copy);
+    ASSERT_TRUE(BitBlt(memory, 0, 0, 8, 4, screen, 100, 50, SRCCOPY));
+    ASSERT_EQ(probe_driver().screen_reads.size(), 1u);
+    EXPECT_TRUE(same(probe_driver().screen_reads[0], RECT{100, 50, 108, 54}))
+        << text(probe_driver().screen_reads);
+    uint32_t got[32];
+    GetBitmapBits(copy, sizeof got, got);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(got[y * 8 + x], probe_screen_pixel(100 + x, 50 + y)) << x << "," << y;
+    EXPECT_TRUE(probe_driver().screen_draws.empty()) << "reading draws nothing";
+
+    // A fill reads nothing and draws its box, cut to the desktop.
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    RECT fill{-5, -5, 10, 10};
+    FillRect(screen, &fill, brush);
+    DeleteObject(brush);
+    ASSERT_EQ(probe_driver().screen_draws.size(), 1u);
+    EXPECT_EQ(probe_driver().screen_reads.size(), 1u);
+    EXPECT_TRUE(same(probe_driver().screen_draws[0].rect, RECT{0, 0, 10, 10}));
+    EXPECT_EQ(probe_driver().screen_draws[0].pixels, std::vector<uint32_t>(100, 0x010203u));
+
+    // An inversion reads its box first and draws it back inverted.
+    ASSERT_TRUE(BitBlt(screen, 20, 30, 4, 2, 0, 0, 0, DSTINVERT));
+    ASSERT_EQ(probe_driver().screen_reads.size(), 2u);
+    EXPECT_TRUE(same(probe_driver().screen_reads[1], RECT{20, 30, 24, 32}));
+    ASSERT_EQ(probe_driver().screen_draws.size(), 2u);
+    const auto& inverted = probe_driver().screen_draws[1];
+    EXPECT_TRUE(same(inverted.rect, RECT{20, 30, 24, 32}));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(inverted.pixels[static_cast<size_t>(y * 4 + x)],
+                      probe_screen_pixel(20 + x, 30 + y) ^ 0xFFFFFFu);
+    // The composed desktop is left alone: the driver's screen holds the drawing.
+    EXPECT_EQ(wsim_screen_pixel(5, 5), 0x008080u);
+    SelectObject(memory, old);
+    DeleteObject(copy);
+    DeleteDC(memory);
+    ReleaseDC(0, screen);
+}
+
 } // namespace
 
 namespace {

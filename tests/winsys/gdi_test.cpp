@@ -20,13 +20,15 @@ class Gdi : public ::testing::Test {
 
 // ---- bitmaps and brushes
 
-TEST_F(Gdi, CreateBitmapTakesOnlyOnePlaneOf32Bits) {
+TEST_F(Gdi, CreateBitmapTakesOnePlaneOfOneOr32Bits) {
     struct Case {
         int16_t width, height;
         UINT planes, bits;
         bool made;
-    } cases[] = {{4, 3, 1, 32, true},  {4, 3, 1, 24, false}, {4, 3, 1, 1, false},
-                 {4, 3, 2, 32, false}, {0, 3, 1, 32, false}, {4, -1, 1, 32, false}};
+    } cases[] = {{4, 3, 1, 32, true},         {4, 3, 1, 24, false},    {4, 3, 1, 1, true},
+                 {4, 3, 2, 32, false},        {4, 3, 4, 1, false},     {0, 3, 1, 32, false},
+                 {4, -1, 1, 32, false},       {0, 0, 1, 1, false},     {32767, 32767, 1, 32, false},
+                 {32767, 32767, 1, 1, false}, {2048, 1024, 1, 1, true}};
     for (const Case& c : cases) {
         HBITMAP bitmap = CreateBitmap(c.width, c.height, c.planes, c.bits, nullptr);
         EXPECT_EQ(bitmap != 0, c.made)
@@ -356,7 +358,6 @@ TEST_F(Gdi, BitBltRefusesWhatItCannotDo) {
     Canvas dst(2, 2, '.');
     Canvas src(2, 2, 'x');
     const Picture untouched = {"..", ".."};
-    EXPECT_FALSE(BitBlt(dst.dc(), 0, 0, 2, 2, src.dc(), 0, 0, 0x00EE0086)) << "SRCPAINT";
     EXPECT_FALSE(BitBlt(dst.dc(), 0, 0, -2, 2, src.dc(), 0, 0, SRCCOPY));
     EXPECT_FALSE(BitBlt(dst.dc(), 0, 0, 2, 2, 0, 0, 0, SRCCOPY));
     EXPECT_FALSE(BitBlt(0, 0, 0, 2, 2, src.dc(), 0, 0, SRCCOPY));
@@ -606,12 +607,12 @@ TEST_F(DisplayContexts, AContextOutlivingItsWindowDrawsNothingAndIsStillReleased
 
 TEST_F(DisplayContexts, TheDesktopContextDrawsWhereNoWindowCovers) {
     HWND w = window();
-    HDC dc = GetDC(0);
+    HDC dc = GetDC(GetDesktopWindow());
     ASSERT_NE(dc, 0);
     HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
     RECT all{0, 0, 640, 480};
     EXPECT_EQ(FillRect(dc, &all, brush), 1);
-    ReleaseDC(0, dc);
+    ReleaseDC(GetDesktopWindow(), dc);
     EXPECT_EQ(wsim_screen_pixel(0, 0), 0x010203u);
     EXPECT_EQ(wsim_screen_pixel(20, 40), wsim_client_pixel(w, 9, 11));
     EXPECT_EQ(wsim_client_pixel(GetDesktopWindow(), 20, 40), 0x010203u);

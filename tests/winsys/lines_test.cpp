@@ -636,7 +636,12 @@ TEST_F(Lines, PatBltFrameRectAndInvertRectUseTheBrushAndTheDestination) {
                  {PATINVERT, B ^ D},
                  {DSTINVERT, ~D & 0xFFFFFF},
                  {BLACKNESS, 0},
-                 {WHITENESS, 0xFFFFFF}};
+                 {WHITENESS, 0xFFFFFF},
+                 // Any operation of the pattern and the destination, by its truth table.
+                 {0x00A000C9, B & D},
+                 {0x00FA0089, B | D},
+                 {0x000F0001, ~B & 0xFFFFFF},
+                 {0x00AF0229, (~B | D) & 0xFFFFFF}};
     for (const Case& c : cases) {
         const uint32_t bits[4] = {D, D, D, D};
         HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, bits);
@@ -657,7 +662,8 @@ TEST_F(Lines, PatBltFrameRectAndInvertRectUseTheBrushAndTheDestination) {
         DeleteObject(bitmap);
     }
     Canvas canvas(5, 4, '.');
-    EXPECT_FALSE(PatBlt(canvas.dc(), 0, 0, 1, 1, SRCCOPY));
+    EXPECT_FALSE(PatBlt(canvas.dc(), 0, 0, 1, 1, SRCCOPY)) << "PatBlt has no source";
+    EXPECT_FALSE(PatBlt(canvas.dc(), 0, 0, 1, 1, MERGECOPY));
     HBRUSH ink = CreateSolidBrush(kInk);
     RECT r{0, 0, 5, 4};
     EXPECT_EQ(FrameRect(canvas.dc(), &r, ink), 1);
@@ -915,6 +921,68 @@ TEST_F(Lines, ShapesAtTheEndsOfSixteenBitsAreClipped) {
     EXPECT_EQ(pixels_of(wide.picture(), '#').size(), 24u);
     SelectObject(wide.dc(), old);
     DeleteObject(huge);
+}
+
+// A brush made from a bitmap's top-left 8 x 8 pixels repeats them from the
+// context's origin; a new brush origin takes effect only at the selection
+// after UnrealizeObject.
+TEST_F(Lines, PatternBrushesRepeatTheBitmapFromTheBrushOrigin) {
+    // One bit a pixel, rows of a word: a different bit set in each row.
+    const uint8_t rows[8][2] = {{0x80, 0}, {0x40, 0}, {0x20, 0}, {0x10, 0},
+                                {0x08, 0}, {0x04, 0}, {0x02, 0}, {0x01, 0}};
+    HBITMAP mono = CreateBitmap(8, 8, 1, 1, rows);
+    ASSERT_NE(mono, 0);
+    auto pattern = [&](int x, int y) { return (rows[y & 7][0] >> (7 - (x & 7))) & 1; };
+    HBITMAP canvas = CreateBitmap(16, 16, 1, 32, nullptr);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old_bitmap = SelectObject(dc, canvas);
+    auto painted = [&](POINT origin) {
+        std::vector<uint32_t> out(16 * 16);
+        GetBitmapBits(canvas, static_cast<LONG>(out.size() * 4), out.data());
+        std::string fault;
+        for (int y = 0; y < 16 && fault.empty(); ++y)
+            for (int x = 0; x < 16; ++x) {
+                const uint32_t want = pattern(x - origin.x, y - origin.y) ? 0xFFFFFF : 0;
+                if ((out[static_cast<size_t>(y * 16 + x)] & 0xFFFFFF) != want) {
+                    fault = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                    break;
+                }
+            }
+        return fault;
+    };
+    HBRUSH brush = CreatePatternBrush(mono);
+    ASSERT_NE(brush, 0);
+    HGDIOBJ old_brush = SelectObject(dc, brush);
+    ASSERT_TRUE(PatBlt(dc, 0, 0, 16, 16, PATCOPY));
+    EXPECT_EQ(painted(POINT{0, 0}), "");
+
+    EXPECT_EQ(SetBrushOrg(dc, 3, 2), 0u);
+    EXPECT_EQ(GetBrushOrg(dc), MAKELONG(3, 2));
+    SelectObject(dc, old_brush);
+    SelectObject(dc, brush); // still realized at (0, 0)
+    PatBlt(dc, 0, 0, 16, 16, PATCOPY);
+    EXPECT_EQ(painted(POINT{0, 0}), "") << "the origin waits for UnrealizeObject";
+    SelectObject(dc, old_brush);
+    EXPECT_TRUE(UnrealizeObject(brush));
+    SelectObject(dc, brush);
+    PatBlt(dc, 0, 0, 16, 16, PATCOPY);
+    EXPECT_EQ(painted(POINT{3, 2}), "");
+
+    // The same through CreateBrushIndirect; a bitmap smaller than 8 x 8 makes none.
+    LOGBRUSH lb{BS_PATTERN, 0, static_cast<int16_t>(mono)};
+    HBRUSH indirect = CreateBrushIndirect(&lb);
+    EXPECT_NE(indirect, 0);
+    HBITMAP small = CreateBitmap(4, 4, 1, 1, rows);
+    EXPECT_EQ(CreatePatternBrush(small), 0);
+    EXPECT_EQ(CreatePatternBrush(0), 0);
+    EXPECT_FALSE(UnrealizeObject(0));
+
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_bitmap);
+    for (HGDIOBJ o :
+         {HGDIOBJ(brush), HGDIOBJ(indirect), HGDIOBJ(mono), HGDIOBJ(small), HGDIOBJ(canvas)})
+        DeleteObject(o);
+    DeleteDC(dc);
 }
 
 } // namespace

@@ -517,12 +517,16 @@ TEST(OutOfMemory, CallsFailWithTheirFailureValue) {
         const rlimit limit{256u << 20, 256u << 20};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
         wsim_reset(32767, 32767);
-        HDC dc = GetDC(0);
+        HDC dc = GetDC(GetDesktopWindow());
         HBRUSH brush = CreateSolidBrush(0x0000FF);
         RECT all{0, 0, 32767, 32767};
         FillRect(dc, &all, brush); // the desktop's pixels cannot be made: nothing drawn
         if (wsim_screen_pixel(30000, 30000) != 0x008080u) _exit(11);
-        ReleaseDC(0, dc);
+        ReleaseDC(GetDesktopWindow(), dc);
+        HDC screen = GetDC(0);
+        FillRect(screen, &all, brush); // nor the screen's
+        if (wsim_screen_pixel(30000, 30000) != 0x008080u) _exit(17);
+        ReleaseDC(0, screen);
         WsimImage image = wsim_capture_screen();
         if (image.pixels || image.width || image.height) _exit(12);
         if (CreateBitmap(16384, 16384, 1, 32, nullptr) != 0) _exit(13);

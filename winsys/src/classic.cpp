@@ -188,7 +188,7 @@ int16_t GetDeviceCaps(HDC dc, int16_t index) {
     case LOGPIXELSY:
         return kDpi;
     case RASTERCAPS:
-        return RC_BITBLT | RC_BITMAP64;
+        return RC_BITBLT | RC_BITMAP64 | RC_STRETCHBLT;
     case COLORRES:
         return 24;
     default:
@@ -196,25 +196,9 @@ int16_t GetDeviceCaps(HDC dc, int16_t index) {
     }
 }
 
-HBITMAP CreateCompatibleBitmap(HDC dc, int16_t width, int16_t height) {
-    WS_OWNER_ONLY(0);
-    if (!dc) return 0;
-    return CreateBitmap(width, height, 1, 32, nullptr);
-}
-
 HBITMAP CreateBitmapIndirect(const BITMAP* bitmap) {
     WS_OWNER_ONLY(0);
     if (!bitmap) return 0;
     return CreateBitmap(bitmap->bmWidth, bitmap->bmHeight, bitmap->bmPlanes, bitmap->bmBitsPixel,
                         bitmap->bmBits);
-}
-
-BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source,
-                int16_t src_x, int16_t src_y, int16_t src_width, int16_t src_height, DWORD rop) {
-    WS_OWNER_ONLY(FALSE);
-    if (width != src_width || height != src_height) {
-        ws::not_provided("StretchBlt between different sizes");
-        return FALSE;
-    }
-    return BitBlt(dest, x, y, width, height, source, src_x, src_y, rop);
 }

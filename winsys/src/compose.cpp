@@ -193,6 +193,7 @@ bool compose(const Canvas& canvas, const Window* target) {
         auto paint = [&](Window* w) { paint_window(canvas, w); };
         paint(desktop());
         for (Window* top : over) visit_shown(top, paint);
+        screen_overlay_paint(canvas.pixmap.pixels, canvas.pixmap.stride, area);
         return true;
     }
     bool seen = false;
@@ -206,6 +207,7 @@ bool compose(const Canvas& canvas, const Window* target) {
         if (w == target) seen = true;
         paint_window(canvas, w);
     });
+    screen_overlay_paint(canvas.pixmap.pixels, canvas.pixmap.stride, area);
     return !target || seen;
 }
 

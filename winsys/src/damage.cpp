@@ -186,10 +186,14 @@ void damage_reset() {
     s.boxes.clear();
     s.pending.clear();
     s.destroyed.clear();
+    screen_overlay_clear(screen());
     damage_box(screen());
 }
 
 void damage_window(Window* w) {
+    // What screen contexts drew over it is gone where it repaints.
+    if (window_shown(w)) screen_overlay_clear(window_box(w));
+    if (!driver_live) return;
     if (window_shown(w)) damage_box(window_box(w));
     if (w->tree_parent != desktop() || !driver_tracks_windows()) return;
     mark(w);

@@ -367,6 +367,20 @@ void driver_clip_cursor(const RECT* rect) {
     if (WS_DRIVER_HAS(clip_cursor)) ops().clip_cursor(st().self, rect);
 }
 
+bool driver_reads_screen() {
+    return WS_DRIVER_HAS(read_screen) && WS_DRIVER_HAS(draw_screen);
+}
+
+bool driver_read_screen(const Box& box, uint32_t* pixels, int stride) {
+    const RECT rect = rect_of(box);
+    return ops().read_screen(st().self, &rect, pixels, stride);
+}
+
+bool driver_draw_screen(const Box& box, const uint32_t* pixels, int stride) {
+    const RECT rect = rect_of(box);
+    return ops().draw_screen(st().self, &rect, pixels, stride);
+}
+
 } // namespace ws
 
 using namespace ws;

@@ -2,15 +2,18 @@
 //
 // | real system                                 | here                                    |
 // |---------------------------------------------|-----------------------------------------|
-// | 256 ternary raster operations               | SRCCOPY, DSTINVERT, BLACKNESS, WHITENESS |
-// | negative extents mirror the image           | refused                                 |
+// | negative extents mirror the image           | refused; StretchBlt mirrors             |
 // | pixels beyond the source's edge: undefined  | clipped away, the destination keeps them |
 // | overlapping source and destination          | copied as if through a buffer           |
+// | the pattern of any brush                    | the selected brush's colour, solid      |
 #include "gdi_internal.h"
 #include "seam.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace ws {
 namespace {
@@ -45,14 +48,185 @@ void fill_row(uint32_t* p, size_t n, uint32_t rgb) {
     for (; i < n; ++i) p[i] = rgb;
 }
 
+// Monochrome pixels (0 or not) to the two colours.
+void expand_row(uint32_t* __restrict to, const uint32_t* __restrict from, size_t n, uint32_t zero,
+                uint32_t one) {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i] ? one : zero;
+}
+
+// Colour pixels to monochrome: `white` becomes 1, the rest 0.
+void reduce_row(uint32_t* __restrict to, const uint32_t* __restrict from, size_t n,
+                uint32_t white) {
+    for (size_t i = 0; i < n; ++i) to[i] = (from[i] & kInvert) == white ? kInvert : 0;
+}
+
+// The truth table r as a sum of its minterms; the named operations get the
+// short form they are known by.
+template <unsigned R> inline uint32_t rop3(uint32_t p, uint32_t s, uint32_t d) {
+    if constexpr (R == 0xCC)
+        return s; // SRCCOPY
+    else if constexpr (R == 0xEE)
+        return s | d; // SRCPAINT
+    else if constexpr (R == 0x88)
+        return s & d; // SRCAND
+    else if constexpr (R == 0x66)
+        return s ^ d; // SRCINVERT
+    else if constexpr (R == 0x44)
+        return s & ~d; // SRCERASE
+    else if constexpr (R == 0x33)
+        return ~s; // NOTSRCCOPY
+    else if constexpr (R == 0x11)
+        return ~(s | d); // NOTSRCERASE
+    else if constexpr (R == 0xC0)
+        return p & s; // MERGECOPY
+    else if constexpr (R == 0xBB)
+        return ~s | d; // MERGEPAINT
+    else if constexpr (R == 0xF0)
+        return p; // PATCOPY
+    else if constexpr (R == 0xFB)
+        return p | ~s | d; // PATPAINT
+    else if constexpr (R == 0x5A)
+        return p ^ d; // PATINVERT
+    else if constexpr (R == 0x55)
+        return ~d; // DSTINVERT
+    else if constexpr (R == 0xB8)
+        return (p & ~s) | (d & s); // the pattern where the source is 0
+    else if constexpr (R == 0xE2)
+        return (d & ~s) | (p & s); // the pattern where the source is 1
+    else {
+        uint32_t r = 0;
+        if constexpr (R & 0x01) r |= ~p & ~s & ~d;
+        if constexpr (R & 0x02) r |= ~p & ~s & d;
+        if constexpr (R & 0x04) r |= ~p & s & ~d;
+        if constexpr (R & 0x08) r |= ~p & s & d;
+        if constexpr (R & 0x10) r |= p & ~s & ~d;
+        if constexpr (R & 0x20) r |= p & ~s & d;
+        if constexpr (R & 0x40) r |= p & s & ~d;
+        if constexpr (R & 0x80) r |= p & s & d;
+        return r;
+    }
+}
+
+using RowOp = void (*)(uint32_t* __restrict d, const uint32_t* __restrict s,
+                       const uint32_t* __restrict p, size_t n);
+
+template <unsigned R>
+void rop_row(uint32_t* __restrict d, const uint32_t* __restrict s, const uint32_t* __restrict p,
+             size_t n) {
+    for (size_t i = 0; i < n; ++i) d[i] = rop3<R>(p[i], s[i], d[i]) & kInvert;
+}
+
+template <size_t... R> constexpr auto make_rows(std::index_sequence<R...>) {
+    return std::array<RowOp, sizeof...(R)>{&rop_row<R>...};
+}
+constexpr auto kRows = make_rows(std::make_index_sequence<256>{});
+
+// Scratch rows reused between calls: a transfer's rows are converted into them.
+thread_local std::vector<uint32_t> scratch;
+
 } // namespace
+
+// The selected brush's pattern as a raster operation reads it: a hatch's gaps
+// in the background colour.
+Pattern dc_pattern(const DeviceContext& dc) {
+    const Brush* brush = brush_get(dc.brush);
+    if (!brush) return solid_pattern(0xFFFFFF);
+    Pattern p = brush->pattern;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (!p.set(x, y)) p.rgb[static_cast<size_t>(y * 8 + x)] = dc.back_rgb;
+    return p;
+}
 
 void fill_box(const Pixmap& dst, Box box, uint32_t rgb) {
     if (!dst.pixels) return;
     box = intersect(box, dst.bounds());
     if (box.empty()) return;
+    rgb = dst.ink(rgb);
     for (int y = box.top; y < box.bottom; ++y)
         fill_row(dst.row(y) + box.left, static_cast<size_t>(box.right - box.left), rgb);
+}
+
+void rop_blit(const Pixmap& dst, Box block, const BlitSource* source, const Pattern* pattern,
+              BlitColours colours, uint8_t r) {
+    if (block.empty() || !dst.pixels) return;
+    const size_t n = static_cast<size_t>(block.width());
+    const int rows = block.height();
+    const bool reads_source = rop_uses_source(r) && source && source->pixels.pixels;
+    const bool reads_pattern = rop_uses_pattern(r);
+    if (r == 0xAA) return; // the destination as it is
+    if (!reads_source && !reads_pattern) {
+        for (int y = block.top; y < block.bottom; ++y) {
+            uint32_t* p = dst.row(y) + block.left;
+            if (r == 0x55)
+                invert_row(p, n);
+            else if (r == 0x00 || r == 0xFF)
+                fill_row(p, n, r ? kInvert : 0);
+            else
+                kRows[r](p, p, p, n); // reads only the destination
+        }
+        return;
+    }
+
+    // The source, converted to the destination's format when they differ.
+    const Pixmap* src = reads_source ? &source->pixels : nullptr;
+    enum class Convert { none, expand, reduce } convert = Convert::none;
+    if (src && src->mono && !dst.mono) convert = Convert::expand;
+    if (src && !src->mono && dst.mono) convert = Convert::reduce;
+    const bool same = src && src->pixels == dst.pixels;
+    const int sx = reads_source ? source->x : 0;
+    const int sy = reads_source ? source->y : 0;
+
+    if (r == 0xCC && !same) { // SRCCOPY across surfaces: straight into the destination
+        for (int i = 0; i < rows; ++i) {
+            const uint32_t* from = src->row(sy + i) + sx;
+            uint32_t* to = dst.row(block.top + i) + block.left;
+            if (convert == Convert::expand)
+                expand_row(to, from, n, colours.text_rgb, colours.back_rgb);
+            else if (convert == Convert::reduce)
+                reduce_row(to, from, n, source->back_rgb);
+            else
+                copy_row(to, from, n);
+        }
+        return;
+    }
+
+    // One scratch row for the source and eight for the pattern's rows laid
+    // along the block.
+    const size_t pattern_rows = reads_pattern ? 8 : 0;
+    scratch.resize(n * (1 + pattern_rows) + 8);
+    uint32_t* src_row = scratch.data();
+    uint32_t* pat = src_row + n;
+    if (reads_pattern) {
+        for (int k = 0; k < 8; ++k) {
+            const uint32_t* tile = pattern ? &pattern->rgb[static_cast<size_t>(k) * 8] : nullptr;
+            for (size_t i = 0; i < n; ++i)
+                pat[k * n + i] =
+                    dst.ink(tile ? tile[(static_cast<size_t>(block.left) + i) & 7] : 0xFFFFFF);
+        }
+    }
+    const RowOp op = kRows[r];
+    // Within one surface rows moving down go bottom first, so that each source
+    // row is read before it is overwritten.
+    const bool upward = same && block.top > sy;
+    for (int k = 0; k < rows; ++k) {
+        const int i = upward ? rows - 1 - k : k;
+        uint32_t* to = dst.row(block.top + i) + block.left;
+        if (src) {
+            const uint32_t* from = src->row(sy + i) + sx;
+            if (convert == Convert::expand)
+                expand_row(src_row, from, n, colours.text_rgb, colours.back_rgb);
+            else if (convert == Convert::reduce)
+                reduce_row(src_row, from, n, source->back_rgb);
+            else
+                std::memcpy(src_row, from, n * sizeof(uint32_t));
+        } else {
+            std::fill_n(src_row, n, 0u);
+        }
+        const uint32_t* p =
+            reads_pattern ? pat + static_cast<size_t>((block.top + i) & 7) * n : src_row;
+        op(to, src_row, p, n);
+    }
 }
 
 } // namespace ws
@@ -62,52 +236,36 @@ using namespace ws;
 BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source,
             int16_t src_x, int16_t src_y, DWORD rop) {
     WS_OWNER_ONLY(FALSE);
-    if (rop != SRCCOPY && rop != DSTINVERT && rop != BLACKNESS && rop != WHITENESS) return FALSE;
     if (width < 0 || height < 0) return FALSE;
+    const DeviceContext* dc = dc_get(dest);
     const Pixmap dst = dc_pixmap(dest, true);
-    if (!dst.pixels) return FALSE;
-    const bool copy = rop == SRCCOPY;
-    const Pixmap src = copy ? dc_pixmap(source, false) : Pixmap{};
-    if (copy && !src.pixels) return FALSE;
+    if (!dc || !dst.pixels) return FALSE;
+    const uint8_t r = rop_table(rop);
+    const bool reads = rop_uses_source(r);
+    BlitSource src;
+    if (reads) {
+        const DeviceContext* sdc = dc_get(source);
+        src.pixels = dc_pixmap(source, false);
+        if (!sdc || !src.pixels.pixels) return FALSE;
+        src.back_rgb = sdc->back_rgb;
+    }
 
     // The block as offsets from its corner, cut to what both ends can take.
     Box block{0, 0, width, height};
     block = intersect(block, Box{-x, -y, dst.width - x, dst.height - y});
-    if (copy) block = intersect(block, Box{-src_x, -src_y, src.width - src_x, src.height - src_y});
+    if (reads)
+        block = intersect(block,
+                          Box{-src_x, -src_y, src.pixels.width - src_x, src.pixels.height - src_y});
     if (block.empty()) return TRUE;
-    dc_drew(dest, block.moved(x, y));
-    const size_t n = static_cast<size_t>(block.right - block.left);
-
-    const int rows = block.bottom - block.top;
-    if (copy) {
-        const uint32_t* from = src.row(src_y + block.top) + src_x + block.left;
-        uint32_t* to = dst.row(y + block.top) + x + block.left;
-        ptrdiff_t from_step = src.stride;
-        ptrdiff_t to_step = dst.stride;
-        const bool same = src.pixels == dst.pixels;
-        // Within one surface a block moving down is copied bottom row first, and
-        // one moving along its own rows needs memmove.
-        if (same && y > src_y) {
-            from += (rows - 1) * from_step;
-            to += (rows - 1) * to_step;
-            from_step = -from_step;
-            to_step = -to_step;
-        }
-        if (same && y == src_y) {
-            for (int i = 0; i < rows; ++i, from += from_step, to += to_step)
-                std::memmove(to, from, n * sizeof(uint32_t));
-        } else {
-            for (int i = 0; i < rows; ++i, from += from_step, to += to_step) copy_row(to, from, n);
-        }
-        return TRUE;
-    }
-    for (int row = block.top; row < block.bottom; ++row) {
-        uint32_t* p = dst.row(y + row) + x + block.left;
-        if (rop == DSTINVERT)
-            invert_row(p, n);
-        else
-            fill_row(p, n, rop == BLACKNESS ? 0x000000 : 0xFFFFFF);
-    }
+    src.x = src_x + block.left;
+    src.y = src_y + block.top;
+    const Box drawn = block.moved(x, y);
+    if (reads) dc_fetch(source, Box{src.x, src.y, src.x + block.width(), src.y + block.height()});
+    if (rop_uses_dest(r)) dc_fetch(dest, drawn);
+    const Pattern pattern = rop_uses_pattern(r) ? dc_pattern(*dc) : Pattern{};
+    rop_blit(dst, drawn, reads ? &src : nullptr, &pattern, BlitColours{dc->text_rgb, dc->back_rgb},
+             r);
+    dc_drew(dest, drawn);
     return TRUE;
 }
 
@@ -115,7 +273,8 @@ COLORREF GetPixel(HDC dc, int16_t x, int16_t y) {
     WS_OWNER_ONLY(0xFFFFFFFF);
     const Pixmap p = dc_pixmap(dc, false);
     if (!p.pixels || x < 0 || y < 0 || x >= p.width || y >= p.height) return 0xFFFFFFFF;
-    return rgb_to_colorref(p.row(y)[x]);
+    dc_fetch(dc, Box{x, y, x + 1, y + 1});
+    return rgb_to_colorref(p.row(y)[x] & 0x00FFFFFF);
 }
 
 // The color set, or 0xFFFFFFFF when the point is outside or the context bad.
@@ -123,7 +282,8 @@ COLORREF SetPixel(HDC dc, int16_t x, int16_t y, COLORREF color) {
     WS_OWNER_ONLY(0xFFFFFFFF);
     const Pixmap p = dc_pixmap(dc, true);
     if (!p.pixels || x < 0 || y < 0 || x >= p.width || y >= p.height) return 0xFFFFFFFF;
-    p.row(y)[x] = colorref_to_rgb(color);
+    const uint32_t rgb = p.ink(colorref_to_rgb(color));
+    p.row(y)[x] = rgb;
     dc_drew(dc, Box{x, y, x + 1, y + 1});
-    return color & 0x00FFFFFF;
+    return rgb_to_colorref(rgb);
 }

@@ -28,6 +28,23 @@ constexpr std::array<uint8_t, 8> hatch_rows(int style) {
     return rows;
 }
 
+// The bitmap's top-left 8 x 8 pixels, every one set: a monochrome bitmap
+// paints its black and white as they are.
+HBRUSH pattern_brush(HBITMAP handle) {
+    const Bitmap* bitmap = bitmap_get(handle);
+    if (!bitmap || bitmap->width < 8 || bitmap->height < 8) return 0;
+    Brush like;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            like.pattern.rgb[static_cast<size_t>(y * 8 + x)] =
+                bitmap->pixels[static_cast<size_t>(y) * static_cast<size_t>(bitmap->stride) +
+                               static_cast<size_t>(x)] &
+                0xFFFFFF;
+    like.pattern.mask.fill(0xFF);
+    like.rgb = like.pattern.rgb[0];
+    return brush_new(like);
+}
+
 HBRUSH hatch_brush(int16_t style, COLORREF color) {
     if (style < HS_HORIZONTAL || style > HS_DIAGCROSS) return 0;
     Brush like;
@@ -38,6 +55,21 @@ HBRUSH hatch_brush(int16_t style, COLORREF color) {
 }
 
 } // namespace
+
+void brush_realize(Brush& brush, POINT origin) {
+    if (brush.realized) return;
+    brush.realized = true;
+    const int ox = origin.x & 7, oy = origin.y & 7;
+    for (int y = 0; y < 8; ++y) {
+        const int from_y = (y - oy) & 7;
+        const uint8_t row = brush.made.mask[static_cast<size_t>(from_y)];
+        brush.pattern.mask[static_cast<size_t>(y)] =
+            static_cast<uint8_t>(((row >> ox) | (row << (8 - ox))) & 0xFF);
+        for (int x = 0; x < 8; ++x)
+            brush.pattern.rgb[static_cast<size_t>(y * 8 + x)] =
+                brush.made.rgb[static_cast<size_t>(from_y * 8 + ((x - ox) & 7))];
+    }
+}
 
 Pattern solid_pattern(uint32_t rgb) {
     Pattern p;
@@ -66,7 +98,42 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
         return GetStockObject(NULL_BRUSH);
     case BS_HATCHED:
         return hatch_brush(brush->lbHatch, brush->lbColor);
+    case BS_PATTERN:
+        return pattern_brush(static_cast<HBITMAP>(brush->lbHatch));
     default:
-        return 0; // BS_PATTERN comes with pattern brushes
+        return 0;
     }
+}
+
+HBRUSH CreatePatternBrush(HBITMAP bitmap) {
+    WS_OWNER_ONLY(0);
+    return pattern_brush(bitmap);
+}
+
+DWORD SetBrushOrg(HDC dc, int16_t x, int16_t y) {
+    WS_OWNER_ONLY(0);
+    DeviceContext* context = dc_get(dc);
+    if (!context) return 0;
+    const POINT old = context->brush_org;
+    context->brush_org = POINT{x, y};
+    return MAKELONG(static_cast<uint16_t>(old.x), static_cast<uint16_t>(old.y));
+}
+
+DWORD GetBrushOrg(HDC dc) {
+    WS_OWNER_ONLY(0);
+    const DeviceContext* context = dc_get(dc);
+    if (!context) return 0;
+    return MAKELONG(static_cast<uint16_t>(context->brush_org.x),
+                    static_cast<uint16_t>(context->brush_org.y));
+}
+
+// A brush unrealized takes the origin of the context it is next selected
+// into; other objects have nothing to realize.
+BOOL UnrealizeObject(HGDIOBJ object) {
+    WS_OWNER_ONLY(FALSE);
+    if (Brush* brush = brush_get(static_cast<HBRUSH>(object))) {
+        if (!brush->stock) brush->realized = false;
+        return TRUE;
+    }
+    return FALSE;
 }

@@ -1,14 +1,16 @@
-// Device contexts: display contexts on a window's client area and memory
-// contexts on a selected bitmap.
+// Device contexts: display contexts on a window's client area or on the whole
+// screen (gdi_screen.cpp), and memory contexts on a selected bitmap.
 //
 // | real system                                  | here                                   |
 // |----------------------------------------------|----------------------------------------|
 // | five cached display contexts                 | a settable limit, 5 by default         |
-// | clipping regions, fonts                      | clipped to the surface, the system font |
+// | clipping regions                             | clipped to the surface                  |
 // | SaveDC keeps the selected bitmap too         | a memory context keeps its bitmap       |
 // | a context outliving its window: undefined    | it draws nothing until released        |
 // | ReleaseDC with another window                | refused, the context stays out         |
 // | bitmaps selected into display contexts       | refused; only memory contexts hold them |
+// | the screen's drawing lost where windows repaint | the same: a window's drawing given back, |
+// |                                              | or its moving, drops it there          |
 #include "gdi_internal.h"
 #include "seam.h"
 
@@ -36,6 +38,7 @@ HDC new_dc(std::unique_ptr<DeviceContext> dc) {
     DeviceContext* raw = dc.get();
     raw->brush = GetStockObject(WHITE_BRUSH);
     raw->pen = GetStockObject(BLACK_PEN);
+    raw->font = stock_font(SYSTEM_FONT);
     Contexts& c = contexts();
     HDC handle = file_new(c.all, Kind::DC, dc);
     if (!handle) return 0;
@@ -70,6 +73,7 @@ DeviceContext* dc_get(HDC dc) {
 void state_hold(const DcState& state, int by) {
     if (Brush* brush = brush_get(state.brush)) brush->selections += by;
     if (Pen* pen = pen_get(state.pen)) pen->selections += by;
+    if (Font* font = font_get(state.font)) font->selections += by;
 }
 
 Pixmap pixmap_of(Surface& s) {
@@ -80,19 +84,39 @@ Pixmap pixmap_of(Surface& s) {
 }
 
 void dc_drew(HDC handle, const Box& part) {
-    if (!driver_live || part.empty()) return;
+    if (part.empty()) return;
     DeviceContext* dc = dc_get(handle);
     if (!dc || dc->memory) return;
+    if (dc->screen) {
+        screen_drew(part);
+        return;
+    }
     dc->drawn = dc->drawn.empty() ? part : unite(dc->drawn, part);
+}
+
+void dc_fetch(HDC handle, const Box& box) {
+    const DeviceContext* dc = dc_get(handle);
+    if (dc && dc->screen && !box.empty()) screen_fetch(box);
+}
+
+HDC screen_dc(bool created) {
+    if (!created && contexts().display >= contexts().limit) return 0;
+    return failing_with<HDC>(0, [&] {
+        auto dc = std::make_unique<DeviceContext>();
+        dc->screen = true;
+        dc->created = created;
+        return new_dc(std::move(dc));
+    });
 }
 
 Pixmap dc_pixmap(HDC handle, bool write) {
     const DeviceContext* dc = dc_get(handle);
     if (!dc) return Pixmap{};
+    if (dc->screen) return screen_pixmap();
     if (dc->memory) {
         const Bitmap* bitmap = bitmap_get(dc->bitmap);
         if (!bitmap || (write && bitmap->stock)) return Pixmap{};
-        return Pixmap{bitmap->pixels, bitmap->width, bitmap->height, bitmap->stride};
+        return Pixmap{bitmap->pixels, bitmap->width, bitmap->height, bitmap->stride, bitmap->mono};
     }
     Window* window = dc->window ? window_get(dc->window) : desktop();
     if (!window || window != dc->owner) return Pixmap{};
@@ -108,6 +132,7 @@ void dc_reset() {
     c.display = 0;
     c.memory = 0;
     c.limit = kDefaultDcLimit;
+    screen_reset();
 }
 namespace {
 const ResetStep registered{Part::Contexts, dc_reset};
@@ -132,6 +157,7 @@ HDC GetDC(HWND hwnd) {
     const Window* window = window_of(hwnd);
     if (!window) return 0;
     if (fault_hit(WSIM_FAULT_GET_DC)) return 0;
+    if (!hwnd) return screen_dc(false);
     if (contexts().display >= contexts().limit) return 0;
     return failing_with<HDC>(0, [&] {
         auto dc = std::make_unique<DeviceContext>();
@@ -144,9 +170,13 @@ HDC GetDC(HWND hwnd) {
 int16_t ReleaseDC(HWND hwnd, HDC handle) {
     WS_OWNER_ONLY(0);
     DeviceContext* dc = dc_get(handle);
-    if (!dc || dc->memory || dc->window != hwnd) return 0;
-    if (driver_live && !dc->drawn.empty() && window_of(hwnd) == dc->owner)
-        damage_client(dc->owner, dc->drawn);
+    if (!dc || dc->memory || dc->created || dc->window != hwnd) return 0;
+    if (!dc->screen && !dc->drawn.empty() && window_of(hwnd) == dc->owner) {
+        // The window repainted there: what screen contexts drew over it is gone.
+        const Box client = client_box(dc->owner);
+        screen_overlay_clear(intersect(dc->drawn.moved(client.left, client.top), client));
+        if (driver_live) damage_client(dc->owner, dc->drawn);
+    }
     drop_dc(*dc);
     return 1;
 }
@@ -168,7 +198,7 @@ HDC CreateCompatibleDC(HDC like) {
 BOOL DeleteDC(HDC handle) {
     WS_OWNER_ONLY(FALSE);
     DeviceContext* dc = dc_get(handle);
-    if (!dc || !dc->memory) return FALSE;
+    if (!dc || !(dc->memory || dc->created)) return FALSE;
     drop_dc(*dc);
     return TRUE;
 }
@@ -187,7 +217,15 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {
         dc->bitmap = object;
         return previous;
     }
+    if (Font* font = font_get(object)) {
+        HFONT previous = dc->font;
+        if (Font* old = font_get(previous)) --old->selections;
+        ++font->selections;
+        dc->font = object;
+        return previous;
+    }
     if (Brush* brush = brush_get(object)) {
+        brush_realize(*brush, dc->brush_org);
         HBRUSH previous = dc->brush;
         if (Brush* old = brush_get(previous)) --old->selections;
         ++brush->selections;

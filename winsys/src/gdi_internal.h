@@ -19,6 +19,9 @@ struct Bitmap {
     int stride = 0;      // row_stride(width); Get/SetBitmapBits pack the rows
     HDC selected_in = 0; // the one memory context holding it, if any
     bool stock = false;  // the default bitmap of memory contexts, shared by all
+    // One bit a pixel as callers see it; held as pixels of 0x000000 (0) and
+    // 0xFFFFFF (1) so that every operation reads it as it reads colour.
+    bool mono = false;
 };
 
 // Eight by eight pixels repeated from the context's origin: what every brush
@@ -38,16 +41,44 @@ struct Brush {
     HBRUSH handle = 0;
     uint32_t rgb = 0;    // the colour it was made with; the pattern's set pixels
     bool hollow = false; // NULL_BRUSH: paints nothing
-    Pattern pattern;
-    int selections = 0; // contexts that have it selected, saved states included
+    Pattern pattern;     // as painted: `made`, moved to the origin it was realized at
+    Pattern made;
+    bool realized = false; // takes its context's brush origin at its next selection
+    int selections = 0;    // contexts that have it selected, saved states included
     bool stock = false;
 };
+// A brush at its selection: moved to the context's brush origin unless it is
+// already realized.
+void brush_realize(Brush& brush, POINT origin);
 
 struct Pen {
     HPEN handle = 0;
     int16_t style = PS_SOLID;
     int16_t width = 0; // logical units; 0 and 1 draw one pixel
     uint32_t rgb = 0;
+    int selections = 0;
+    bool stock = false;
+};
+
+// A bitmap font: 256 glyphs of up to 8 columns and 16 rows, bit 7 the left.
+struct Face {
+    const char* name;
+    const unsigned char (*glyphs)[16];
+    const unsigned char* widths; // each byte's; null: every glyph `width` wide
+    int width;                   // fixed pitch: every glyph's; variable: the widest
+    int height;
+    int ascent;
+    int descent;
+    uint8_t charset;
+    uint8_t family; // FF_*
+    uint8_t first, last, default_char;
+    int glyph_width(unsigned char c) const { return widths ? widths[c] : width; }
+    bool variable() const { return widths != nullptr; }
+};
+
+struct Font {
+    HFONT handle = 0;
+    const Face* face = nullptr;
     int selections = 0;
     bool stock = false;
 };
@@ -86,14 +117,21 @@ struct DcState {
     int16_t back_mode = OPAQUE;
     int16_t rop2 = R2_COPYPEN;
     int16_t fill_mode = ALTERNATE;
-    POINT position{0, 0}; // logical
+    POINT position{0, 0}; // logical: LineTo and TA_UPDATECP draw from it and move it
     Mapping mapping;
+    HFONT font = 0;
+    int16_t text_align = 0; // TA_*
+    int16_t char_extra = 0; // SetTextCharacterExtra: pixels after every character
+    int16_t stretch_mode = BLACKONWHITE;
+    POINT brush_org{0, 0}; // device pixels
 };
 
 struct DeviceContext : DcState {
     HDC handle = 0;
     bool memory = false;
-    HWND window = 0;               // display contexts: 0 for the desktop
+    bool screen = false;           // the whole screen: GetDC(0), or CreateDC when `created`
+    bool created = false;          // by CreateDC, given back by DeleteDC
+    HWND window = 0;               // display contexts: the window, 0 for the screen
     const Window* owner = nullptr; // the window record it was obtained on
     HBITMAP bitmap = 0;            // memory contexts: the selected bitmap
     Box drawn{};                   // display contexts under a real driver: the client area drawn on
@@ -128,16 +166,83 @@ struct Pixmap {
     int width = 0;
     int height = 0;
     int stride = 0;
+    bool mono = false; // a monochrome bitmap's: only black and white are stored
     uint32_t* row(int y) const { return pixels + static_cast<size_t>(y) * stride; }
     Box bounds() const { return Box{0, 0, width, height}; }
+    // The pixel a colour becomes here: on monochrome the nearer of black and white.
+    uint32_t ink(uint32_t rgb) const { return mono ? mono_of(rgb) : rgb; }
+    static uint32_t mono_of(uint32_t rgb) {
+        const uint32_t sum = ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF);
+        return sum >= 3 * 128 ? 0xFFFFFF : 0x000000;
+    }
 };
 // Null pixels when the surface's buffer does not match its size.
 Pixmap pixmap_of(Surface& surface);
 // The pixels a context reads or draws on; null when its window or bitmap is
 // gone, or for drawing when it holds the shared default bitmap.
 Pixmap dc_pixmap(HDC dc, bool write);
+// Before reading pixels of a context (its destination included, for an
+// operation that reads it) callers fetch the box: the screen's context reads
+// what the screen shows there now.  After drawing they report the box with
+// dc_drew (seam.h).
+void dc_fetch(HDC dc, const Box& box);
 
-void fill_box(const Pixmap& dst, Box box, uint32_t rgb); // clipped to dst
+// gdi_screen.cpp: the screen's pixels as its contexts see them.
+HDC screen_dc(bool created);
+Pixmap screen_pixmap();
+void screen_fetch(Box box);
+void screen_drew(Box box);
+void screen_reset();
+
+void fill_box(const Pixmap& dst, Box box, uint32_t rgb); // clipped to dst, in dst's ink
+
+// gdi_fonts.cpp: the faces of the stock fonts and font objects.
+const Face& system_face();
+Font* font_get(HFONT font);
+HFONT stock_font(int16_t index); // 0 for an index naming no stock font
+bool font_delete(HFONT font);    // false while selected, or stock
+void fonts_reset();
+const Face& dc_face(const DeviceContext& dc); // of the selected font
+// Draws count glyphs of the face from (x, y), the top-left of the first cell,
+// each cell extra pixels wider; clipped to clip and dst; back null for
+// transparent text.
+void face_text(const Pixmap& dst, const Face& face, int x, int y, const char* text, size_t count,
+               int extra, uint32_t rgb, const uint32_t* back, Box clip);
+int face_extent(const Face& face, const char* text, size_t count, int extra);
+
+// The raster operation engine.  A raster operation's bits 16-23 are its truth
+// table over the pattern (0xF0), the source (0xCC) and the destination (0xAA).
+constexpr uint8_t rop_table(DWORD rop) {
+    return static_cast<uint8_t>(rop >> 16);
+}
+constexpr bool rop_uses_source(uint8_t r) {
+    return ((r >> 2) & 0x33) != (r & 0x33);
+}
+constexpr bool rop_uses_dest(uint8_t r) {
+    return ((r >> 1) & 0x55) != (r & 0x55);
+}
+constexpr bool rop_uses_pattern(uint8_t r) {
+    return ((r >> 4) & 0x0F) != (r & 0x0F);
+}
+// What a block transfer reads.  Monochrome to colour: 0 bits take the
+// destination's text colour and 1 bits its background; colour to monochrome:
+// the source's background colour becomes 1, every other colour 0.
+struct BlitSource {
+    Pixmap pixels;
+    int x = 0; // the source pixel for the block's top-left corner
+    int y = 0;
+    uint32_t back_rgb = 0xFFFFFF; // the source context's background
+};
+struct BlitColours {
+    uint32_t text_rgb = 0x000000; // the destination context's
+    uint32_t back_rgb = 0xFFFFFF;
+};
+// Applies the operation over block (destination coordinates, already clipped
+// to both ends).  source may be null and pattern null when r reads neither.
+void rop_blit(const Pixmap& dst, Box block, const BlitSource* source, const Pattern* pattern,
+              BlitColours colours, uint8_t r);
+// The pattern of the context's selected brush.
+Pattern dc_pattern(const DeviceContext& dc);
 // Glyphs whose cells start at (x, y), clipped to clip and dst; back null for
 // transparent text.
 void text_box(const Pixmap& dst, int x, int y, const char* text, size_t count, uint32_t rgb,

@@ -115,13 +115,17 @@ int draw_line(HDC handle, const Pixmap& p, const DeviceContext& dc, const Stroke
               int x1, int y1, int phase) {
     if (s.none) return phase;
     if (s.width == 1) {
+        // A context on the screen holds what it shows only where it was fetched.
+        const Box box = intersect(line_box(x0, y0, x1, y1, 0), p.bounds());
+        dc_fetch(handle, box);
         const int after = thin_line(p, dc, s, x0, y0, x1, y1, phase);
-        dc_drew(handle, intersect(line_box(x0, y0, x1, y1, 0), p.bounds()));
+        dc_drew(handle, box);
         return after;
     }
     Mask mask(intersect(line_box(x0, y0, x1, y1, s.width), p.bounds()));
     if (mask.box.empty()) return phase;
     const int after = stroke_line(mask, s, x0, y0, x1, y1, phase);
+    dc_fetch(handle, mask.box);
     dc_drew(handle, mask.paint(p, dc, s.rgb, nullptr));
     return after;
 }

@@ -2,9 +2,11 @@
 //
 // | real system                                 | here                                   |
 // |---------------------------------------------|----------------------------------------|
-// | device-dependent bitmaps of any depth       | 32 bits per pixel, one plane, only     |
+// | device-dependent bitmaps of any depth       | 1 or 32 bits a pixel, one plane        |
+// | bitmaps as large as memory allows           | at most 16,777,216 pixels              |
 // | stock objects that live forever             | made on first use after a fresh desktop |
 // | the default bitmap can be drawn on          | it stays 1x1 black: drawing on it fails |
+// | CreateCompatibleBitmap of 0x0: 1x1 mono     | refused, as CreateBitmap               |
 // | DeleteObject on a selected object: undefined | refused, the object stays valid        |
 // | DeleteObject on a stock brush or pen        | TRUE, and nothing happens, as it was    |
 // | GetObject on brushes, pens, fonts, palettes | bitmaps only                           |
@@ -38,23 +40,61 @@ Objects& objects() {
     return state.value;
 }
 
-// Visits the first n bytes of the bitmap as callers lay it out, rows packed
-// width pixels apart: f(row in storage, offset in the packed bytes, bytes).
+constexpr size_t kMaxBitmapPixels = size_t{1} << 24;
+
+// A row's bytes as callers lay it out: 32-bit pixels, or one bit a pixel
+// (bit 7 the left, 1 white) with rows a multiple of 16 bits.
+size_t row_bytes(const Bitmap& b) {
+    return b.mono ? static_cast<size_t>((b.width + 15) / 16 * 2) : static_cast<size_t>(b.width) * 4;
+}
+
+// Bytes as callers see them.
+size_t bitmap_bytes(const Bitmap& b) {
+    return row_bytes(b) * static_cast<size_t>(b.height);
+}
+
+// Visits the first n bytes of the bitmap as callers lay it out: f(row in
+// storage, offset in the packed bytes, bytes).
 template <class F> void for_packed_rows(const Bitmap& b, size_t n, F f) {
-    const size_t row_bytes = static_cast<size_t>(b.width) * 4;
     for (size_t y = 0, done = 0; done < n; ++y) {
-        const size_t k = std::min(row_bytes, n - done);
+        const size_t k = std::min(row_bytes(b), n - done);
         f(b.pixels + y * static_cast<size_t>(b.stride), done, k);
         done += k;
     }
 }
 
-// Bytes as callers see them, rows packed.
-size_t bitmap_bytes(const Bitmap& b) {
-    return static_cast<size_t>(b.width) * b.height * 4;
+void unpack_mono(uint32_t* row, const unsigned char* from, size_t k, int width) {
+    for (size_t byte = 0; byte < k; ++byte)
+        for (int bit = 0; bit < 8; ++bit) {
+            const int x = static_cast<int>(byte) * 8 + bit;
+            if (x < width) row[x] = (from[byte] & (0x80 >> bit)) ? 0xFFFFFF : 0x000000;
+        }
 }
 
-HBITMAP new_bitmap(int width, int height, const void* bits, bool stock) {
+void pack_mono(unsigned char* to, const uint32_t* row, size_t k, int width) {
+    for (size_t byte = 0; byte < k; ++byte) {
+        unsigned char v = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            const int x = static_cast<int>(byte) * 8 + bit;
+            if (x < width && row[x]) v |= static_cast<unsigned char>(0x80 >> bit);
+        }
+        to[byte] = v;
+    }
+}
+
+void write_bits(Bitmap& b, size_t n, const void* bits) {
+    for_packed_rows(b, n, [&](uint32_t* row, size_t at, size_t k) {
+        const auto* from = static_cast<const unsigned char*>(bits) + at;
+        if (b.mono) {
+            unpack_mono(row, from, k, b.width);
+            return;
+        }
+        std::memcpy(row, from, k);
+    });
+}
+
+HBITMAP new_bitmap(int width, int height, const void* bits, bool stock, bool mono) {
+    if (static_cast<size_t>(width) * static_cast<size_t>(height) > kMaxBitmapPixels) return 0;
     std::unique_ptr<Bitmap> bitmap;
     if (!failing_with(false, [&] {
             bitmap = std::make_unique<Bitmap>();
@@ -66,10 +106,8 @@ HBITMAP new_bitmap(int width, int height, const void* bits, bool stock) {
     bitmap->width = static_cast<int16_t>(width);
     bitmap->height = static_cast<int16_t>(height);
     bitmap->stride = row_stride(width);
-    if (bits)
-        for_packed_rows(*bitmap, bitmap_bytes(*bitmap), [&](uint32_t* row, size_t at, size_t k) {
-            std::memcpy(row, static_cast<const char*>(bits) + at, k);
-        });
+    bitmap->mono = mono;
+    if (bits) write_bits(*bitmap, bitmap_bytes(*bitmap), bits);
     bitmap->stock = stock;
     return file_new(objects().bitmaps, Kind::Bitmap, bitmap);
 }
@@ -104,6 +142,7 @@ HBRUSH brush_new(const Brush& like) {
     return failing_with<HBRUSH>(0, [&] {
         auto brush = std::make_unique<Brush>(like);
         brush->selections = 0;
+        brush->made = brush->pattern;
         return file_new(objects().brushes, Kind::Brush, brush);
     });
 }
@@ -118,7 +157,7 @@ HPEN pen_new(const Pen& like) {
 
 HBITMAP stock_bitmap() {
     Objects& o = objects();
-    if (!bitmap_get(o.stock_bitmap)) o.stock_bitmap = new_bitmap(1, 1, nullptr, true);
+    if (!bitmap_get(o.stock_bitmap)) o.stock_bitmap = new_bitmap(1, 1, nullptr, true, true);
     return o.stock_bitmap;
 }
 
@@ -145,6 +184,7 @@ void gdi_reset() {
     o.stock_brushes = {};
     o.stock_pens = {};
     o.stock_bitmap = 0;
+    fonts_reset();
 }
 namespace {
 const ResetStep registered{Part::Objects, gdi_reset};
@@ -168,8 +208,9 @@ using namespace ws;
 HBITMAP CreateBitmap(int16_t width, int16_t height, UINT planes, UINT bits_per_pixel,
                      const void* bits) {
     WS_OWNER_ONLY(0);
-    if (width <= 0 || height <= 0 || planes != 1 || bits_per_pixel != 32) return 0;
-    return new_bitmap(width, height, bits, false);
+    if (width <= 0 || height <= 0 || planes != 1 || (bits_per_pixel != 32 && bits_per_pixel != 1))
+        return 0;
+    return new_bitmap(width, height, bits, false, bits_per_pixel == 1);
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
@@ -180,6 +221,7 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 HGDIOBJ GetStockObject(int16_t index) {
     WS_OWNER_ONLY(0);
     if (index >= WHITE_PEN && index <= NULL_PEN) return stock_pen(index);
+    if (HFONT font = stock_font(index)) return font;
     if (index < 0 || index > NULL_BRUSH) return 0;
     HBRUSH& stock = objects().stock_brushes[static_cast<size_t>(index)];
     if (brush_get(stock)) return stock;
@@ -197,6 +239,7 @@ HGDIOBJ GetStockObject(int16_t index) {
 BOOL DeleteObject(HGDIOBJ object) {
     WS_OWNER_ONLY(FALSE);
     Objects& o = objects();
+    if (font_get(object)) return font_delete(object) ? TRUE : FALSE;
     if (Bitmap* bitmap = bitmap_get(object)) {
         if (bitmap->stock || bitmap->selected_in) return FALSE;
         handle_delete(object);
@@ -230,9 +273,9 @@ int16_t GetObject(HGDIOBJ object, int16_t size, LPVOID buffer) {
     info.bmType = 0;
     info.bmWidth = bitmap->width;
     info.bmHeight = bitmap->height;
-    info.bmWidthBytes = static_cast<int16_t>(bitmap->width * 4);
+    info.bmWidthBytes = static_cast<int16_t>(row_bytes(*bitmap));
     info.bmPlanes = 1;
-    info.bmBitsPixel = 32;
+    info.bmBitsPixel = bitmap->mono ? 1 : 32;
     info.bmBits = nullptr;
     size_t n = std::min(static_cast<size_t>(size), sizeof(BITMAP));
     std::memcpy(buffer, &info, n);
@@ -245,7 +288,11 @@ LONG GetBitmapBits(HBITMAP handle, LONG bytes, LPVOID buffer) {
     if (!bitmap || !buffer || bytes <= 0) return 0;
     size_t n = std::min(static_cast<size_t>(bytes), bitmap_bytes(*bitmap));
     for_packed_rows(*bitmap, n, [&](const uint32_t* row, size_t at, size_t k) {
-        std::memcpy(static_cast<char*>(buffer) + at, row, k);
+        auto* to = static_cast<unsigned char*>(buffer) + at;
+        if (bitmap->mono)
+            pack_mono(to, row, k, bitmap->width);
+        else
+            std::memcpy(to, row, k);
     });
     return static_cast<LONG>(n);
 }
@@ -255,8 +302,16 @@ LONG SetBitmapBits(HBITMAP handle, DWORD bytes, const void* buffer) {
     Bitmap* bitmap = bitmap_get(handle);
     if (!bitmap || bitmap->stock || !buffer || bytes == 0) return 0;
     size_t n = std::min(static_cast<size_t>(bytes), bitmap_bytes(*bitmap));
-    for_packed_rows(*bitmap, n, [&](uint32_t* row, size_t at, size_t k) {
-        std::memcpy(row, static_cast<const char*>(buffer) + at, k);
-    });
+    write_bits(*bitmap, n, buffer);
     return static_cast<LONG>(n);
+}
+
+// A memory context's bitmaps take the format of the one it holds (a fresh
+// one's is monochrome); every other context's are colour.
+HBITMAP CreateCompatibleBitmap(HDC handle, int16_t width, int16_t height) {
+    WS_OWNER_ONLY(0);
+    const DeviceContext* dc = dc_get(handle);
+    if (!dc) return 0;
+    const Bitmap* selected = dc->memory ? bitmap_get(dc->bitmap) : nullptr;
+    return CreateBitmap(width, height, 1, selected && selected->mono ? 1 : 32, nullptr);
 }

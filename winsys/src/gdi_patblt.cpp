@@ -39,10 +39,15 @@ void pattern_box(HDC handle, const DeviceContext& dc, const Pixmap& p, Box box, 
                  int rop2) {
     box = intersect(box, p.bounds());
     if (box.empty()) return;
+    // A context on the screen holds what it shows only where it was fetched:
+    // all but a box painted over whole.
+    const bool whole =
+        brush ? rop2 == R2_COPYPEN && brush->pattern.solid : rop2 == R2_BLACK || rop2 == R2_WHITE;
+    if (!whole) dc_fetch(handle, box);
     const size_t n = static_cast<size_t>(box.width());
     if (brush && rop2 == R2_COPYPEN && brush->pattern.solid) {
         for (int y = box.top; y < box.bottom; ++y)
-            fill_pixels(p.row(y) + box.left, n, brush->pattern.rgb[0]);
+            fill_pixels(p.row(y) + box.left, n, p.ink(brush->pattern.rgb[0]));
     } else if (brush) {
         for (int y = box.top; y < box.bottom; ++y)
             span_brush(p, y, box.left, box.right, *brush, rop2, dc_back(dc));
@@ -50,6 +55,22 @@ void pattern_box(HDC handle, const DeviceContext& dc, const Pixmap& p, Box box, 
         for (int y = box.top; y < box.bottom; ++y) span_color(p, y, box.left, box.right, 0, rop2);
     }
     dc_drew(handle, box);
+}
+
+// Any other operation of the pattern and the destination, through the blits'
+// engine; one that reads a source, which PatBlt has none of, is refused.
+BOOL pattern_rop3(HDC handle, const DeviceContext& dc, const Box& box, DWORD rop) {
+    const auto r = static_cast<uint8_t>(rop >> 16);
+    if (((r >> 2) & 0x33) != (r & 0x33)) return FALSE;
+    const Pixmap p = dc_pixmap(handle, true);
+    if (!p.pixels) return FALSE;
+    const Box drawn = intersect(box, p.bounds());
+    if (drawn.empty()) return TRUE;
+    if (rop_uses_dest(r)) dc_fetch(handle, drawn);
+    const Pattern pattern = dc_pattern(dc);
+    rop_blit(p, drawn, nullptr, &pattern, BlitColours{dc.text_rgb, dc.back_rgb}, r);
+    dc_drew(handle, drawn);
+    return TRUE;
 }
 
 // Unordered: a rectangle whose corners map the wrong way round is empty.
@@ -67,8 +88,9 @@ using namespace ws;
 BOOL PatBlt(HDC handle, int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop) {
     WS_OWNER_ONLY(FALSE);
     const DeviceContext* dc = dc_get(handle);
+    if (!dc) return FALSE;
     const int rop2 = pattern_rop2(rop);
-    if (!dc || !rop2) return FALSE;
+    if (!rop2) return pattern_rop3(handle, *dc, device_box(*dc, x, y, x + width, y + height), rop);
     const bool uses_brush = rop == PATCOPY || rop == PATINVERT;
     const Brush* brush = uses_brush ? brush_get(dc->brush) : nullptr;
     const Pixmap p = dc_pixmap(handle, true);

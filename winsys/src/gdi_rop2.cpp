@@ -44,6 +44,7 @@ void fill_pixels(uint32_t* p, size_t n, uint32_t rgb) {
 
 void span_color(const Pixmap& dst, int y, int x0, int x1, uint32_t rgb, int rop2) {
     if (x1 <= x0) return;
+    rgb = dst.ink(rgb); // a monochrome bitmap holds black and white only
     uint32_t* p = dst.row(y) + x0;
     const size_t n = static_cast<size_t>(x1 - x0);
     if (rop2 == R2_COPYPEN)
@@ -59,9 +60,9 @@ void span_brush(const Pixmap& dst, int y, int x0, int x1, const Brush& brush, in
     uint32_t* row = dst.row(y);
     for (int x = x0; x < x1; ++x) {
         if (brush.pattern.set(x, y))
-            row[x] = rop2_apply(rop2, brush.pattern.at(x, y), row[x]);
+            row[x] = rop2_apply(rop2, dst.ink(brush.pattern.at(x, y)), row[x]);
         else if (back)
-            row[x] = rop2_apply(rop2, *back, row[x]);
+            row[x] = rop2_apply(rop2, dst.ink(*back), row[x]);
     }
 }
 

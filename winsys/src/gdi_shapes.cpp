@@ -116,16 +116,17 @@ void paint_rounded(HDC handle, const Target& t, Box box, Shape kind, int cw, int
     const int e = pen_outside(t.s);
     const int w = t.s.none ? 0 : t.s.width;
     const Box outer_box = inflate(box, e);
+    dc_fetch(handle, intersect(outer_box, t.p.bounds()));
     const Rounded outer = rounded(outer_box, kind, cw + 2 * e, ch + 2 * e);
     const Rounded inner = rounded(inflate(outer_box, -w), kind, cw + 2 * (e - w), ch + 2 * (e - w));
     const int from = std::max(outer_box.top, 0), to = std::min(outer_box.bottom, t.p.height);
     if (from >= to) return;
     const Rows rows(outer, from, to);
-    const uint32_t pen = t.s.rgb;
+    const uint32_t pen = t.p.ink(t.s.rgb);
     const bool fill = t.brush && !t.brush->hollow;
     // Plain stores when nothing but copies is asked for: the common case.
     const bool plain = t.dc->rop2 == R2_COPYPEN && (!fill || t.brush->pattern.solid);
-    const uint32_t brush_rgb = fill ? t.brush->pattern.rgb[0] : 0;
+    const uint32_t brush_rgb = fill ? t.p.ink(t.brush->pattern.rgb[0]) : 0;
     auto put_pen = [&](int y, Span s) {
         if (!plain) return paint_span(t.p, y, s, &pen, nullptr, *t.dc);
         s = meet(s, Span{0, t.p.width});
@@ -166,7 +167,8 @@ bool plain_rectangle(HDC handle, const Target& t, Box box) {
     if (!t.s.none && (t.s.width != 1 || t.s.length)) return false;
     const Box vis = intersect(box, t.p.bounds());
     if (vis.empty()) return true;
-    const uint32_t pen = t.s.rgb, brush = fill ? t.brush->pattern.rgb[0] : 0;
+    dc_fetch(handle, vis);
+    const uint32_t pen = t.p.ink(t.s.rgb), brush = fill ? t.p.ink(t.brush->pattern.rgb[0]) : 0;
     const bool framed = !t.s.none;
     const size_t width = static_cast<size_t>(vis.width());
     const bool left_edge = framed && box.left == vis.left;
@@ -256,6 +258,7 @@ BOOL polygons(HDC handle, const POINT* points, const int* counts, int polygons_n
         if (t.brush && !t.brush->hollow) fill_polygon(mask, edges, t.dc->fill_mode);
         int phase = 0;
         for (const Edge& e : edges) phase = stroke_line(mask, t.s, e.x0, e.y0, e.x1, e.y1, phase);
+        dc_fetch(handle, mask.box);
         dc_drew(handle, mask.paint(t.p, *t.dc, t.s.rgb, t.brush));
         return TRUE;
     });
@@ -348,6 +351,7 @@ BOOL curve(HDC handle, int16_t left, int16_t top, int16_t right, int16_t bottom,
         } else if (!whole && kind == Curve::Chord) {
             stroke_line(mask, t.s, pex, pey, psx, psy, 0);
         }
+        dc_fetch(handle, mask.box);
         dc_drew(handle, mask.paint(t.p, *t.dc, t.s.rgb, t.brush));
         return TRUE;
     });
@@ -371,6 +375,7 @@ BOOL rounded_shape(HDC handle, int16_t left, int16_t top, int16_t right, int16_t
             phase = stroke_line(mask, t.s, r, b, box.left, b, phase);
             phase = stroke_line(mask, t.s, box.left, b, box.left, box.top, phase);
             if (box.width() == 1 || box.height() == 1) mask.mark(r, b, Mask::Pen);
+            dc_fetch(handle, mask.box);
             dc_drew(handle, mask.paint(t.p, *t.dc, t.s.rgb, t.brush));
             return TRUE;
         });

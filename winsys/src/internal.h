@@ -30,7 +30,19 @@ namespace ws {
 // fresh values are issued first and freed ones are reused oldest first.
 // Foreign: another application's window, mirrored by a display driver (foreign.cpp).
 // Cursor: a cursor or an icon (cursor.cpp).
-enum class Kind : uint8_t { None, Global, Module, Window, Bitmap, Brush, Pen, DC, Foreign, Cursor };
+enum class Kind : uint8_t {
+    None,
+    Global,
+    Module,
+    Window,
+    Bitmap,
+    Brush,
+    Pen,
+    DC,
+    Foreign,
+    Cursor,
+    Font
+};
 
 uint16_t handle_new(Kind kind, void* object); // 0 when the space is full
 void* handle_object(Kind kind, uint16_t handle);

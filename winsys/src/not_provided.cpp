@@ -65,46 +65,6 @@ void ShowScrollBar(HWND /*hwnd*/, int16_t /*bar*/, BOOL /*show*/) {
     not_provided(__func__);
 }
 
-HBRUSH CreatePatternBrush(HBITMAP /*bitmap*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-int16_t SetStretchBltMode(HDC /*dc*/, int16_t /*mode*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-int16_t GetStretchBltMode(HDC /*dc*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-HFONT CreateFont(int16_t /*height*/, int16_t /*width*/, int16_t /*escapement*/,
-                 int16_t /*orientation*/, int16_t /*weight*/, BYTE /*italic*/, BYTE /*underline*/,
-                 BYTE /*strike_out*/, BYTE /*char_set*/, BYTE /*out_precision*/,
-                 BYTE /*clip_precision*/, BYTE /*quality*/, BYTE /*pitch_and_family*/,
-                 LPCSTR /*face_name*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-HFONT CreateFontIndirect(const LOGFONT* /*font*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
-HDC CreateDC(LPCSTR /*driver*/, LPCSTR /*device*/, LPCSTR /*output*/, const void* /*init_data*/) {
-    WS_OWNER_ONLY(0);
-    not_provided(__func__);
-    return 0;
-}
-
 HDC CreateIC(LPCSTR /*driver*/, LPCSTR /*device*/, LPCSTR /*output*/, const void* /*init_data*/) {
     WS_OWNER_ONLY(0);
     not_provided(__func__);

@@ -42,6 +42,11 @@ void driver_bell(UINT type);
 // The cursor and its confinement (null: none), where the driver has them.
 void driver_set_cursor(const WsDriverCursor& cursor);
 void driver_clip_cursor(const RECT* rect);
+// The screen as a device: whether the driver reads and draws it itself (else
+// the core's composed desktop is the screen), and doing so for a box of it.
+bool driver_reads_screen();
+bool driver_read_screen(const Box& box, uint32_t* pixels, int stride);
+bool driver_draw_screen(const Box& box, const uint32_t* pixels, int stride);
 const std::string& winsys_directory(); // module.cpp: where libwinsys.so lies, with a slash
 
 // ---- input.cpp
@@ -70,7 +75,8 @@ void damage_add(const Box& box); // a screen area whose pixels changed
 void damage_client(const Window* w, const Box& part);
 void damage_reset(); // a fresh desktop: everything changed
 // Around a change to where or whether w shows (called before and after):
-// damages where it shows and marks the driver's reports the change may touch.
+// damages where it shows and marks the driver's reports the change may touch;
+// without a driver only drops what screen contexts drew there.
 void damage_window(Window* w);
 void damage_title(Window* w); // its title changed
 // The focus moved from one top-level window to another (either may be null):
@@ -87,6 +93,12 @@ void damage_present(bool due);
 // ---- gdi_dc.cpp
 // A display context drew on `part` of its client area: damage once it is given back.
 void dc_drew(HDC dc, const Box& part);
+
+// ---- gdi_screen.cpp: what contexts on the screen drew over the windows.
+// Drawn over the composed canvas where it holds anything (canvas at screen (left, top)).
+void screen_overlay_paint(uint32_t* pixels, int stride, const Box& area);
+// A window repainted that screen box: what was drawn over it there is gone.
+void screen_overlay_clear(const Box& box);
 
 // ---- compose.cpp
 // Composes the screen's area `box` into pixels of the desktop's size.

@@ -156,7 +156,7 @@ void place(Window* w, int x, int y, int width, int height) {
 // move keeps its place in the stacking and among the shown windows.
 enum class Refile : bool { InPlace, Anew };
 template <class F> void reshow(Window* w, Refile kind, F&& change) {
-    if (driver_live) damage_window(w);
+    damage_window(w);
     if (kind == Refile::Anew) index_unfile(w);
     change();
     geometry_changed();
@@ -164,7 +164,7 @@ template <class F> void reshow(Window* w, Refile kind, F&& change) {
         index_file(w);
     else
         index_moved(w);
-    if (driver_live) damage_window(w);
+    damage_window(w);
 }
 
 // Stacking keys leave room between neighbours, so that a window put anywhere
@@ -417,7 +417,7 @@ void set_shape(HWND hwnd, Shape to) {
     }
     if (shape_of(w) == Shape::Normal) w->normal = w->rect;
     w->restores_maximized = to == Shape::Minimized && shape_of(w) == Shape::Maximized;
-    if (driver_live) damage_window(w);
+    damage_window(w);
     w->style &= ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE);
     if (to == Shape::Minimized) w->style |= WS_MINIMIZE;
     if (to == Shape::Maximized) w->style |= WS_MAXIMIZE;
@@ -429,7 +429,7 @@ void set_shape(HWND hwnd, Shape to) {
                      true))
         return;
     if ((w = window_live(hwnd, serial)) != nullptr) {
-        if (driver_live) damage_window(w);
+        damage_window(w);
         invalidate(w, nullptr, true);
     }
 }
@@ -884,7 +884,7 @@ LONG SetWindowLong(HWND hwnd, int16_t index, LONG value) {
         constexpr DWORD kKept = WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE;
         const DWORD style = (static_cast<DWORD>(value) & ~kKept) | (w->style & kKept);
         if (style == w->style) return old;
-        if (driver_live) damage_window(w);
+        damage_window(w);
         const DWORD before = w->style;
         w->style = style;
         const int cw = client_width(style, w->rect.width());
@@ -895,7 +895,7 @@ LONG SetWindowLong(HWND hwnd, int16_t index, LONG value) {
         }
         clip_update(w);
         geometry_changed();
-        if (driver_live) damage_window(w);
+        damage_window(w);
         return old;
     }
     case GWL_EXSTYLE: {

@@ -532,7 +532,9 @@ constexpr WsDriverOps kOps = {sizeof(WsDriverOps), sdl_open, sdl_close, sdl_pres
                               sdl_wake, sdl_resize, sdl_grab, sdl_release,
                               // One window shows every host window; no other application's windows.
                               nullptr, nullptr, nullptr, nullptr, sdl_warp, sdl_bell,
-                              sdl_set_cursor, sdl_clip_cursor};
+                              sdl_set_cursor, sdl_clip_cursor,
+                              // The screen is the composed desktop.
+                              nullptr, nullptr};
 
 constexpr WsDriverBootstrap kBootstrap = {
     WINSYS_DRIVER_ABI, "sdl", "the whole desktop in one SDL2 window", sdl_available, &kOps};

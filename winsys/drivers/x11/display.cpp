@@ -151,6 +151,7 @@ void display_close(X11* x) {
         cursor_stop(*x);
         host_windows_close(*x);
         if (x->gc) XFreeGC(x->dpy, x->gc);
+        if (x->root_gc) XFreeGC(x->dpy, x->root_gc);
         XCloseDisplay(x->dpy);
     }
     if (x->wake_fd >= 0) close(x->wake_fd);

@@ -97,6 +97,14 @@ void x11_clip_cursor(void* self, const RECT* rect) {
     cursor_clip(self_of(self), rect);
 }
 
+BOOL x11_read_screen(void* self, const RECT* rect, uint32_t* pixels, int32_t stride) {
+    return rect && pixels ? screen_read(self_of(self), *rect, pixels, stride) : FALSE;
+}
+
+BOOL x11_draw_screen(void* self, const RECT* rect, const uint32_t* pixels, int32_t stride) {
+    return rect && pixels ? screen_draw(self_of(self), *rect, pixels, stride) : FALSE;
+}
+
 constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
                               x11_open,
                               x11_close,
@@ -113,7 +121,9 @@ constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
                               x11_warp,
                               x11_bell,
                               x11_set_cursor,
-                              x11_clip_cursor};
+                              x11_clip_cursor,
+                              x11_read_screen,
+                              x11_draw_screen};
 
 constexpr WsDriverBootstrap kBootstrap = {WINSYS_DRIVER_ABI, "x11",
                                           "the X screen as the desktop, other clients' windows "

@@ -15,9 +15,8 @@
 // | pointer.cpp        | RECORD, the raw wake-ups, the warp, the grab and its watchdog  |
 // | keyboard.cpp       | the host's keys, merged with the pointer in time; the bell     |
 // | cursor.cpp         | the cursor's shape and hiding, the confinement                 |
-//
-// The screen as a device comes as a room of its own, its events through the
-// same table.
+// | screen.cpp         | the screen as a device: reading the root, drawing over it all  |
+
 #pragma once
 
 #include <winsys/driver.h>
@@ -153,6 +152,7 @@ struct X11 {
     XWindow root = 0;
     Visual* visual = nullptr;
     GC gc = nullptr;
+    GC root_gc = nullptr; // draws on the root over every window (made on first use)
     int xi_opcode = -1;
     int wake_fd = -1;
     Atoms atoms{};
@@ -248,6 +248,10 @@ void host_present(X11& x, const WsDriverFrame& frame);
 void host_window_changed(X11& x, const WsDriverWindow& w);
 void host_window_destroyed(X11& x, HWND hwnd);
 void host_windows_close(X11& x);
+
+// ---- screen.cpp
+BOOL screen_read(X11& x, const RECT& r, uint32_t* pixels, int32_t stride);
+BOOL screen_draw(X11& x, const RECT& r, const uint32_t* pixels, int32_t stride);
 
 // ---- mirror.cpp
 // What makes a mirror of a client window, fetched when it is first seen.

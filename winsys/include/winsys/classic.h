@@ -570,16 +570,30 @@ WSAPI UINT LocalSize(HANDLE mem);
 
 /* The screen's figures for any context: 32 bits a pixel, one plane, 96 dpi. */
 WSAPI int16_t GetDeviceCaps(HDC dc, int16_t index);
-/* A bitmap of the screen's format; 0 for context 0. */
+/* For a memory context, a bitmap of its selected one's format (monochrome for
+ * a fresh context); for others, of the screen's.  0 for context 0. */
 WSAPI HBITMAP CreateCompatibleBitmap(HDC dc, int16_t width, int16_t height);
 WSAPI HBITMAP CreateBitmapIndirect(const BITMAP* bitmap); /* as CreateBitmap */
 /* PATCOPY, PATINVERT, DSTINVERT, BLACKNESS, WHITENESS with the selected brush, in
  * logical coordinates. */
 WSAPI BOOL PatBlt(HDC dc, int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop);
-/* Equal sizes are a BitBlt; stretching or shrinking is not provided yet. */
+/* Scales source onto destination with any raster operation: destination pixel i
+ * of D takes the source pixel under the centre of its span, floor((2i+1)S/2D);
+ * shrinking in BLACKONWHITE (the default) ANDs the span's pixels, WHITEONBLACK
+ * ORs them.  Opposite signs of the extents mirror; a zero extent fails. */
 WSAPI BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source,
                       int16_t src_x, int16_t src_y, int16_t src_width, int16_t src_height,
                       DWORD rop);
+WSAPI int16_t SetStretchBltMode(HDC dc, int16_t mode); /* the previous mode, 0 for a bad one */
+WSAPI int16_t GetStretchBltMode(HDC dc);
+/* A font of the nearest stock face (docs/win16.md tells how it is chosen). */
+WSAPI HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation,
+                       int16_t weight, BYTE italic, BYTE underline, BYTE strike_out, BYTE char_set,
+                       BYTE out_precision, BYTE clip_precision, BYTE quality, BYTE pitch_and_family,
+                       LPCSTR face_name);
+WSAPI HFONT CreateFontIndirect(const LOGFONT* font);
+/* "DISPLAY" only: a context on the whole screen, given back with DeleteDC. */
+WSAPI HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data);
 WSAPI BOOL InvertRect(HDC dc, const RECT* rect);
 WSAPI int16_t FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 
@@ -608,7 +622,14 @@ WSAPI BOOL Chord(HDC dc, int16_t left, int16_t top, int16_t right, int16_t botto
 WSAPI HPEN CreatePen(int16_t style, int16_t width, COLORREF color);
 WSAPI HPEN CreatePenIndirect(const LOGPEN* pen);
 WSAPI HBRUSH CreateHatchBrush(int16_t hatch, COLORREF color);
-WSAPI HBRUSH CreateBrushIndirect(const LOGBRUSH* brush); /* BS_SOLID, BS_NULL, BS_HATCHED */
+WSAPI HBRUSH CreateBrushIndirect(const LOGBRUSH* brush); /* BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN */
+/* The top-left 8 x 8 pixels of the bitmap, copied; 0 for a smaller one. */
+WSAPI HBRUSH CreatePatternBrush(HBITMAP bitmap);
+/* The context's brush origin (answers the old one, x low): a brush takes it at
+ * its next selection after UnrealizeObject. */
+WSAPI DWORD SetBrushOrg(HDC dc, int16_t x, int16_t y);
+WSAPI DWORD GetBrushOrg(HDC dc);
+WSAPI BOOL UnrealizeObject(HGDIOBJ object);
 /* The binary raster operation of pens and brushes in lines and shapes, R2_*. */
 WSAPI int16_t SetROP2(HDC dc, int16_t mode);
 WSAPI int16_t GetROP2(HDC dc);
@@ -724,17 +745,8 @@ WSAPI DWORD GetSysColor(int16_t index);
 WSAPI void ShowScrollBar(HWND hwnd, int16_t bar, BOOL show);
 
 
-WSAPI HBRUSH CreatePatternBrush(HBITMAP bitmap);
-WSAPI int16_t SetStretchBltMode(HDC dc, int16_t mode);
-WSAPI int16_t GetStretchBltMode(HDC dc);
 
 /* Fonts and devices. */
-WSAPI HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation,
-                       int16_t weight, BYTE italic, BYTE underline, BYTE strike_out, BYTE char_set,
-                       BYTE out_precision, BYTE clip_precision, BYTE quality, BYTE pitch_and_family,
-                       LPCSTR face_name);
-WSAPI HFONT CreateFontIndirect(const LOGFONT* font);
-WSAPI HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data);
 WSAPI HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data);
 
 /* Menus, dialogs and resources. */

@@ -264,6 +264,14 @@ typedef struct WsDriverOps {
      * Where the display cannot hold it (absolute devices), the core still
      * clamps what it sets itself. */
     void (*clip_cursor)(void* self, const RECT* rect);
+    /* The screen as a device, for a driver whose screen holds other
+     * applications' windows.  read_screen fills `pixels` (rows `stride` pixels
+     * apart) with what the screen shows in `rect`, every window included;
+     * draw_screen puts pixels there over every window, where they last until
+     * a window repaints.  `rect` lies inside the desktop.  FALSE when it could
+     * not.  Null: the core reads its composed desktop and draws over it. */
+    BOOL (*read_screen)(void* self, const RECT* rect, uint32_t* pixels, int32_t stride);
+    BOOL (*draw_screen)(void* self, const RECT* rect, const uint32_t* pixels, int32_t stride);
 } WsDriverOps;
 
 /* The bootstrap record a driver library answers. */

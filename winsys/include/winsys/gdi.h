@@ -5,8 +5,10 @@
 
 #include <winsys/types.h>
 
-/* planes must be 1 and bits_per_pixel 32; bits (width * height pixels, rows top
- * down) may be null for a black bitmap.  0 on failure. */
+/* planes must be 1 and bits_per_pixel 32 or 1; bits may be null for a black
+ * bitmap.  32 bits: width * height pixels, rows top down.  1 bit: rows of
+ * whole 16-bit words, bit 7 of a byte the left pixel, 1 white.  At most
+ * 16,777,216 pixels; 0 on failure. */
 WSAPI HBITMAP CreateBitmap(int16_t width, int16_t height, UINT planes, UINT bits_per_pixel,
                            const void* bits);
 WSAPI HBRUSH CreateSolidBrush(COLORREF color);
@@ -19,16 +21,22 @@ WSAPI int16_t GetObject(HGDIOBJ object, int16_t size,
 WSAPI LONG GetBitmapBits(HBITMAP bitmap, LONG bytes, LPVOID buffer);
 WSAPI LONG SetBitmapBits(HBITMAP bitmap, DWORD bytes, const void* buffer);
 
-/* GetDC gives a context on the client area, clipped to it; hwnd 0 means the desktop. */
+/* GetDC gives a context on the client area, clipped to it.  hwnd 0: the whole
+ * screen, drawing over every window and reading what the screen shows (as
+ * CreateDC("DISPLAY", ...)); GetDesktopWindow(): the desktop window's own. */
 WSAPI HDC GetDC(HWND hwnd);
 WSAPI int16_t ReleaseDC(HWND hwnd, HDC dc); /* 1 when released; same hwnd as GetDC */
-/* A memory context starts with a shared 1x1 black bitmap selected, which cannot be
- * drawn on.  A bitmap is selected into one memory context at a time. */
+/* A memory context starts with a shared 1x1 black monochrome bitmap selected,
+ * which cannot be drawn on.  A bitmap is selected into one memory context at a time. */
 WSAPI HDC CreateCompatibleDC(HDC dc);
 WSAPI BOOL DeleteDC(HDC dc);
 WSAPI HGDIOBJ SelectObject(HDC dc, HGDIOBJ object); /* previous object, 0 on failure */
 
-/* SRCCOPY, DSTINVERT, BLACKNESS, WHITENESS; clipped to destination and source. */
+/* Any raster operation (its table in bits 16-23: pattern 0xF0, source 0xCC,
+ * destination 0xAA), the pattern the selected brush's colour; clipped to
+ * destination and source.  Monochrome to colour: 0 bits the destination's text
+ * colour, 1 bits its background; colour to monochrome: the source's background
+ * colour 1, all else 0. */
 WSAPI BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source,
                   int16_t src_x, int16_t src_y, DWORD rop);
 WSAPI COLORREF GetPixel(HDC dc, int16_t x, int16_t y); /* 0xFFFFFFFF outside the clip */
@@ -36,7 +44,8 @@ WSAPI COLORREF SetPixel(HDC dc, int16_t x, int16_t y,
                         COLORREF color); /* the color, or 0xFFFFFFFF */
 WSAPI int16_t FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
-/* Text in the system font: code page 1252, every character in an 8x16 cell. */
+/* Text in the selected font (the system font by default: code page 1252,
+ * every character in an 8x16 cell). */
 typedef struct TEXTMETRIC {
     int16_t tmHeight;
     int16_t tmAscent;
@@ -71,8 +80,36 @@ typedef struct TEXTMETRIC {
 #define FF_SWISS 0x20
 #define FF_MODERN 0x30
 
-/* Reads count bytes of text, each drawn in its cell from (x, y), the cells' top left. */
+/* Text alignment: one of each group; TA_UPDATECP draws from the current
+ * position and moves it past the text. */
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+/* ExtTextOut's options. */
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+
+/* Reads count bytes of text in the selected font, placed by the alignment
+ * (by default the first cell's top left at (x, y)). */
 WSAPI BOOL TextOut(HDC dc, int16_t x, int16_t y, LPCSTR text, int16_t count);
+/* TextOut with a rectangle filled with the background colour (ETO_OPAQUE) or
+ * clipping the text (ETO_CLIPPED), and dx, when not null, each character's
+ * advance in pixels. */
+WSAPI BOOL ExtTextOut(HDC dc, int16_t x, int16_t y, UINT options, const RECT* rect, LPCSTR text,
+                      UINT count, const int* dx);
+WSAPI UINT SetTextAlign(HDC dc, UINT align); /* the previous alignment */
+WSAPI UINT GetTextAlign(HDC dc);
+/* Pixels added after every character, in drawing and in extents; the previous. */
+WSAPI int16_t SetTextCharacterExtra(HDC dc, int16_t extra);
+WSAPI int16_t GetTextCharacterExtra(HDC dc);
+/* The selected font's face name, at most count - 1 characters and a NUL; the
+ * characters copied. */
+WSAPI int16_t GetTextFace(HDC dc, int16_t count, LPSTR face);
 WSAPI COLORREF SetTextColor(HDC dc, COLORREF color);
 WSAPI COLORREF GetTextColor(HDC dc);
 WSAPI COLORREF SetBkColor(HDC dc, COLORREF color);
