@@ -1,5 +1,5 @@
 /* Five by five cells ruled with lines: a click marks a cell with an X, a
- * second click takes the X away.  The marks are bits of one word, cell
+ * second click takes the X away.  The marks are bits of one DWORD, cell
  * number row * SIDE + column. */
 #include <windows.h>
 
