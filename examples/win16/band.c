@@ -1,42 +1,50 @@
-/* A rubber band, in the style of a program of the old 16-bit system: press
- * the left button and drag, and a frame drawn with R2_NOT follows the mouse;
- * release it, and the box is kept, hatched. */
+/* A rubber band: press the left button and drag, and an inverted frame
+ * stretches from where the button went down (the anchor) to the mouse (the
+ * far corner), with the cross for a cursor; let go, and that box is kept,
+ * framed and hatched, until the next one. */
 #include <windows.h>
 
-long FAR PASCAL _export BandProc (HWND, UINT, UINT, LONG) ;
+typedef struct
+     {
+     BOOL  fStretching ;            /* the band is out */
+     POINT ptAnchor ;               /* where the button went down */
+     POINT ptFar ;                  /* the corner that follows the mouse */
+     BOOL  fHaveBox ;
+     RECT  rcBox ;                  /* the box kept by the last release */
+     } BAND ;
 
-char szClass [] = "Band" ;
+static BAND band ;
+
+long FAR PASCAL _export BandWndProc (HWND, UINT, UINT, LONG) ;
 
 int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
                     LPSTR lpszCmdLine, int nCmdShow)
      {
-     WNDCLASS wc ;
-     HWND     hwnd ;
-     MSG      msg ;
+     static char szBandClass [] = "StretchBand" ;
+     WNDCLASS    cls ;
+     HWND        hwnd ;
+     MSG         msg ;
 
      if (!hPrevInstance)
           {
-          wc.style         = CS_HREDRAW | CS_VREDRAW ;
-          wc.lpfnWndProc   = BandProc ;
-          wc.cbClsExtra    = 0 ;
-          wc.cbWndExtra    = 0 ;
-          wc.hInstance     = hInstance ;
-          wc.hIcon         = NULL ;
-          wc.hCursor       = NULL ;
-          wc.hbrBackground = GetStockObject (WHITE_BRUSH) ;
-          wc.lpszMenuName  = NULL ;
-          wc.lpszClassName = szClass ;
-          if (!RegisterClass (&wc))
+          cls.style         = CS_HREDRAW | CS_VREDRAW ;
+          cls.lpfnWndProc   = BandWndProc ;
+          cls.cbClsExtra    = 0 ;
+          cls.cbWndExtra    = 0 ;
+          cls.hInstance     = hInstance ;
+          cls.hIcon         = NULL ;
+          cls.hCursor       = LoadCursor (NULL, IDC_ARROW) ;
+          cls.hbrBackground = GetStockObject (WHITE_BRUSH) ;
+          cls.lpszMenuName  = NULL ;
+          cls.lpszClassName = szBandClass ;
+          if (!RegisterClass (&cls))
                return 1 ;
           }
 
-     hwnd = CreateWindow (szClass, "Rubber band",
-                          WS_OVERLAPPEDWINDOW,
-                          40, 30, 400, 300,
-                          NULL, NULL, hInstance, NULL) ;
-     if (hwnd == NULL)
+     hwnd = CreateWindow (szBandClass, "Rubber band", WS_OVERLAPPEDWINDOW,
+                          40, 30, 400, 300, NULL, NULL, hInstance, NULL) ;
+     if (!hwnd)
           return 1 ;
-
      ShowWindow (hwnd, nCmdShow) ;
      UpdateWindow (hwnd) ;
 
@@ -48,79 +56,98 @@ int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
      return msg.wParam ;
      }
 
-void DrawBoxOutline (HWND hwnd, POINT ptBeg, POINT ptEnd)
+static void PointFromLong (POINT FAR *ppt, LONG lParam)
      {
-     HDC hdc ;
+     ppt->x = (short) LOWORD (lParam) ;
+     ppt->y = (short) HIWORD (lParam) ;
+     }
 
-     hdc = GetDC (hwnd) ;
-     SetROP2 (hdc, R2_NOT) ;
-     SelectObject (hdc, GetStockObject (NULL_BRUSH)) ;
-     Rectangle (hdc, ptBeg.x, ptBeg.y, ptEnd.x, ptEnd.y) ;
+/* The band inverts what lies under its frame, so drawing it a second time
+   in the same place takes it away again. */
+static void FlipBand (HDC hdc)
+     {
+     int    nOldRop ;
+     HBRUSH hbrOld ;
+
+     nOldRop = SetROP2 (hdc, R2_NOT) ;
+     hbrOld  = SelectObject (hdc, GetStockObject (NULL_BRUSH)) ;
+     Rectangle (hdc, band.ptAnchor.x, band.ptAnchor.y, band.ptFar.x, band.ptFar.y) ;
+     SelectObject (hdc, hbrOld) ;
+     SetROP2 (hdc, nOldRop) ;
+     }
+
+static void FlipBandNow (HWND hwnd)
+     {
+     HDC hdc = GetDC (hwnd) ;
+
+     FlipBand (hdc) ;
      ReleaseDC (hwnd, hdc) ;
      }
 
-long FAR PASCAL _export BandProc (HWND hwnd, UINT message, UINT wParam,
-                                  LONG lParam)
+static void KeepBox (void)
      {
-     static BOOL  fBlocking, fValidBox ;
-     static POINT ptBeg, ptEnd, ptBoxBeg, ptBoxEnd ;
-     HDC          hdc ;
-     HBRUSH       hBrush ;
-     PAINTSTRUCT  ps ;
+     band.rcBox.left   = min (band.ptAnchor.x, band.ptFar.x) ;
+     band.rcBox.right  = max (band.ptAnchor.x, band.ptFar.x) ;
+     band.rcBox.top    = min (band.ptAnchor.y, band.ptFar.y) ;
+     band.rcBox.bottom = max (band.ptAnchor.y, band.ptFar.y) ;
+     band.fHaveBox = TRUE ;
+     }
+
+static void PaintBox (HDC hdc)
+     {
+     HBRUSH hbrHatch, hbrOld ;
+
+     hbrHatch = CreateHatchBrush (HS_DIAGCROSS, RGB (0, 0, 255)) ;
+     hbrOld   = SelectObject (hdc, hbrHatch) ;
+     Rectangle (hdc, band.rcBox.left, band.rcBox.top, band.rcBox.right, band.rcBox.bottom) ;
+     SelectObject (hdc, hbrOld) ;
+     DeleteObject (hbrHatch) ;
+     }
+
+long FAR PASCAL _export BandWndProc (HWND hwnd, UINT message, UINT wParam,
+                                     LONG lParam)
+     {
+     PAINTSTRUCT ps ;
 
      switch (message)
           {
           case WM_LBUTTONDOWN:
-               ptBeg.x = ptEnd.x = (short) LOWORD (lParam) ;
-               ptBeg.y = ptEnd.y = (short) HIWORD (lParam) ;
-               DrawBoxOutline (hwnd, ptBeg, ptEnd) ;
+               PointFromLong (&band.ptAnchor, lParam) ;
+               band.ptFar = band.ptAnchor ;
+               band.fStretching = TRUE ;
                SetCapture (hwnd) ;
-               /* The cross while the band is out:
-                  SetCursor (LoadCursor (NULL, IDC_CROSS)) ; */
-               fBlocking = TRUE ;
+               SetCursor (LoadCursor (NULL, IDC_CROSS)) ;
+               FlipBandNow (hwnd) ;
                return 0 ;
 
           case WM_MOUSEMOVE:
-               if (fBlocking)
+               if (band.fStretching)
                     {
-                    DrawBoxOutline (hwnd, ptBeg, ptEnd) ;
-                    ptEnd.x = (short) LOWORD (lParam) ;
-                    ptEnd.y = (short) HIWORD (lParam) ;
-                    DrawBoxOutline (hwnd, ptBeg, ptEnd) ;
+                    FlipBandNow (hwnd) ;
+                    PointFromLong (&band.ptFar, lParam) ;
+                    FlipBandNow (hwnd) ;
                     }
                return 0 ;
 
           case WM_LBUTTONUP:
-               if (fBlocking)
+               if (band.fStretching)
                     {
-                    DrawBoxOutline (hwnd, ptBeg, ptEnd) ;
-                    ptBoxBeg = ptBeg ;
-                    ptBoxEnd.x = (short) LOWORD (lParam) ;
-                    ptBoxEnd.y = (short) HIWORD (lParam) ;
+                    FlipBandNow (hwnd) ;
+                    PointFromLong (&band.ptFar, lParam) ;
+                    band.fStretching = FALSE ;
                     ReleaseCapture () ;
-                    /* The arrow again: SetCursor (LoadCursor (NULL, IDC_ARROW)) ; */
-                    fBlocking = FALSE ;
-                    fValidBox = TRUE ;
+                    SetCursor (LoadCursor (NULL, IDC_ARROW)) ;
+                    KeepBox () ;
                     InvalidateRect (hwnd, NULL, TRUE) ;
                     }
                return 0 ;
 
           case WM_PAINT:
-               hdc = BeginPaint (hwnd, &ps) ;
-               if (fValidBox)
-                    {
-                    hBrush = CreateHatchBrush (HS_DIAGCROSS, RGB (0, 0, 255)) ;
-                    SelectObject (hdc, hBrush) ;
-                    Rectangle (hdc, ptBoxBeg.x, ptBoxBeg.y, ptBoxEnd.x, ptBoxEnd.y) ;
-                    SelectObject (hdc, GetStockObject (WHITE_BRUSH)) ;
-                    DeleteObject (hBrush) ;
-                    }
-               if (fBlocking)
-                    {
-                    SetROP2 (hdc, R2_NOT) ;
-                    SelectObject (hdc, GetStockObject (NULL_BRUSH)) ;
-                    Rectangle (hdc, ptBeg.x, ptBeg.y, ptEnd.x, ptEnd.y) ;
-                    }
+               BeginPaint (hwnd, &ps) ;
+               if (band.fHaveBox)
+                    PaintBox (ps.hdc) ;
+               if (band.fStretching)
+                    FlipBand (ps.hdc) ;
                EndPaint (hwnd, &ps) ;
                return 0 ;
 

@@ -1,64 +1,86 @@
-/* A clock face drawn in MM_ISOTROPIC, in the style of a program of the old
- * 16-bit system: the logical square of 2000 units about the client area's
- * centre stays round whatever the window's shape.  It shows the time given
- * on the command line as HH:MM, or the time it started. */
-#include <windows.h>
+/* A clock face that stays round: in MM_ISOTROPIC a logical square 2000 units
+ * wide, its origin at the client area's centre and y upwards, fits the
+ * smaller side of the window whatever its shape.  The clock shows the time
+ * given on the command line as H:MM (0 to 23 hours), else the time it was
+ * started at. */
+/* Before <windows.h>, which makes NULL the 0 that handles take. */
 #include <time.h>
+#include <windows.h>
 
-long FAR PASCAL _export ClockProc (HWND, UINT, UINT, LONG) ;
+#define DIAL_RADIUS 900
 
-char szClass [] = "Clock" ;
-int  nHour, nMinute ;
+typedef struct
+     {
+     int nHour, nMinute ;
+     } CLOCKTIME ;
 
-/* sin (6 degrees * n) * 1000, so no floating point is needed. */
-static int nSin [60] = {
-        0,  105,  208,  309,  407,  500,  588,  669,  743,  809,
-      866,  914,  951,  978,  995, 1000,  995,  978,  951,  914,
-      866,  809,  743,  669,  588,  500,  407,  309,  208,  105,
-        0, -105, -208, -309, -407, -500, -588, -669, -743, -809,
-     -866, -914, -951, -978, -995,-1000, -995, -978, -951, -914,
-     -866, -809, -743, -669, -588, -500, -407, -309, -208, -105 } ;
+/* A hand's outline, in hundredths of its length along it and of its
+   half-width across it: a point at the tip, broadest at the hub, a short
+   blunt tail behind. */
+typedef struct
+     {
+     int nAlong, nAcross ;
+     } OUTLINE ;
+
+static const OUTLINE aoHand [] =
+     { { 100, 0 }, { 0, 100 }, { -12, 50 }, { -12, -50 }, { 0, -100 } } ;
+
+#define HAND_POINTS ((int) (sizeof aoHand / sizeof aoHand [0]))
+
+static CLOCKTIME shown ;
+
+long FAR PASCAL _export DialWndProc (HWND, UINT, UINT, LONG) ;
+
+static BOOL ReadTime (LPSTR lpsz, CLOCKTIME *pct)
+     {
+     int nHour, nMinute ;
+
+     if (sscanf (lpsz, "%d:%d", &nHour, &nMinute) != 2 ||
+         nHour < 0 || nHour > 23 || nMinute < 0 || nMinute > 59)
+          return FALSE ;
+     pct->nHour   = nHour ;
+     pct->nMinute = nMinute ;
+     return TRUE ;
+     }
 
 int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
                     LPSTR lpszCmdLine, int nCmdShow)
      {
-     WNDCLASS   wc ;
-     HWND       hwnd ;
-     MSG        msg ;
-     time_t     lTime ;
-     struct tm *t ;
+     static char szDialClass [] = "RoundDial" ;
+     WNDCLASS    cls ;
+     HWND        hwnd ;
+     MSG         msg ;
+     time_t      tNow ;
+     struct tm  *ptm ;
 
-     if (sscanf (lpszCmdLine, "%d:%d", &nHour, &nMinute) != 2)
+     if (!ReadTime (lpszCmdLine, &shown))
           {
-          time (&lTime) ;
-          t = localtime (&lTime) ;
-          nHour   = t->tm_hour ;
-          nMinute = t->tm_min ;
+          time (&tNow) ;
+          ptm = localtime (&tNow) ;
+          shown.nHour   = ptm->tm_hour ;
+          shown.nMinute = ptm->tm_min ;
           }
 
      if (!hPrevInstance)
           {
-          wc.style         = CS_HREDRAW | CS_VREDRAW ;
-          wc.lpfnWndProc   = ClockProc ;
-          wc.cbClsExtra    = 0 ;
-          wc.cbWndExtra    = 0 ;
-          wc.hInstance     = hInstance ;
-          wc.hIcon         = NULL ;
-          wc.hCursor       = NULL ;
-          wc.hbrBackground = GetStockObject (WHITE_BRUSH) ;
-          wc.lpszMenuName  = NULL ;
-          wc.lpszClassName = szClass ;
-          if (!RegisterClass (&wc))
+          cls.style         = CS_HREDRAW | CS_VREDRAW ;
+          cls.lpfnWndProc   = DialWndProc ;
+          cls.cbClsExtra    = 0 ;
+          cls.cbWndExtra    = 0 ;
+          cls.hInstance     = hInstance ;
+          cls.hIcon         = NULL ;
+          cls.hCursor       = LoadCursor (NULL, IDC_ARROW) ;
+          cls.hbrBackground = GetStockObject (WHITE_BRUSH) ;
+          cls.lpszMenuName  = NULL ;
+          cls.lpszClassName = szDialClass ;
+          if (!RegisterClass (&cls))
                return 1 ;
           }
 
-     hwnd = CreateWindow (szClass, "Isotropic clock",
-                          WS_OVERLAPPEDWINDOW,
-                          40, 30, 400, 300,
-                          NULL, NULL, hInstance, NULL) ;
-     if (hwnd == NULL)
+     hwnd = CreateWindow (szDialClass, "Isotropic clock", WS_OVERLAPPEDWINDOW,
+                          40, 30, 400, 300, NULL, NULL, hInstance, NULL) ;
+     if (!hwnd)
           return 1 ;
-
      ShowWindow (hwnd, nCmdShow) ;
      UpdateWindow (hwnd) ;
 
@@ -70,87 +92,103 @@ int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
      return msg.wParam ;
      }
 
-void SetIsotropic (HDC hdc, int cxClient, int cyClient)
+/* Thousandths of the sine of n sixtieths of a turn (6 degrees each), from
+   a quarter turn's table: no floating point is needed. */
+static int Sine (int n)
      {
+     static const int anQuarter [16] =
+          { 0, 105, 208, 309, 407, 500, 588, 669, 743, 809, 866, 914, 951, 978, 995, 1000 } ;
+
+     n = (n % 60 + 60) % 60 ;
+     if (n <= 15)
+          return anQuarter [n] ;
+     if (n <= 30)
+          return anQuarter [30 - n] ;
+     if (n <= 45)
+          return -anQuarter [n - 30] ;
+     return -anQuarter [60 - n] ;
+     }
+
+static int Cosine (int n)
+     {
+     return Sine (n + 15) ;
+     }
+
+/* The point nAlong units out from the centre towards n sixtieths past
+   twelve, moved nAcross units to the right of that line (clockwise). */
+static POINT DialPoint (int n, long nAlong, long nAcross)
+     {
+     POINT pt ;
+
+     pt.x = (int) ((nAlong * Sine (n) + nAcross * Cosine (n)) / 1000) ;
+     pt.y = (int) ((nAlong * Cosine (n) - nAcross * Sine (n)) / 1000) ;
+     return pt ;
+     }
+
+static void ScaleToClient (HDC hdc, HWND hwnd)
+     {
+     RECT rc ;
+
+     GetClientRect (hwnd, &rc) ;
      SetMapMode (hdc, MM_ISOTROPIC) ;
-     SetWindowExt (hdc, 1000, 1000) ;
-     SetViewportExt (hdc, cxClient / 2, -cyClient / 2) ;
-     SetViewportOrg (hdc, cxClient / 2, cyClient / 2) ;
+     SetWindowExt (hdc, 2 * 1000, 2 * 1000) ;
+     SetViewportExt (hdc, rc.right, -rc.bottom) ;
+     SetViewportOrg (hdc, rc.right / 2, rc.bottom / 2) ;
      }
 
-/* Turns the points about the origin by n sixtieths of a turn, clockwise. */
-void RotatePoint (POINT pt [], int iNum, int n)
+static void Blob (HDC hdc, POINT pt, int nRadius, BOOL fRound)
      {
-     int   i ;
-     POINT ptTemp ;
-
-     for (i = 0 ; i < iNum ; i++)
-          {
-          ptTemp.x = (int) (((long) pt [i].x * nSin [(n + 15) % 60] +
-                             (long) pt [i].y * nSin [n % 60]) / 1000) ;
-          ptTemp.y = (int) (((long) pt [i].y * nSin [(n + 15) % 60] -
-                             (long) pt [i].x * nSin [n % 60]) / 1000) ;
-          pt [i] = ptTemp ;
-          }
+     if (fRound)
+          Ellipse (hdc, pt.x - nRadius, pt.y - nRadius, pt.x + nRadius, pt.y + nRadius) ;
+     else
+          Rectangle (hdc, pt.x - nRadius, pt.y - nRadius, pt.x + nRadius, pt.y + nRadius) ;
      }
 
-void DrawFace (HDC hdc)
+/* Round marks for the hours, small squares for the minutes between. */
+static void DrawDial (HDC hdc)
      {
-     int   n ;
-     POINT pt [3] ;
+     int n ;
 
      SelectObject (hdc, GetStockObject (BLACK_BRUSH)) ;
      for (n = 0 ; n < 60 ; n++)
-          {
-          pt [0].x = 0 ;
-          pt [0].y = 900 ;
-          RotatePoint (pt, 1, n) ;
-          pt [2].x = pt [2].y = n % 5 ? 15 : 45 ;
-          pt [0].x -= pt [2].x / 2 ;
-          pt [0].y -= pt [2].y / 2 ;
-          pt [1].x = pt [0].x + pt [2].x ;
-          pt [1].y = pt [0].y + pt [2].y ;
-          Ellipse (hdc, pt [0].x, pt [0].y, pt [1].x, pt [1].y) ;
-          }
+          Blob (hdc, DialPoint (n, DIAL_RADIUS, 0), n % 5 ? 8 : 24, n % 5 == 0) ;
      }
 
-void DrawHands (HDC hdc, int nHourHand, int nMinuteHand)
+static void DrawHand (HDC hdc, int n, int nLength, int nHalfWidth)
      {
-     static POINT pt [2][5] = { {{0, -150}, {100, 0}, {0, 500}, {-100, 0}, {0, -150}},
-                                {{0, -200}, { 50, 0}, {0, 800}, { -50, 0}, {0, -200}} } ;
-     POINT        ptTemp [5] ;
-     int          i, n [2] ;
+     POINT apt [HAND_POINTS] ;
+     int   i ;
 
-     n [0] = (nHourHand * 5) % 60 + nMinuteHand / 12 ;
-     n [1] = nMinuteHand ;
+     for (i = 0 ; i < HAND_POINTS ; i++)
+          apt [i] = DialPoint (n, (long) aoHand [i].nAlong * nLength / 100,
+                               (long) aoHand [i].nAcross * nHalfWidth / 100) ;
+     Polygon (hdc, apt, HAND_POINTS) ;
+     }
+
+static void DrawTime (HDC hdc, const CLOCKTIME *pct)
+     {
+     POINT ptHub ;
+
      SelectObject (hdc, GetStockObject (GRAY_BRUSH)) ;
-     for (i = 0 ; i < 2 ; i++)
-          {
-          memcpy (ptTemp, pt [i], sizeof (ptTemp)) ;
-          RotatePoint (ptTemp, 5, n [i]) ;
-          Polygon (hdc, ptTemp, 5) ;
-          }
+     DrawHand (hdc, pct->nHour % 12 * 5 + pct->nMinute / 12, 520, 70) ;
+     DrawHand (hdc, pct->nMinute, 820, 45) ;
+     SelectObject (hdc, GetStockObject (BLACK_BRUSH)) ;
+     ptHub.x = ptHub.y = 0 ;
+     Blob (hdc, ptHub, 30, TRUE) ;
      }
 
-long FAR PASCAL _export ClockProc (HWND hwnd, UINT message, UINT wParam,
-                                   LONG lParam)
+long FAR PASCAL _export DialWndProc (HWND hwnd, UINT message, UINT wParam,
+                                     LONG lParam)
      {
-     static int  cxClient, cyClient ;
-     HDC         hdc ;
      PAINTSTRUCT ps ;
 
      switch (message)
           {
-          case WM_SIZE:
-               cxClient = LOWORD (lParam) ;
-               cyClient = HIWORD (lParam) ;
-               return 0 ;
-
           case WM_PAINT:
-               hdc = BeginPaint (hwnd, &ps) ;
-               SetIsotropic (hdc, cxClient, cyClient) ;
-               DrawFace (hdc) ;
-               DrawHands (hdc, nHour, nMinute) ;
+               BeginPaint (hwnd, &ps) ;
+               ScaleToClient (ps.hdc, hwnd) ;
+               DrawDial (ps.hdc) ;
+               DrawTime (ps.hdc, &shown) ;
                EndPaint (hwnd, &ps) ;
                return 0 ;
 

@@ -1,44 +1,49 @@
-/* A grid of five by five cells drawn with lines, in the style of a program of
- * the old 16-bit system.  A click in a cell crosses it out; a second click
- * clears it.  The cells' state lives in the window procedure. */
+/* Five by five cells ruled with lines: a click marks a cell with an X, a
+ * second click takes the X away.  The marks are bits of one DWORD, cell
+ * number row * SIDE + column. */
 #include <windows.h>
 
-#define DIVISIONS 5
+#define SIDE  5
+#define CELLS (SIDE * SIDE)
 
-long FAR PASCAL _export CrossProc (HWND, UINT, UINT, LONG) ;
+typedef struct
+     {
+     int   cxCell, cyCell ;         /* a cell's size, from the client area */
+     DWORD dwMarks ;                /* bit n set: cell n has its X */
+     } BOARD ;
 
-char szClass [] = "Crosses" ;
+static BOARD board ;
+
+long FAR PASCAL _export BoardWndProc (HWND, UINT, UINT, LONG) ;
 
 int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
                     LPSTR lpszCmdLine, int nCmdShow)
      {
-     WNDCLASS wc ;
-     HWND     hwnd ;
-     MSG      msg ;
+     static char szBoardClass [] = "XBoard" ;
+     WNDCLASS    cls ;
+     HWND        hwnd ;
+     MSG         msg ;
 
      if (!hPrevInstance)
           {
-          wc.style         = CS_HREDRAW | CS_VREDRAW ;
-          wc.lpfnWndProc   = CrossProc ;
-          wc.cbClsExtra    = 0 ;
-          wc.cbWndExtra    = 0 ;
-          wc.hInstance     = hInstance ;
-          wc.hIcon         = NULL ;
-          wc.hCursor       = NULL ;
-          wc.hbrBackground = GetStockObject (WHITE_BRUSH) ;
-          wc.lpszMenuName  = NULL ;
-          wc.lpszClassName = szClass ;
-          if (!RegisterClass (&wc))
+          cls.style         = CS_HREDRAW | CS_VREDRAW ;
+          cls.lpfnWndProc   = BoardWndProc ;
+          cls.cbClsExtra    = 0 ;
+          cls.cbWndExtra    = 0 ;
+          cls.hInstance     = hInstance ;
+          cls.hIcon         = NULL ;
+          cls.hCursor       = LoadCursor (NULL, IDC_ARROW) ;
+          cls.hbrBackground = GetStockObject (WHITE_BRUSH) ;
+          cls.lpszMenuName  = NULL ;
+          cls.lpszClassName = szBoardClass ;
+          if (!RegisterClass (&cls))
                return 1 ;
           }
 
-     hwnd = CreateWindow (szClass, "Crossed cells",
-                          WS_OVERLAPPEDWINDOW,
-                          40, 30, 400, 300,
-                          NULL, NULL, hInstance, NULL) ;
-     if (hwnd == NULL)
+     hwnd = CreateWindow (szBoardClass, "Crossed cells", WS_OVERLAPPEDWINDOW,
+                          40, 30, 400, 300, NULL, NULL, hInstance, NULL) ;
+     if (!hwnd)
           return 1 ;
-
      ShowWindow (hwnd, nCmdShow) ;
      UpdateWindow (hwnd) ;
 
@@ -50,64 +55,91 @@ int PASCAL WinMain (HANDLE hInstance, HANDLE hPrevInstance,
      return msg.wParam ;
      }
 
-long FAR PASCAL _export CrossProc (HWND hwnd, UINT message, UINT wParam,
-                                   LONG lParam)
+static void Stroke (HDC hdc, int x0, int y0, int x1, int y1)
      {
-     static BOOL fState [DIVISIONS][DIVISIONS] ;
-     static int  cxBlock, cyBlock ;
-     HDC         hdc ;
+     MoveTo (hdc, x0, y0) ;
+     LineTo (hdc, x1, y1) ;
+     }
+
+/* The cell under a client point, or -1 off the board (or before the
+   first WM_SIZE, while the cells have no size). */
+static int HitCell (int x, int y)
+     {
+     int nCol, nRow ;
+
+     if (board.cxCell <= 0 || board.cyCell <= 0 || x < 0 || y < 0)
+          return -1 ;
+     nCol = x / board.cxCell ;
+     nRow = y / board.cyCell ;
+     if (nCol >= SIDE || nRow >= SIDE)
+          return -1 ;
+     return nRow * SIDE + nCol ;
+     }
+
+static void GetCellRect (int nCell, RECT FAR *prc)
+     {
+     int xLeft = (nCell % SIDE) * board.cxCell ;
+     int yTop  = (nCell / SIDE) * board.cyCell ;
+
+     SetRect (prc, xLeft, yTop, xLeft + board.cxCell, yTop + board.cyCell) ;
+     }
+
+/* The rules end one pixel past the last line, so that LineTo, which
+   stops short of its end, still draws the far corner. */
+static void RuleBoard (HDC hdc)
+     {
+     int xEnd = SIDE * board.cxCell + 1 ;
+     int yEnd = SIDE * board.cyCell + 1 ;
+     int i ;
+
+     for (i = 0 ; i <= SIDE ; i++)
+          {
+          Stroke (hdc, i * board.cxCell, 0, i * board.cxCell, yEnd) ;
+          Stroke (hdc, 0, i * board.cyCell, xEnd, i * board.cyCell) ;
+          }
+     }
+
+static void MarkCell (HDC hdc, int nCell)
+     {
+     RECT rc ;
+
+     GetCellRect (nCell, &rc) ;
+     Stroke (hdc, rc.left, rc.top,    rc.right, rc.bottom) ;
+     Stroke (hdc, rc.left, rc.bottom, rc.right, rc.top) ;
+     }
+
+long FAR PASCAL _export BoardWndProc (HWND hwnd, UINT message, UINT wParam,
+                                      LONG lParam)
+     {
      PAINTSTRUCT ps ;
-     RECT        rect ;
-     int         x, y ;
+     RECT        rc ;
+     int         nCell ;
 
      switch (message)
           {
           case WM_SIZE:
-               cxBlock = LOWORD (lParam) / DIVISIONS ;
-               cyBlock = HIWORD (lParam) / DIVISIONS ;
+               board.cxCell = LOWORD (lParam) / SIDE ;
+               board.cyCell = HIWORD (lParam) / SIDE ;
                return 0 ;
 
           case WM_LBUTTONDOWN:
-               if (cxBlock == 0 || cyBlock == 0)
-                    return 0 ;
-               x = LOWORD (lParam) / cxBlock ;
-               y = HIWORD (lParam) / cyBlock ;
-               if (x < DIVISIONS && y < DIVISIONS)
+               nCell = HitCell ((short) LOWORD (lParam), (short) HIWORD (lParam)) ;
+               if (nCell < 0)
                     {
-                    fState [x][y] ^= 1 ;
-                    rect.left   = x * cxBlock ;
-                    rect.top    = y * cyBlock ;
-                    rect.right  = (x + 1) * cxBlock ;
-                    rect.bottom = (y + 1) * cyBlock ;
-                    InvalidateRect (hwnd, &rect, TRUE) ;
-                    }
-               else
                     MessageBeep (0) ;
+                    return 0 ;
+                    }
+               board.dwMarks ^= 1UL << nCell ;
+               GetCellRect (nCell, &rc) ;
+               InvalidateRect (hwnd, &rc, TRUE) ;
                return 0 ;
 
           case WM_PAINT:
-               hdc = BeginPaint (hwnd, &ps) ;
-
-               for (x = 0 ; x <= DIVISIONS ; x++)
-                    {
-                    MoveTo (hdc, x * cxBlock, 0) ;
-                    LineTo (hdc, x * cxBlock, DIVISIONS * cyBlock + 1) ;
-                    }
-               for (y = 0 ; y <= DIVISIONS ; y++)
-                    {
-                    MoveTo (hdc, 0, y * cyBlock) ;
-                    LineTo (hdc, DIVISIONS * cxBlock + 1, y * cyBlock) ;
-                    }
-
-               for (x = 0 ; x < DIVISIONS ; x++)
-                    for (y = 0 ; y < DIVISIONS ; y++)
-                         if (fState [x][y])
-                              {
-                              MoveTo (hdc,  x      * cxBlock,  y      * cyBlock) ;
-                              LineTo (hdc, (x + 1) * cxBlock, (y + 1) * cyBlock) ;
-                              MoveTo (hdc,  x      * cxBlock, (y + 1) * cyBlock) ;
-                              LineTo (hdc, (x + 1) * cxBlock,  y      * cyBlock) ;
-                              }
+               BeginPaint (hwnd, &ps) ;
+               RuleBoard (ps.hdc) ;
+               for (nCell = 0 ; nCell < CELLS ; nCell++)
+                    if (board.dwMarks & (1UL << nCell))
+                         MarkCell (ps.hdc, nCell) ;
                EndPaint (hwnd, &ps) ;
                return 0 ;
 

@@ -1593,6 +1593,39 @@ TEST(Win16Band, TheBandIsErasedAndTheReleasedBoxKept) {
     }
 }
 
+// The cursor around a drag: band shows the cross while the band is out and
+// the arrow once it is let go; dots, which shows the hourglass while it joins
+// the dots, gives back the arrow and a count of 0.
+TEST(Win16Drags, TheCursorDuringAndAfterTheDrag) {
+    const std::string arrow = "cursor arrow shown count 0 free";
+    const std::string cross = "cursor cross shown count 0 free";
+    const struct {
+        const char* program;
+        std::string commands;
+        std::vector<std::string> cursors;
+    } cases[] = {
+        {"band",
+         "move " + at(90, 90) + "\ncursor\npress left " + at(100, 100) + "\ncursor\nmove " +
+             at(200, 150) + "\ncursor\nrelease left " + at(180, 140) + "\ncursor\nmove " +
+             at(60, 60) + "\ncursor\n",
+         {arrow, cross, cross, arrow, arrow}},
+        {"dots",
+         "press left " + at(56, 48) + "\nmove " + at(100, 100) + "\nmove " + at(200, 160) +
+             "\nmove " + at(256, 68) + "\ncursor\nrelease left " + at(256, 68) + "\ncursor\n",
+         {arrow, arrow}},
+    };
+    for (const auto& c : cases)
+        for (const char* cc : kCompilers) {
+            SCOPED_TRACE(std::string(c.program) + " " + cc);
+            const std::string script =
+                write_file(std::string(c.program) + "-cursor.script", c.commands);
+            Outcome r = run(program(cc, c.program), {},
+                            {"WINSYS_DRIVER=headless", "WINSYS_SCRIPT=" + script, "DISPLAY"});
+            EXPECT_EQ(r.status, 0) << r.all();
+            EXPECT_EQ(lines_of(r, {"cursor "}), c.cursors) << r.all();
+        }
+}
+
 // The sixteen squares of pen and brush colour P drawn over a band of D, one
 // binary raster operation each, R2_BLACK first: the truth tables, by hand.
 TEST(Win16Gallery, EveryRasterOperationAndPenStyleOnThePage) {
