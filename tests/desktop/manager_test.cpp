@@ -31,7 +31,8 @@ using xtest::kWaitMs;
 
 class OnTheServer : public host::Desktop {
   protected:
-    explicit OnTheServer(bool with_manager) : with_manager_(with_manager) {}
+    explicit OnTheServer(bool with_manager, std::string mouse = "<mouse/>")
+        : with_manager_(with_manager), mouse_(std::move(mouse)) {}
     void SetUp() override {
         alarm(120);
         std::string why;
@@ -70,7 +71,7 @@ class OnTheServer : public host::Desktop {
         XSync(dpy, False);
         manager = std::make_unique<xvfb::Child>();
         ASSERT_TRUE(manager->start(
-            {xtest::program("openbox"), "--config-file", summary::openbox_config(scratch)},
+            {xtest::program("openbox"), "--config-file", summary::openbox_config(scratch, mouse_)},
             {"DISPLAY=" + server.name()}));
         ASSERT_TRUE(driver->wait_manager()) << "openbox did not start";
         ASSERT_TRUE(driver->wait_framed(probe)) << "openbox framed nothing";
@@ -195,7 +196,12 @@ class OnTheServer : public host::Desktop {
         return out;
     }
 
+    // A capture's drag from a window of the host's into one of the test's;
+    // another client holds the pointer at the press when `held_by_another`.
+    void capture_drag(bool held_by_another);
+
     const bool with_manager_;
+    const std::string mouse_;
     xvfb::Server server;
     std::unique_ptr<xtest::Driver> driver;
     std::unique_ptr<xvfb::Child> manager;
@@ -207,6 +213,11 @@ class OnTheServer : public host::Desktop {
 class Managed : public OnTheServer {
   protected:
     Managed() : OnTheServer(true) {}
+};
+
+class ManagedClickToFocus : public OnTheServer {
+  protected:
+    ManagedClickToFocus() : OnTheServer(true, summary::kClickToFocus) {}
 };
 
 class Unmanaged : public OnTheServer {
@@ -305,6 +316,101 @@ TEST_F(Managed, AHostWindowIsNamedForItsProgramAndDrawsTheOnlyFrame) {
     std::snprintf(owner, sizeof owner, "0x%lx", static_cast<unsigned long>(xw));
     EXPECT_NE(xprop(px, "WM_TRANSIENT_FOR").find(owner), std::string::npos)
         << xprop(px, "WM_TRANSIENT_FOR");
+}
+
+// The host's capture drags from its window at (100, 300) into a window of
+// the test's: the drag goes on outside, unseen by that window, and ends where
+// it was released.
+void OnTheServer::capture_drag(bool held_by_another) {
+    Display* dpy = server.display();
+    xtest::Driver& x = *driver;
+    XSetWindowAttributes a{};
+    a.event_mask = PointerMotionMask | ButtonReleaseMask;
+    a.override_redirect = True;
+    const ::Window other =
+        XCreateWindow(dpy, DefaultRootWindow(dpy), 600, 100, 200, 200, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWEventMask | CWOverrideRedirect, &a);
+    XMapWindow(dpy, other);
+    XSync(dpy, False);
+    HWND captor = host::window_with_proc(
+        "Captor",
+        [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            host::received().push_back({hwnd, message, wParam, lParam});
+            if (message == WM_LBUTTONDOWN) SetCapture(hwnd);
+            if (message == WM_LBUTTONUP) ReleaseCapture();
+            return DefWindowProc(hwnd, message, wParam, lParam);
+        },
+        100, 300, 200, 150);
+    ASSERT_NE(captor, 0);
+    host::pump();
+    const ::Window cx = x.wait_mapped("Captor");
+    ASSERT_NE(cx, 0u);
+    ASSERT_TRUE(x.wait_framed(cx));
+    host::pump();
+    host::clear_received();
+    auto pointer_held = [&] {
+        const int status = XGrabPointer(dpy, DefaultRootWindow(dpy), False, 0, GrabModeAsync,
+                                        GrabModeAsync, None, None, CurrentTime);
+        if (status == GrabSuccess) XUngrabPointer(dpy, CurrentTime);
+        XSync(dpy, False);
+        return status == AlreadyGrabbed;
+    };
+    x.move(200, 375);
+    if (held_by_another) {
+        ASSERT_EQ(XGrabPointer(dpy, DefaultRootWindow(dpy), False,
+                               ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                               GrabModeAsync, GrabModeAsync, None, None, CurrentTime),
+                  GrabSuccess);
+    }
+    x.button(1, true);
+    ASSERT_TRUE(host_until([&] { return GetCapture() == captor; }));
+    if (held_by_another) {
+        XUngrabPointer(dpy, CurrentTime);
+        XSync(dpy, False);
+    }
+    // Each move is a chance for the host to take the pointer (a probe of ours
+    // that held it for a moment may have refused it once more).
+    int nudge = 0;
+    ASSERT_TRUE(host_until([&] {
+        if (pointer_held()) return true;
+        x.move(200 + (++nudge % 2), 375);
+        return false;
+    })) << "the host never took the pointer";
+    int seen = 0;
+    auto count = [&](const XEvent& e) {
+        if (e.xany.window == other && (e.type == MotionNotify || e.type == ButtonRelease)) ++seen;
+    };
+    for (int step = 1; step <= 4; ++step) x.move(200 + step * 130, 375 - step * 60);
+    x.button(1, false);
+    x.sync();
+    ASSERT_TRUE(host_until([&] { return !host::received(captor, WM_LBUTTONUP).empty(); }, count));
+    const host::Received up = host::received(captor, WM_LBUTTONUP).back();
+    POINT client{0, 0};
+    ClientToScreen(captor, &client);
+    EXPECT_EQ(GET_X_LPARAM(up.lParam) + client.x, 720);
+    EXPECT_EQ(GET_Y_LPARAM(up.lParam) + client.y, 135);
+    EXPECT_EQ(GetCapture(), 0);
+    XSync(dpy, False);
+    while (XPending(dpy)) {
+        XEvent e;
+        XNextEvent(dpy, &e);
+        count(e);
+    }
+    EXPECT_EQ(seen, 0) << "the window under the drag saw it";
+    EXPECT_FALSE(pointer_held()) << "the grab outlived the capture";
+}
+
+// Under a manager that focuses and raises on a press, through a passive grab
+// of the button, a capture's drag goes on outside the window.
+TEST_F(ManagedClickToFocus, ACaptureDragGoesOnOutsideTheWindow) {
+    capture_drag(false);
+}
+
+// A capture taken while another client holds the pointer (a manager's grab
+// of the press, which another client may hold as long as it likes) takes the
+// pointer once that client lets go: never refused for good.
+TEST_F(Managed, ACaptureRefusedTheGrabTakesItOnceTheOtherClientLetsGo) {
+    capture_drag(true);
 }
 
 } // namespace

@@ -279,6 +279,7 @@ void recorded(X11& x, const PointerAt& at, bool motion) {
 
 void pointer_moved(X11& x, const PointerAt& at) {
     recorded(x, at, true);
+    pointer_regrab(x);
     WsDriverInput in{};
     in.kind = WSDRV_INPUT_MOVE;
     feed(x, in, at);
@@ -337,25 +338,42 @@ BOOL pointer_warp(X11& x, int16_t to_x, int16_t to_y) {
     return TRUE;
 }
 
+namespace {
+// With the grab's lock held.
+bool try_grab(X11& x) {
+    Grab& g = x.grab;
+    const int status =
+        XGrabPointer(x.dpy, x.root, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, x.cursors.current, CurrentTime);
+    if (status != GrabSuccess) return false;
+    g.grabbed = true;
+    g.wanted = false;
+    g.left_wait = Clock::now();
+    g.changed.notify_all();
+    return true;
+}
+} // namespace
+
 BOOL pointer_grab(X11& x) {
     Grab& g = x.grab;
     std::lock_guard<std::mutex> guard(g.lock);
     if (g.grabbed) return TRUE;
-    int status =
-        XGrabPointer(x.dpy, x.root, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                     GrabModeAsync, GrabModeAsync, None, x.cursors.current, CurrentTime);
-    if (status != GrabSuccess) {
-        if (!g.refusal_told) {
-            g.refusal_told = true;
-            std::fprintf(stderr, "winsys x11: another client holds the pointer: the capture "
-                                 "stays inside the host's windows\n");
-        }
-        return FALSE;
+    if (try_grab(x)) return TRUE;
+    // A manager's passive grab holds the press until it lets it through:
+    // the capture takes the pointer at the next event after that.
+    g.wanted = true;
+    if (!g.refusal_told) {
+        g.refusal_told = true;
+        std::fprintf(stderr, "winsys x11: another client holds the pointer: the capture takes it "
+                             "once that client lets go\n");
     }
-    g.grabbed = true;
-    g.left_wait = Clock::now();
-    g.changed.notify_all();
-    return TRUE;
+    return FALSE;
+}
+
+void pointer_regrab(X11& x) {
+    Grab& g = x.grab;
+    std::lock_guard<std::mutex> guard(g.lock);
+    if (g.wanted && !g.grabbed) try_grab(x);
 }
 
 void pointer_grab_cursor(X11& x, Cursor cursor) {
@@ -369,6 +387,7 @@ void pointer_grab_cursor(X11& x, Cursor cursor) {
 void pointer_release(X11& x) {
     Grab& g = x.grab;
     std::lock_guard<std::mutex> guard(g.lock);
+    g.wanted = false;
     if (!g.grabbed) return;
     // Done when it returns: another client may grab the pointer at once.
     XUngrabPointer(x.dpy, CurrentTime);

@@ -91,6 +91,10 @@ struct Grab {
     std::mutex lock;
     std::condition_variable changed;
     bool grabbed = false;
+    // The capture asked for the grab while another client held the pointer (a
+    // window manager's passive grab on the press): asked again at each pointer
+    // event until it is had or the capture ends.
+    bool wanted = false;
     bool refusal_told = false;
     bool in_wait = false;
     Clock::time_point left_wait = Clock::now();
@@ -349,6 +353,7 @@ void pointer_set_waiting(X11& x, bool waiting);
 BOOL pointer_warp(X11& x, int16_t to_x, int16_t to_y);
 BOOL pointer_grab(X11& x);
 void pointer_release(X11& x);
+void pointer_regrab(X11& x); // the capture's grab asked again, if it was refused
 void pointer_grab_cursor(X11& x, Cursor cursor); // the grab's own cursor, while it holds
 
 // ---- cursor.cpp
