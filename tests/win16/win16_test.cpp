@@ -939,6 +939,38 @@ TEST(Win16Grid, OnSdlUnderXvfbKeysWalkThePointerAndMark) {
     keys_walk_the_grid("sdl", "grid", true);
 }
 
+// The line editor on a real display, through either driver: what xdotool
+// types becomes the old keys and characters, Enter ends the line and
+// Backspace takes the last character back.
+TEST(Win16Editor, OnTheXServerTypedKeysEditTheLineThroughEitherDriver) {
+    for (const char* driver_name : {"x11", "sdl"}) {
+        SCOPED_TRACE(driver_name);
+        xvfb::Server server;
+        std::string why;
+        ASSERT_TRUE(server.start(&why)) << why;
+        Display* d = server.display();
+        xtest::Driver driver(d);
+        xvfb::Child editor;
+        ASSERT_TRUE(editor.start({program("gcc", "editor")},
+                                 {"DISPLAY=" + server.name(),
+                                  std::string("WINSYS_DRIVER=") + driver_name, "WINSYS_SCRIPT"}));
+        const bool whole_desktop = std::string(driver_name) == "sdl";
+        Window w = driver.wait_mapped(whole_desktop ? "editor" : "Line editor");
+        ASSERT_NE(w, 0u);
+        if (whole_desktop) XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+        ASSERT_TRUE(wait_focused(d, w));
+        ASSERT_EQ(xdotool(server.name(), {"type", "--delay", "1", "abc"}).status, 0);
+        ASSERT_EQ(xdotool(server.name(), {"key", "Left", "X", "Return"}).status, 0);
+        std::string line;
+        ASSERT_TRUE(editor.read_line(&line, kWait));
+        EXPECT_EQ(line, "line: [abXc]");
+        ASSERT_EQ(xdotool(server.name(), {"type", "--delay", "1", "def"}).status, 0);
+        ASSERT_EQ(xdotool(server.name(), {"key", "BackSpace", "Return"}).status, 0);
+        ASSERT_TRUE(editor.read_line(&line, kWait));
+        EXPECT_EQ(line, "line: [de]");
+    }
+}
+
 // With the focus in another client's window, what is typed there reaches
 // neither the host's window, nor its hook, nor its message trace; typed into
 // the host's own window, it does.
