@@ -316,6 +316,22 @@ TEST_F(Managed, AHostWindowIsNamedForItsProgramAndDrawsTheOnlyFrame) {
     std::snprintf(owner, sizeof owner, "0x%lx", static_cast<unsigned long>(xw));
     EXPECT_NE(xprop(px, "WM_TRANSIENT_FOR").find(owner), std::string::npos)
         << xprop(px, "WM_TRANSIENT_FOR");
+
+    // A class with an icon names its windows by it (the manager gives the
+    // others an icon of its own, 48 x 48).
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hIcon = LoadIcon(0, IDI_APPLICATION);
+    wc.lpszClassName = "WithIcon";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND iconic = CreateWindow("WithIcon", "with icon", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 400,
+                               200, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(iconic, 0);
+    host::pump();
+    const ::Window ix = driver->wait_mapped("with icon");
+    ASSERT_NE(ix, 0u);
+    EXPECT_NE(xprop(ix, "_NET_WM_ICON").find("Icon (32 x 32)"), std::string::npos)
+        << xprop(ix, "_NET_WM_ICON");
 }
 
 // The host's capture drags from its window at (100, 300) into a window of

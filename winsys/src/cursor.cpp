@@ -315,6 +315,15 @@ int frame_shape(int16_t code) {
 
 } // namespace
 
+bool icon_argb(HICON icon, std::vector<uint32_t>& out, int16_t* width, int16_t* height) {
+    const Picture* p = icon ? picture(icon) : nullptr;
+    if (!p || !p->icon || p->xor_rgb.empty()) return false;
+    to_argb(*p, out);
+    *width = p->width;
+    *height = p->height;
+    return true;
+}
+
 POINT cursor_clamp(POINT p) {
     const CursorState& s = st();
     if (!s.clipped) return p;

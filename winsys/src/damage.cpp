@@ -148,7 +148,8 @@ void tell_driver() {
         w->told.shown = false;
         w->told.state = 0;
         driver_window_changed(WsDriverWindow{w->handle, rect_of(window_box(w)), FALSE, 0,
-                                             w->title.c_str(), w->style, 0, owner_of(w)});
+                                             w->title.c_str(), w->style, 0, owner_of(w), nullptr, 0,
+                                             0});
     }
     for (Window* w : shown) {
         Window::Told& told = w->told;
@@ -159,13 +160,19 @@ void tell_driver() {
         if (told.shown && told.rect == rect && told.above == above && told.title == w->title &&
             told.state == bits)
             continue;
+        // The class's icon, the first time only: a driver names a window by it once.
+        std::vector<uint32_t> icon;
+        int16_t icon_w = 0, icon_h = 0;
+        const bool first = !told.known;
+        if (first && w->cls) icon_argb(w->cls->icon, icon, &icon_w, &icon_h);
         told.known = told.shown = true;
         told.rect = rect;
         told.above = above;
         told.title = w->title;
         told.state = bits;
         driver_window_changed(WsDriverWindow{w->handle, rect_of(rect), TRUE, above,
-                                             w->title.c_str(), w->style, bits, owner_of(w)});
+                                             w->title.c_str(), w->style, bits, owner_of(w),
+                                             icon.empty() ? nullptr : icon.data(), icon_w, icon_h});
     }
 }
 

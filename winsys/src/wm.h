@@ -215,6 +215,8 @@ void keyboard_reset();
 int beeps_rung(); // MessageBeep calls since the desktop started
 
 // ---- cursor.cpp
+// An icon's pixels as a driver shows them (0xAARRGGBB); false for no icon.
+bool icon_argb(HICON icon, std::vector<uint32_t>& out, int16_t* width, int16_t* height);
 // A point as the confinement (ClipCursor) allows it: inside the clip
 // rectangle when there is one.  Whatever places the pointer itself clamps through it.
 POINT cursor_clamp(POINT p);

@@ -84,6 +84,7 @@ void intern_atoms(X11& x) {
         {&a.type_dialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
         {&a.type_utility, "_NET_WM_WINDOW_TYPE_UTILITY"},
         {&a.net_wm_moveresize, "_NET_WM_MOVERESIZE"},
+        {&a.net_wm_icon, "_NET_WM_ICON"},
     };
     constexpr int kCount = static_cast<int>(std::size(wanted));
     const char* names[kCount];

@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <vector>
 
 namespace x11 {
 namespace {
@@ -96,6 +97,15 @@ XWindow create_window(X11& x, const WsDriverWindow& w) {
     XFree(hints);
     set_identity(x, xw);
     set_kind(x, xw, w);
+    if (w.icon && w.icon_width > 0 && w.icon_height > 0) {
+        // Width, height, then the pixels, each a CARDINAL: a long to Xlib.
+        std::vector<long> icon{w.icon_width, w.icon_height};
+        const size_t n = static_cast<size_t>(w.icon_width) * static_cast<size_t>(w.icon_height);
+        icon.insert(icon.end(), w.icon, w.icon + n);
+        XChangeProperty(x.dpy, xw, x.atoms.net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(icon.data()),
+                        static_cast<int>(icon.size()));
+    }
     XSetWMProtocols(x.dpy, xw, &x.atoms.wm_delete, 1);
     cursor_define(x, xw);
     return xw;

@@ -44,7 +44,7 @@ using Clock = std::chrono::steady_clock;
 struct Atoms {
     Atom wm_state, wm_name, net_wm_name, utf8, wm_class, wm_protocols, wm_delete, wm_s0,
         net_moveresize, net_wm_pid, motif_wm_hints, net_wm_window_type, type_normal, type_dialog,
-        type_utility, net_wm_moveresize;
+        type_utility, net_wm_moveresize, net_wm_icon;
 };
 
 // A child of the root: another client's window (or its frame), or one of ours.

@@ -115,6 +115,10 @@ typedef struct WsDriverWindow {
     DWORD style;
     uint16_t state; /* WSDRV_WINDOW_* */
     HWND owner;     /* the top-level window that owns it; 0: none */
+    /* Its class's icon, rows of 0xAARRGGBB (alpha 0 or 255), valid during
+     * the call; given the first time the window is told of, null after. */
+    const uint32_t* icon;
+    int16_t icon_width, icon_height;
 } WsDriverWindow;
 
 /* ---- The cursor over the host's windows: a shape of the driver's own, or an
