@@ -231,7 +231,8 @@ typedef struct WsDriverOps {
 
     /* The capture: SetCapture on a window grabs the pointer so that a drag
      * goes on outside it; answers FALSE when the grab was refused (the capture
-     * then stays the host's own).  release_pointer undoes it. */
+     * is then the host's own, and the driver may take the grab later, while
+     * the capture lasts).  release_pointer undoes it. */
     BOOL (*grab_pointer)(void* self, HWND hwnd);
     void (*release_pointer)(void* self);
 
