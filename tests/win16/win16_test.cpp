@@ -1086,6 +1086,9 @@ constexpr uint32_t kFace = 0xC0C0C0;
 struct Buttons {
     std::vector<int> x; // centres, left to right
     int y = -1;         // their middle row
+    // On a real display, a digest of the window's pixels: two boxes whose
+    // buttons stand alike still differ by their text.
+    uint64_t digest = 0;
     bool operator==(const Buttons&) const = default;
 };
 
@@ -1126,6 +1129,11 @@ Buttons wait_buttons(Display* d, Window w, size_t count, const Buttons& before =
         if (!image) return false;
         b = buttons_in([&](int x, int y) { return static_cast<uint32_t>(XGetPixel(image, x, y)); },
                        a.width, a.height);
+        uint64_t digest = 1469598103934665603ull;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                digest = (digest ^ (XGetPixel(image, x, y) & 0xFFFFFFu)) * 1099511628211ull;
+        b.digest = digest;
         XDestroyImage(image);
         return b.x.size() == count && !(b == before);
     });
