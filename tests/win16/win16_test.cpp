@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -184,19 +185,69 @@ bool wait_drawn(Display* d, Window w, const std::function<bool()>& drawn) {
     return done;
 }
 
+// The pixel at (x, y) of window w as the server shows it; 0xFFFFFFFF when
+// it cannot be read.
+uint32_t pixel_of(Display* d, Window w, int x, int y) {
+    XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xFFFFFFFFu;
+    const auto v = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return v;
+}
+
+// What a window manager sends when the user closes the window.
+void close_window(Display* d, Window w) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    XSendEvent(d, w, False, NoEventMask, &ev);
+    XFlush(d);
+}
+
+// An Xvfb of the test's own with an XTest driver on it, and the programs run
+// there.  Its steps assert, so call them through ASSERT_NO_FATAL_FAILURE.
+struct OnX {
+    xvfb::Server server;
+    Display* d = nullptr;
+    std::optional<xtest::Driver> driver;
+    xvfb::Child app; // the program of start(name, title)
+    Window w = 0;    // its window
+
+    void start_server() {
+        std::string why;
+        ASSERT_TRUE(server.start(&why)) << why;
+        d = server.display();
+        driver.emplace(d);
+    }
+    // Runs argv in `child` with DISPLAY set to the server and `env`, and
+    // waits until the window titled `title` (unless null) is mapped.
+    void run(xvfb::Child& child, const std::vector<std::string>& argv, std::vector<std::string> env,
+             const char* title = nullptr, Window* shown = nullptr) {
+        env.insert(env.begin(), "DISPLAY=" + server.name());
+        ASSERT_TRUE(child.start(argv, env)) << argv[0];
+        if (!title) return;
+        *shown = driver->wait_mapped(title);
+        ASSERT_NE(*shown, 0u) << "no window titled " << title;
+    }
+    // The server, then the example `name` built by gcc, the entry left to choose
+    // its driver and no script unless `env` says otherwise.
+    void start(const char* name, const char* title,
+               std::vector<std::string> env = {"WINSYS_DRIVER", "WINSYS_SCRIPT"}) {
+        ASSERT_NO_FATAL_FAILURE(start_server());
+        ASSERT_NO_FATAL_FAILURE(run(app, {program("gcc", name)}, std::move(env), title, &w));
+    }
+};
+
 // The entry chooses x11 by itself when DISPLAY answers; the text is read back
 // from the server, waiting on damage events of the window.
 TEST(Win16Hello, OnTheXServerTheTextIsCentredAndClosingEndsTheProgram) {
-    xvfb::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    Display* d = server.display();
-    xtest::Driver driver(d);
-    xvfb::Child hello;
-    ASSERT_TRUE(hello.start({program("gcc", "hello")},
-                            {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
-    Window w = driver.wait_mapped(kHelloTitle);
-    ASSERT_NE(w, 0u) << "no window titled " << kHelloTitle;
+    OnX on;
+    ASSERT_NO_FATAL_FAILURE(on.start("hello", kHelloTitle));
+    Display* d = on.d;
+    const Window w = on.w;
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(d, w, &a));
     auto fault = [&] {
@@ -212,16 +263,8 @@ TEST(Win16Hello, OnTheXServerTheTextIsCentredAndClosingEndsTheProgram) {
     std::string last;
     wait_drawn(d, w, [&] { return (last = fault()).empty(); });
     EXPECT_EQ(last, "");
-    // What a window manager sends when the user closes the window.
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    XSendEvent(d, w, False, NoEventMask, &ev);
-    XFlush(d);
-    EXPECT_EQ(hello.wait_exit(kWait), 0);
+    close_window(d, w);
+    EXPECT_EQ(on.app.wait_exit(kWait), 0);
 }
 
 // A server that takes the connection and never answers (a stopped one): the
@@ -556,28 +599,17 @@ TEST(Win16Lines, TheMessageTraceOfAScriptedSessionIsStableAndReadsByName) {
 // On the X server, a click through XTest marks the cell under it: read back
 // from the server, inside the window, where the frame's figures put the cell.
 TEST(Win16Grid, OnTheXServerAClickMarksTheCellUnderIt) {
-    xvfb::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    Display* d = server.display();
-    xtest::Driver driver(d);
-    xvfb::Child grid;
-    ASSERT_TRUE(grid.start({program("gcc", "grid")},
-                           {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
-    Window w = driver.wait_mapped("Marked cells");
-    ASSERT_NE(w, 0u);
+    OnX on;
+    ASSERT_NO_FATAL_FAILURE(on.start("grid", "Marked cells"));
+    Display* d = on.d;
+    xtest::Driver& driver = *on.driver;
+    const Window w = on.w;
     int x = 0, y = 0;
     ASSERT_TRUE(driver.origin(w, &x, &y));
     const int cw = kClientW / 4, ch = kClientH / 4;
     // The cell (1, 2), in the window's own coordinates.
     const int cx = kClientX - 40 + cw + cw / 2, cy = kClientY - 30 + 2 * ch + ch / 2;
-    auto pixel = [&](int px, int py) {
-        XImage* image = XGetImage(d, w, px, py, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0xFFFFFFFFu;
-        const auto v = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
-        XDestroyImage(image);
-        return v;
-    };
+    auto pixel = [&](int px, int py) { return pixel_of(d, w, px, py); };
     auto wait_for = [&](uint32_t rgb) {
         return wait_drawn(d, w, [&] { return pixel(cx, cy) == rgb; });
     };
@@ -638,43 +670,25 @@ TEST(Win16Flip, WithNoTimerLeftItGivesUp) {
 // woken by the window's damage, and by the program's own clock flip n never
 // before n times 19 ticks (1043.575 ms) after the timer was set.
 TEST(Win16Flip, OnTheXServerTheColoursAlternateAtTheTimersPace) {
-    xvfb::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    Display* d = server.display();
-    xtest::Driver driver(d);
-    xvfb::Child flip;
-    ASSERT_TRUE(flip.start({program("gcc", "flip")},
-                           {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT",
-                            "WINSYS_TIMERS", "WINSYS_TIMER_LIMIT"}));
-    Window w = driver.wait_mapped("Flipping colours");
-    ASSERT_NE(w, 0u);
-    auto pixel = [&] {
-        XImage* image = XGetImage(d, w, kFlipX - 40, kFlipY - 30, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0xFFFFFFFFu;
-        const auto v = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
-        XDestroyImage(image);
-        return v;
-    };
+    OnX on;
+    ASSERT_NO_FATAL_FAILURE(
+        on.start("flip", "Flipping colours",
+                 {"WINSYS_DRIVER", "WINSYS_SCRIPT", "WINSYS_TIMERS", "WINSYS_TIMER_LIMIT"}));
+    Display* d = on.d;
+    const Window w = on.w;
+    auto pixel = [&] { return pixel_of(d, w, kFlipX - 40, kFlipY - 30); };
     for (uint32_t want : {kRed, kBlue, kRed, kBlue})
         ASSERT_TRUE(wait_drawn(d, w, [&] { return pixel() == want; })) << std::hex << want;
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    XSendEvent(d, w, False, NoEventMask, &ev);
-    XFlush(d);
+    close_window(d, w);
     long set = -1;
     std::vector<long> times;
     std::string line;
-    while (flip.read_line(&line, kWait)) {
+    while (on.app.read_line(&line, kWait)) {
         long n = 0, at = 0;
         if (std::sscanf(line.c_str(), "flip %ld at %ld", &n, &at) == 2) times.push_back(at);
         std::sscanf(line.c_str(), "timer set at %ld", &set);
     }
-    EXPECT_EQ(flip.wait_exit(kWait), 0);
+    EXPECT_EQ(on.app.wait_exit(kWait), 0);
     ASSERT_GE(set, 0);
     ASSERT_GE(times.size(), 3u); // red, then blue, red and blue
     for (size_t i = 0; i < times.size(); ++i)
@@ -716,16 +730,11 @@ TEST(Win16Editor, HeadlessCharactersGoInWhereTheCaretStands) {
 // On the X server, clicks through XTest on the scroll bar's arrow and page
 // area move the list: the bars of the lines read back from the server.
 TEST(Win16Lines, OnTheXServerTheScrollBarMovesTheList) {
-    xvfb::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    Display* d = server.display();
-    xtest::Driver driver(d);
-    xvfb::Child lines;
-    ASSERT_TRUE(lines.start({program("gcc", "lines")},
-                            {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
-    Window w = driver.wait_mapped("Numbered lines");
-    ASSERT_NE(w, 0u);
+    OnX on;
+    ASSERT_NO_FATAL_FAILURE(on.start("lines", "Numbered lines"));
+    Display* d = on.d;
+    xtest::Driver& driver = *on.driver;
+    const Window w = on.w;
     int x = 0, y = 0;
     ASSERT_TRUE(driver.origin(w, &x, &y));
     // The top line's bar, in the window's own coordinates: 3 pixels for each line above it.
@@ -876,17 +885,11 @@ Pointer pointer_on(Display* d, Window w) {
 // focused window; the cell walked to turns black, and the pointer stands in
 // its middle, read back from the server.
 void keys_walk_the_grid(const char* driver_name, const char* title, bool focus_it) {
-    xvfb::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    Display* d = server.display();
-    xtest::Driver driver(d);
-    xvfb::Child grid;
-    ASSERT_TRUE(grid.start({program("gcc", "grid")},
-                           {"DISPLAY=" + server.name(), std::string("WINSYS_DRIVER=") + driver_name,
-                            "WINSYS_SCRIPT"}));
-    Window w = driver.wait_mapped(title);
-    ASSERT_NE(w, 0u);
+    OnX on;
+    ASSERT_NO_FATAL_FAILURE(
+        on.start("grid", title, {std::string("WINSYS_DRIVER=") + driver_name, "WINSYS_SCRIPT"}));
+    Display* d = on.d;
+    const Window w = on.w;
     if (focus_it) XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
     ASSERT_TRUE(wait_focused(d, w));
     // Where the board's client area starts in w: w is the board itself on
@@ -896,15 +899,9 @@ void keys_walk_the_grid(const char* driver_name, const char* title, bool focus_i
               oy = whole_desktop ? kClientY : kClientY - 30;
     const int cw = kClientW / 4, ch = kClientH / 4;
     const int cx = ox + 2 * cw + cw / 2, cy = oy + ch + ch / 2; // the cell (2, 1)
-    auto pixel = [&](int px, int py) {
-        XImage* image = XGetImage(d, w, px, py, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0xFFFFFFFFu;
-        const auto v = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
-        XDestroyImage(image);
-        return v;
-    };
+    auto pixel = [&](int px, int py) { return pixel_of(d, w, px, py); };
     EXPECT_TRUE(wait_drawn(d, w, [&] { return pixel(cx, cy) == 0xFFFFFFu; }));
-    Outcome typed = xdotool(server.name(), {"key", "Right", "Right", "Down", "Return"});
+    Outcome typed = xdotool(on.server.name(), {"key", "Right", "Right", "Down", "Return"});
     ASSERT_EQ(typed.status, 0) << typed.all();
     EXPECT_TRUE(wait_drawn(d, w, [&] { return pixel(cx, cy) == 0x000000u; }));
     EXPECT_EQ(pixel(cx - cw, cy), 0xFFFFFFu);
@@ -912,7 +909,7 @@ void keys_walk_the_grid(const char* driver_name, const char* title, bool focus_i
     EXPECT_EQ(p.x, cx);
     EXPECT_EQ(p.y, cy);
     // Space comes as text (on sdl, its text input event), Enter above as the key itself.
-    ASSERT_EQ(xdotool(server.name(), {"key", "Left", "space"}).status, 0);
+    ASSERT_EQ(xdotool(on.server.name(), {"key", "Left", "space"}).status, 0);
     EXPECT_TRUE(wait_drawn(d, w, [&] { return pixel(cx - cw, cy) == 0x000000u; }));
     EXPECT_EQ(pixel(cx, cy), 0x000000u);
     if (whole_desktop) return; // sdl has no bell: it flashes an unfocused window
@@ -921,7 +918,7 @@ void keys_walk_the_grid(const char* driver_name, const char* title, bool focus_i
     ASSERT_TRUE(XkbQueryExtension(d, &op, &xkb_event, &xkb_error, &major, &minor));
     XkbSelectEvents(d, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
     XSync(d, False);
-    ASSERT_EQ(xdotool(server.name(), {"key", "Up", "Up"}).status, 0);
+    ASSERT_EQ(xdotool(on.server.name(), {"key", "Up", "Up"}).status, 0);
     EXPECT_TRUE(xvfb::wait_event(d, kWait, [&](const XEvent& e) {
         return e.type == xkb_event &&
                reinterpret_cast<const XkbAnyEvent&>(e).xkb_type == XkbBellNotify;
@@ -945,28 +942,23 @@ TEST(Win16Grid, OnSdlUnderXvfbKeysWalkThePointerAndMark) {
 TEST(Win16Editor, OnTheXServerTypedKeysEditTheLineThroughEitherDriver) {
     for (const char* driver_name : {"x11", "sdl"}) {
         SCOPED_TRACE(driver_name);
-        xvfb::Server server;
-        std::string why;
-        ASSERT_TRUE(server.start(&why)) << why;
-        Display* d = server.display();
-        xtest::Driver driver(d);
-        xvfb::Child editor;
-        ASSERT_TRUE(editor.start({program("gcc", "editor")},
-                                 {"DISPLAY=" + server.name(),
-                                  std::string("WINSYS_DRIVER=") + driver_name, "WINSYS_SCRIPT"}));
         const bool whole_desktop = std::string(driver_name) == "sdl";
-        Window w = driver.wait_mapped(whole_desktop ? "editor" : "Line editor");
-        ASSERT_NE(w, 0u);
+        OnX on;
+        ASSERT_NO_FATAL_FAILURE(
+            on.start("editor", whole_desktop ? "editor" : "Line editor",
+                     {std::string("WINSYS_DRIVER=") + driver_name, "WINSYS_SCRIPT"}));
+        Display* d = on.d;
+        const Window w = on.w;
         if (whole_desktop) XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
         ASSERT_TRUE(wait_focused(d, w));
-        ASSERT_EQ(xdotool(server.name(), {"type", "--delay", "1", "abc"}).status, 0);
-        ASSERT_EQ(xdotool(server.name(), {"key", "Left", "X", "Return"}).status, 0);
+        ASSERT_EQ(xdotool(on.server.name(), {"type", "--delay", "1", "abc"}).status, 0);
+        ASSERT_EQ(xdotool(on.server.name(), {"key", "Left", "X", "Return"}).status, 0);
         std::string line;
-        ASSERT_TRUE(editor.read_line(&line, kWait));
+        ASSERT_TRUE(on.app.read_line(&line, kWait));
         EXPECT_EQ(line, "line: [abXc]");
-        ASSERT_EQ(xdotool(server.name(), {"type", "--delay", "1", "def"}).status, 0);
-        ASSERT_EQ(xdotool(server.name(), {"key", "BackSpace", "Return"}).status, 0);
-        ASSERT_TRUE(editor.read_line(&line, kWait));
+        ASSERT_EQ(xdotool(on.server.name(), {"type", "--delay", "1", "def"}).status, 0);
+        ASSERT_EQ(xdotool(on.server.name(), {"key", "BackSpace", "Return"}).status, 0);
+        ASSERT_TRUE(on.app.read_line(&line, kWait));
         EXPECT_EQ(line, "line: [de]");
     }
 }
@@ -975,27 +967,24 @@ TEST(Win16Editor, OnTheXServerTypedKeysEditTheLineThroughEitherDriver) {
 // neither the host's window, nor its hook, nor its message trace; typed into
 // the host's own window, it does.
 TEST(Win16Keys, OnTheXServerKeysTypedIntoAnotherClientReachNothing) {
-    xvfb::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    Display* d = server.display();
-    xtest::Driver driver(d);
+    OnX on;
+    ASSERT_NO_FATAL_FAILURE(on.start_server());
+    Display* d = on.d;
+    xtest::Driver& driver = *on.driver;
     Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 400, 300, 200, 100, 0, 0, 0);
     XStoreName(d, other, "Another client");
     XSelectInput(d, other, KeyPressMask);
     XMapWindow(d, other);
     ASSERT_NE(driver.wait_mapped("Another client"), 0u);
-    xvfb::Child keys;
-    ASSERT_TRUE(keys.start({"/bin/sh", "-c", "exec \"" + program("gcc", "keys") + "\" 2>&1"},
-                           {"DISPLAY=" + server.name(), "WINSYS_DRIVER=x11", "WINSYS_SCRIPT",
-                            "WINSYS_TRACE=input,msg,hook"}));
-    Window host = driver.wait_mapped("Keys");
-    ASSERT_NE(host, 0u);
+    Window host = 0;
+    ASSERT_NO_FATAL_FAILURE(on.run(
+        on.app, {"/bin/sh", "-c", "exec \"" + program("gcc", "keys") + "\" 2>&1"},
+        {"WINSYS_DRIVER=x11", "WINSYS_SCRIPT", "WINSYS_TRACE=input,msg,hook"}, "Keys", &host));
     ASSERT_TRUE(wait_focused(d, host));
     XSetInputFocus(d, other, RevertToPointerRoot, CurrentTime);
     ASSERT_TRUE(wait_focused(d, other));
-    ASSERT_EQ(xdotool(server.name(), {"type", "secret"}).status, 0);
-    ASSERT_EQ(xdotool(server.name(), {"key", "shift+x", "ctrl+c", "alt+s"}).status, 0);
+    ASSERT_EQ(xdotool(on.server.name(), {"type", "secret"}).status, 0);
+    ASSERT_EQ(xdotool(on.server.name(), {"key", "shift+x", "ctrl+c", "alt+s"}).status, 0);
     // The other client got them: the keys were typed, and there.
     int presses = 0;
     xvfb::wait_event(d, kWait, [&](const XEvent& e) {
@@ -1004,11 +993,11 @@ TEST(Win16Keys, OnTheXServerKeysTypedIntoAnotherClientReachNothing) {
     EXPECT_EQ(presses, 9);
     XSetInputFocus(d, host, RevertToPointerRoot, CurrentTime);
     ASSERT_TRUE(wait_focused(d, host));
-    ASSERT_EQ(xdotool(server.name(), {"type", "q"}).status, 0);
+    ASSERT_EQ(xdotool(on.server.name(), {"type", "q"}).status, 0);
     std::vector<std::string> lines;
     std::string line;
-    while (keys.read_line(&line, kWait)) lines.push_back(line);
-    EXPECT_EQ(keys.wait_exit(kWait), 0);
+    while (on.app.read_line(&line, kWait)) lines.push_back(line);
+    EXPECT_EQ(on.app.wait_exit(kWait), 0);
     std::string all;
     for (const auto& l : lines) all += l + "\n";
     // Trace lines: "<ms> <channel> <hwnd> <class> <message> <parameters> ...".
@@ -1217,15 +1206,10 @@ std::string wait_cursor(Display* d, const std::string& want) {
 // says, and a held button keeps the pointer in the window: relative motion
 // stops at its edge, and goes on once it is released.
 TEST(Win16Cursors, OnTheXServerTheShapesAreTheServersAndThePointerIsHeld) {
-    xvfb::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    Display* d = server.display();
-    xtest::Driver driver(d);
-    xvfb::Child app;
-    ASSERT_TRUE(app.start({program("gcc", "cursors")},
-                          {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
-    ASSERT_NE(driver.wait_mapped("Cross and hourglass"), 0u);
+    OnX on;
+    ASSERT_NO_FATAL_FAILURE(on.start("cursors", "Cross and hourglass"));
+    Display* d = on.d;
+    xtest::Driver& driver = *on.driver;
     struct Place {
         int x, y;
         const char* name;
@@ -1239,7 +1223,7 @@ TEST(Win16Cursors, OnTheXServerTheShapesAreTheServersAndThePointerIsHeld) {
     }
     auto line = [&](const std::string& start) {
         std::string l;
-        while (app.read_line(&l, kWait))
+        while (on.app.read_line(&l, kWait))
             if (l.rfind(start, 0) == 0) return l;
         return std::string("nothing starting with ") + start;
     };
@@ -1271,14 +1255,10 @@ TEST(Win16Cursors, OnTheXServerTheShapesAreTheServersAndThePointerIsHeld) {
 // The buttons of the box named `caption`, read from the server, clicked
 // through XTest one box after another: the last button of each.
 TEST(Win16MessageBox, OnTheXServerEachBoxIsClicked) {
-    xvfb::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    Display* d = server.display();
-    xtest::Driver driver(d);
-    xvfb::Child app;
-    ASSERT_TRUE(app.start({program("gcc", "msgbox")},
-                          {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
+    OnX on; // each box's caption is waited for below
+    ASSERT_NO_FATAL_FAILURE(on.start("msgbox", nullptr));
+    Display* d = on.d;
+    xtest::Driver& driver = *on.driver;
     const char* const answers[] = {"box 1: OK", "box 2: Cancel", "box 3: Cancel",
                                    "box 4: No", "box 5: Cancel", "box 6: Ignore"};
     for (int i = 0; i < 6; ++i) {
@@ -1293,22 +1273,18 @@ TEST(Win16MessageBox, OnTheXServerEachBoxIsClicked) {
         driver.button(1, true);
         driver.button(1, false);
         std::string l;
-        ASSERT_TRUE(app.read_line(&l, kWait));
+        ASSERT_TRUE(on.app.read_line(&l, kWait));
         EXPECT_EQ(l, answers[i]);
     }
-    EXPECT_EQ(app.wait_exit(kWait), 0);
+    EXPECT_EQ(on.app.wait_exit(kWait), 0);
 }
 
 // On the X server each box answers the keys typed into it through XTest.
 TEST(Win16MessageBox, OnTheXServerTheBoxesAreKeyed) {
-    xvfb::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    Display* d = server.display();
-    xtest::Driver driver(d);
-    xvfb::Child app;
-    ASSERT_TRUE(app.start({program("gcc", "msgbox")},
-                          {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
+    OnX on; // each box's caption is waited for below
+    ASSERT_NO_FATAL_FAILURE(on.start("msgbox", nullptr));
+    Display* d = on.d;
+    xtest::Driver& driver = *on.driver;
     struct Keys {
         std::vector<const char*> keys;
         const char* answer;
@@ -1326,10 +1302,10 @@ TEST(Win16MessageBox, OnTheXServerTheBoxesAreKeyed) {
             driver.key(k, false);
         }
         std::string l;
-        ASSERT_TRUE(app.read_line(&l, kWait));
+        ASSERT_TRUE(on.app.read_line(&l, kWait));
         EXPECT_EQ(l, boxes[i].answer);
     }
-    EXPECT_EQ(app.wait_exit(kWait), 0);
+    EXPECT_EQ(on.app.wait_exit(kWait), 0);
 }
 
 // What the server shows for one of its font's cursors, read over a window of
@@ -1379,11 +1355,10 @@ CursorPicture cursor_after_move(Display* d, xtest::Driver& driver, int x, int y,
 // On sdl under Xvfb: the cross over the client area is SDL's crosshair, a
 // cursor of the server's font, and a box drawn in SDL's window is clicked.
 TEST(Win16Sdl, TheCrossIsShownAndABoxIsClicked) {
-    xvfb::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    Display* d = server.display();
-    xtest::Driver driver(d);
+    OnX on;
+    ASSERT_NO_FATAL_FAILURE(on.start_server());
+    Display* d = on.d;
+    xtest::Driver& driver = *on.driver;
     // The reference: SDL's crosshair is the font's XC_tcross, shown over a window of ours.
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;
@@ -1402,10 +1377,9 @@ TEST(Win16Sdl, TheCrossIsShownAndABoxIsClicked) {
     int x = 0, y = 0;
     {
         xvfb::Child app; // ends with the block
-        ASSERT_TRUE(app.start({program("gcc", "cursors")},
-                              {"DISPLAY=" + server.name(), "WINSYS_DRIVER=sdl", "WINSYS_SCRIPT"}));
-        const Window w = driver.wait_mapped("cursors");
-        ASSERT_NE(w, 0u);
+        Window w = 0;
+        ASSERT_NO_FATAL_FAILURE(on.run(app, {program("gcc", "cursors")},
+                                       {"WINSYS_DRIVER=sdl", "WINSYS_SCRIPT"}, "cursors", &w));
         ASSERT_TRUE(driver.origin(w, &x, &y));
         // The desktop shows 1:1 from the window's corner: (240, 180) is in the
         // client area of the program's window.
@@ -1413,11 +1387,9 @@ TEST(Win16Sdl, TheCrossIsShownAndABoxIsClicked) {
                                     [&](const CursorPicture& c) { return c == cross; }),
                   cross);
     }
-    xvfb::Child boxes;
-    ASSERT_TRUE(boxes.start({program("gcc", "msgbox")},
-                            {"DISPLAY=" + server.name(), "WINSYS_DRIVER=sdl", "WINSYS_SCRIPT"}));
-    const Window bw = driver.wait_mapped("msgbox");
-    ASSERT_NE(bw, 0u);
+    Window bw = 0;
+    ASSERT_NO_FATAL_FAILURE(on.run(on.app, {program("gcc", "msgbox")},
+                                   {"WINSYS_DRIVER=sdl", "WINSYS_SCRIPT"}, "msgbox", &bw));
     ASSERT_TRUE(driver.origin(bw, &x, &y));
     // Box 1 has one button; once clicked, box 2 shows two.
     for (int i = 0; i < 2; ++i) {
@@ -1427,7 +1399,7 @@ TEST(Win16Sdl, TheCrossIsShownAndABoxIsClicked) {
         driver.button(1, true);
         driver.button(1, false);
         std::string l;
-        ASSERT_TRUE(boxes.read_line(&l, kWait));
+        ASSERT_TRUE(on.app.read_line(&l, kWait));
         EXPECT_EQ(l, i == 0 ? "box 1: OK" : "box 2: Cancel");
     }
 }
@@ -1435,15 +1407,10 @@ TEST(Win16Sdl, TheCrossIsShownAndABoxIsClicked) {
 // Under sdl every box shows in the one window, and answers the keys typed
 // into it.
 TEST(Win16Sdl, TheBoxesAreKeyed) {
-    xvfb::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    xtest::Driver driver(server.display());
-    xvfb::Child app;
-    ASSERT_TRUE(app.start({program("gcc", "msgbox")},
-                          {"DISPLAY=" + server.name(), "WINSYS_DRIVER=sdl", "WINSYS_SCRIPT"}));
-    const Window w = driver.wait_mapped("msgbox");
-    ASSERT_NE(w, 0u);
+    OnX on;
+    ASSERT_NO_FATAL_FAILURE(on.start("msgbox", "msgbox", {"WINSYS_DRIVER=sdl", "WINSYS_SCRIPT"}));
+    xtest::Driver& driver = *on.driver;
+    const Window w = on.w;
     int x = 0, y = 0;
     ASSERT_TRUE(driver.origin(w, &x, &y));
     driver.move(x + 5, y + 5); // the keys go where the pointer is
@@ -1454,17 +1421,17 @@ TEST(Win16Sdl, TheBoxesAreKeyed) {
                                    "box 4: Yes", "box 5: No",     "box 6: Ignore"};
     Buttons shown;
     for (size_t i = 0; i < keys.size(); ++i) {
-        shown = wait_buttons(server.display(), w, static_cast<size_t>(kBoxButtons[i]), shown);
+        shown = wait_buttons(on.d, w, static_cast<size_t>(kBoxButtons[i]), shown);
         ASSERT_EQ(shown.x.size(), static_cast<size_t>(kBoxButtons[i]));
         for (const char* k : keys[i]) {
             driver.key(k, true);
             driver.key(k, false);
         }
         std::string l;
-        ASSERT_TRUE(app.read_line(&l, kWait));
+        ASSERT_TRUE(on.app.read_line(&l, kWait));
         EXPECT_EQ(l, answers[i]);
     }
-    EXPECT_EQ(app.wait_exit(kWait), 0);
+    EXPECT_EQ(on.app.wait_exit(kWait), 0);
 }
 
 // crosses, dots, band and clock make their window at (40, 30), 400 x 300 too;
@@ -1544,26 +1511,14 @@ TEST(Win16Crosses, HeadlessClicksCrossOutTheCellsTheyHit) {
 // On the X server, xdotool clicks a cell and the cross is read back from the
 // server, where the frame's figures put it.
 TEST(Win16Crosses, OnTheXServerAClickThroughXdotoolCrossesTheCell) {
-    xvfb::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    Display* d = server.display();
-    xtest::Driver driver(d);
-    xvfb::Child crosses;
-    ASSERT_TRUE(crosses.start({program("gcc", "crosses")},
-                              {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
-    Window w = driver.wait_mapped("Crossed cells");
-    ASSERT_NE(w, 0u);
+    OnX on;
+    ASSERT_NO_FATAL_FAILURE(on.start("crosses", "Crossed cells"));
+    Display* d = on.d;
+    const Window w = on.w;
     // The window's own coordinates: its client area starts at (4, 22).
     const int ox = kClientX - 40, oy = kClientY - 30;
     const int x0 = 3 * kCrossW, y0 = kCrossH;
-    auto pixel = [&](int px, int py) {
-        XImage* image = XGetImage(d, w, ox + px, oy + py, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0xFFFFFFFFu;
-        const auto v = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
-        XDestroyImage(image);
-        return v;
-    };
+    auto pixel = [&](int px, int py) { return pixel_of(d, w, ox + px, oy + py); };
     const auto diagonal = line_pixels(x0, y0, x0 + kCrossW, y0 + kCrossH);
     auto crossed = [&] {
         for (auto [x, y] : diagonal)
@@ -1574,7 +1529,7 @@ TEST(Win16Crosses, OnTheXServerAClickThroughXdotoolCrossesTheCell) {
         return pixel(x0, y0 + 5) == 0x000000u && pixel(x0 + 10, y0 + 30) == 0xFFFFFFu;
     })) << "the grid on white";
     EXPECT_FALSE(crossed());
-    const std::string click = "DISPLAY=" + server.name() +
+    const std::string click = "DISPLAY=" + on.server.name() +
                               " timeout 30 xdotool mousemove --window " + std::to_string(w) + " " +
                               std::to_string(ox + x0 + kCrossW / 2) + " " +
                               std::to_string(oy + y0 + kCrossH / 2) + " click 1";
@@ -1835,11 +1790,7 @@ TEST(Win16Magnify, HeadlessTheBoxOverAnotherWindowIsShownTwiceAsLarge) {
 }
 
 uint32_t root_pixel(Display* d, int x, int y) {
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0xFFFFFFFFu;
-    const auto v = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
-    XDestroyImage(image);
-    return v;
+    return pixel_of(d, DefaultRootWindow(d), x, y);
 }
 
 // The pixels of a window of the server, read whole.
@@ -1872,16 +1823,14 @@ void drag_box(xtest::Driver& driver, int ox, int oy) {
 // On the X server the box goes over another client's window (xlogo), drawn on
 // the root over every window, and what it covered is read from the root.
 TEST(Win16Magnify, OnTheXServerTheBoxOverXlogoIsShownTwiceAsLarge) {
-    xvfb::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    Display* d = server.display();
-    xtest::Driver driver(d);
+    OnX on;
+    ASSERT_NO_FATAL_FAILURE(on.start_server());
+    Display* d = on.d;
+    xtest::Driver& driver = *on.driver;
     xvfb::Child logo;
-    ASSERT_TRUE(logo.start({"/usr/bin/xlogo", "-geometry", "128x98+361+241"},
-                           {"DISPLAY=" + server.name()}));
-    Window logo_window = driver.wait_mapped("xlogo");
-    ASSERT_NE(logo_window, 0u);
+    Window logo_window = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        on.run(logo, {"/usr/bin/xlogo", "-geometry", "128x98+361+241"}, {}, "xlogo", &logo_window));
     // xlogo has drawn: its logo's black shows in the box.
     ASSERT_TRUE(wait_drawn(d, logo_window, [&] {
         Shot s(d, DefaultRootWindow(d), kBandX, kBandY, kBandW, kBandH);
@@ -1891,11 +1840,9 @@ TEST(Win16Magnify, OnTheXServerTheBoxOverXlogoIsShownTwiceAsLarge) {
             for (int x = 0; x < kBandW; x += 4) (s.at(x, y) ? white : black) = true;
         return black && white;
     }));
-    xvfb::Child magnify;
-    ASSERT_TRUE(magnify.start({program("gcc", "magnify")},
-                              {"DISPLAY=" + server.name(), "WINSYS_DRIVER", "WINSYS_SCRIPT"}));
-    Window w = driver.wait_mapped("Magnifier");
-    ASSERT_NE(w, 0u);
+    Window w = 0;
+    ASSERT_NO_FATAL_FAILURE(on.run(on.app, {program("gcc", "magnify")},
+                                   {"WINSYS_DRIVER", "WINSYS_SCRIPT"}, "Magnifier", &w));
     int wx = 0, wy = 0;
     ASSERT_TRUE(driver.origin(w, &wx, &wy));
     ASSERT_TRUE(wait_drawn(d, w, [&] {
@@ -1918,7 +1865,7 @@ TEST(Win16Magnify, OnTheXServerTheBoxOverXlogoIsShownTwiceAsLarge) {
     driver.button(1, false);
     driver.sync();
     std::string line;
-    ASSERT_TRUE(magnify.read_line(&line, kWait));
+    ASSERT_TRUE(on.app.read_line(&line, kWait));
     EXPECT_EQ(line, kMagnified);
     Shot band(d, DefaultRootWindow(d), kBandX, kBandY, kBandW, kBandH);
     ASSERT_NE(band.image, nullptr);
@@ -1935,15 +1882,11 @@ TEST(Win16Magnify, OnTheXServerTheBoxOverXlogoIsShownTwiceAsLarge) {
 
 // On sdl the screen is the composed desktop, shown in one window.
 TEST(Win16Magnify, OnSdlTheBoxOverAnotherWindowIsShownTwiceAsLarge) {
-    xvfb::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start(&why)) << why;
-    Display* d = server.display();
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
-    xtest::Driver driver(d);
-    xvfb::Child magnify;
-    ASSERT_TRUE(magnify.start({program("gcc", "magnify"), "-target"},
-                              {"DISPLAY=" + server.name(), "WINSYS_DRIVER=sdl", "WINSYS_SCRIPT"}));
+    OnX on; // its driver selects the root's structure events: a window mapped wakes the wait
+    ASSERT_NO_FATAL_FAILURE(on.start_server());
+    Display* d = on.d;
+    ASSERT_NO_FATAL_FAILURE(on.run(on.app, {program("gcc", "magnify"), "-target"},
+                                   {"WINSYS_DRIVER=sdl", "WINSYS_SCRIPT"}));
     Window w = xvfb::wait_mapped(d, kWait);
     ASSERT_NE(w, 0u);
     int ox = 0, oy = 0;
@@ -1953,9 +1896,9 @@ TEST(Win16Magnify, OnSdlTheBoxOverAnotherWindowIsShownTwiceAsLarge) {
         Shot s(d, w, kBandX + 2, kBandY + 2, 1, 1);
         return s.image && s.at(0, 0) == 0xFF0000u;
     })) << "the target's bars";
-    drag_box(driver, ox, oy);
+    drag_box(*on.driver, ox, oy);
     std::string line;
-    ASSERT_TRUE(magnify.read_line(&line, kWait));
+    ASSERT_TRUE(on.app.read_line(&line, kWait));
     EXPECT_EQ(line, kMagnified);
     std::string fault = "never drawn";
     EXPECT_TRUE(wait_drawn(d, w, [&] {
