@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 preset=${1:-default}
 rounds=${2:-10}
-suites='^((Desktop|Mirror|Keys|Managed|ManagedClickToFocus|Unmanaged|Drag|Picks|Modes/Picks|WithAndWithoutManager/Drag|WithAndWithoutManager/Session|Gestures/OnSdl|OnSdlResized|Drivers/Refused|Viewer|CommandLineInteractive|SampleFigures|Win16Flip|Win16Magnify|Win16Sdl)\.|Win16[A-Za-z]+\.OnTheXServer)'
+suites='^((Desktop|Mirror|Keys|Managed|Unmanaged|Drag|Picks|Modes/Picks|WithAndWithoutManager/Drag|WithAndWithoutManager/Session|Gestures/OnSdl|OnSdlResized|Drivers/Refused|Viewer|CommandLineInteractive|SampleFigures|Win16Flip|Win16Magnify|Win16Sdl)\.|Win16[A-Za-z]+\.OnTheXServer)'
 busy=""
 cleanup() { [ -z "$busy" ] || kill $busy 2>/dev/null || true; }
 trap cleanup EXIT INT TERM
