@@ -70,10 +70,10 @@ DeviceContext* dc_get(HDC dc) {
     return lookup<DeviceContext>(Kind::DC, dc);
 }
 
-void state_hold(const DcState& state, int by) {
-    if (Brush* brush = brush_get(state.brush)) brush->selections += by;
-    if (Pen* pen = pen_get(state.pen)) pen->selections += by;
-    if (Font* font = font_get(state.font)) font->selections += by;
+void state_hold(const DcState& held, int by) {
+    if (Brush* brush = brush_get(held.brush)) brush->selections += by;
+    if (Pen* pen = pen_get(held.pen)) pen->selections += by;
+    if (Font* font = font_get(held.font)) font->selections += by;
 }
 
 Pixmap pixmap_of(Surface& s) {
