@@ -58,6 +58,12 @@ LRESULT host_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Host& h = *g_host;
     if (is_mouse_message(message)) ++h.delivered[hwnd];
     if (is_mouse_message(message) && nests_here(h, false)) nested_loop(h);
+    // A drag of the frame would follow the mouse in a loop of its own, whose
+    // messages, as on the old system, never reach the window: these windows
+    // stay where the operations put them, so that every message the hooks
+    // pass is the window's.
+    if (message == WM_SYSCOMMAND && ((wParam & 0xFFF0) == SC_MOVE || (wParam & 0xFFF0) == SC_SIZE))
+        return 0;
     // A button window forwards its mouse messages, as the library asks.
     if (message >= WM_MOUSEMOVE && message <= WM_LBUTTONDBLCLK && h.krovetal_loaded()) {
         auto it = h.sets.find(hwnd);
