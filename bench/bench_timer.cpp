@@ -2,8 +2,9 @@
 //   with millisecond periods, SetTimer of a 1 ms timer to its WM_TIMER, against
 //     the time it may take (its 1 ms and 2 ms more) and against a bare poll of
 //     1 ms on an X connection;
-//   the wakeups of an idle host with a one-second timer over 10 s (context
-//     switches of all its threads), a second and per WM_TIMER, against one.
+//   the wakeups of an idle host with a one-second timer over nine of its
+//     WM_TIMER (context switches of all its threads), a second and per
+//     WM_TIMER, against one.
 // One Xvfb serves the whole suite.
 #include "bench_support.h"
 
@@ -20,7 +21,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -109,7 +109,8 @@ int idle_host() {
     return 0;
 }
 
-constexpr int kIdleSeconds = 10;
+// The span measured: this many WM_TIMER after the first, about 10 s.
+constexpr int kIdleTicks = 9;
 
 struct IdleRun {
     double wakeups = 0; // over the span
@@ -127,21 +128,21 @@ IdleRun run_idle_host(benchmark::State& state) {
     if (!host.start({self}, {"BENCH_TIMER_HOST=1", "DISPLAY=" + server()->name(), "WINSYS_DRIVER"}))
         return state.SkipWithError("cannot start the idle host"), r;
     std::string line;
-    // From its first WM_TIMER on, it is idle but for its timer.
+    // From its first WM_TIMER on, it is idle but for its timer: the span runs
+    // from that one to the kIdleTicks-th after it, each awaited as the host
+    // prints it.
     if (!host.read_line(&line, 20000) || line != "tick")
         return state.SkipWithError("the idle host's timer never came"), r;
     const long before = bench::context_switches(host.pid());
     const auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds)); // the idleness measured
+    while (r.ticks < kIdleTicks && host.read_line(&line, 20000))
+        if (line == "tick") ++r.ticks;
     const long after = bench::context_switches(host.pid());
     r.span = seconds(Clock::now() - start);
     r.wakeups = static_cast<double>(after - before);
     kill(host.pid(), SIGTERM);
-    while (host.read_line(&line, 1000))
-        if (line == "tick") ++r.ticks;
     host.wait_exit(20000);
-    // A second on the old system's clock is 1043.575 ms.
-    if (r.ticks < kIdleSeconds - 1) state.SkipWithError("the timer did not keep its pace");
+    if (r.ticks < kIdleTicks) state.SkipWithError("the timer did not keep its pace");
     return r;
 }
 
@@ -170,7 +171,7 @@ void BM_OneWakeup(benchmark::State& state) {
 
 BENCHMARK(BM_OneMsTimerToWmTimer)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BarePollOneMs)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
-// One 10 s span is each measurement: repeating it would only lengthen the run.
+// One span of about 10 s is each measurement: repeating it would only lengthen the run.
 BENCHMARK(BM_IdleTimerHostWakeupsPerSecond)->UseManualTime()->Iterations(1)->Repetitions(1);
 BENCHMARK(BM_IdleTimerHostWakeupsPerTimer)->UseManualTime()->Iterations(1)->Repetitions(1);
 BENCHMARK(BM_OneWakeup)->UseManualTime()->Iterations(1)->Repetitions(1);
