@@ -83,16 +83,11 @@ void start(Env& e) {
 }
 
 Env& env() {
-    static Env e;
-    static bool started = (start(e), true);
-    (void)started;
-    return e;
+    return bench::started<Env, start>();
 }
 
 bool ready(benchmark::State& state) {
-    if (env().error.empty()) return true;
-    state.SkipWithError(env().error.c_str());
-    return false;
+    return bench::runs(state, env().error);
 }
 
 void focus(Window w) {

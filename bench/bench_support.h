@@ -89,6 +89,22 @@ inline long context_switches(pid_t pid) {
 // Runs the suite with no warm-up, whatever the command line says: a figure
 // whose manual time is a count of wakeups may never add up to a second, and a
 // warm-up would wait for it.
+// A suite's environment of type Env (with a std::string `error`, empty once
+// it runs), started by `start` on first use and kept until the suite ends.
+template <class Env, void (*start)(Env&)> Env& started() {
+    static Env e;
+    static const bool once = (start(e), true);
+    (void)once;
+    return e;
+}
+
+// Whether the environment runs; otherwise the benchmark is skipped with why.
+inline bool runs(benchmark::State& state, const std::string& error) {
+    if (error.empty()) return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
 inline int run_without_warm_up(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     static char no_warm_up[] = "--benchmark_min_warmup_time=0";
