@@ -362,15 +362,7 @@ TEST_F(Desktop, ClosingItsWindowEndsTheDemoWithItsSummary) {
     start_demo("plain");
     ::Window main = driver->find("Demo host");
     ASSERT_NE(main, 0u);
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = main;
-    e.xclient.message_type = XInternAtom(driver->display(), "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] =
-        static_cast<long>(XInternAtom(driver->display(), "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(driver->display(), main, False, NoEventMask, &e);
+    xvfb::close_window(driver->display(), main);
     driver->sync();
     int status = -1;
     EXPECT_TRUE(finish_demo(&status).found) << output;

@@ -103,18 +103,6 @@ void drive(Display* d, const std::string& gestures, int x0, int y0) {
     XFlush(d);
 }
 
-void close_window(Display* d, Window w) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &ev);
-    XFlush(d);
-}
-
 // Compares the real window with the headless desktop; on a difference, saves
 // what the window showed beside the expected picture.
 void expect_same_pixels(Display* d, Window w, const std::string& expected_png,
@@ -208,7 +196,7 @@ TEST_P(OnSdl, SameTranscriptAndPixelsAsHeadless) {
     expect_same_pixels(d, w, capture, c.name);
 
     // Closing the window ends the host's loop.
-    close_window(d, w);
+    xvfb::close_window(d, w);
     for (const std::string& rest : transcript(host)) live.push_back(rest);
     EXPECT_EQ(host.wait_exit(kWait), 0);
     EXPECT_EQ(joined(live), joined(expected));
@@ -252,7 +240,7 @@ TEST(OnSdlResized, TheDesktopIsScaledToFitAndThePointerMappedBack) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(XGetPixel(shown, 0, 0) & 0xFFFFFF, 0x008080u);
     XDestroyImage(shown);
-    close_window(d, w);
+    xvfb::close_window(d, w);
     transcript(host);
     EXPECT_EQ(host.wait_exit(kWait), 0);
 }

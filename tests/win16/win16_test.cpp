@@ -195,18 +195,6 @@ uint32_t pixel_of(Display* d, Window w, int x, int y) {
     return v;
 }
 
-// What a window manager sends when the user closes the window.
-void close_window(Display* d, Window w) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    XSendEvent(d, w, False, NoEventMask, &ev);
-    XFlush(d);
-}
-
 // An Xvfb of the test's own with an XTest driver on it, and the programs run
 // there.  Its steps assert, so call them through ASSERT_NO_FATAL_FAILURE.
 struct OnX {
@@ -263,7 +251,7 @@ TEST(Win16Hello, OnTheXServerTheTextIsCentredAndClosingEndsTheProgram) {
     std::string last;
     wait_drawn(d, w, [&] { return (last = fault()).empty(); });
     EXPECT_EQ(last, "");
-    close_window(d, w);
+    xvfb::close_window(d, w);
     EXPECT_EQ(on.app.wait_exit(kWait), 0);
 }
 
@@ -679,7 +667,7 @@ TEST(Win16Flip, OnTheXServerTheColoursAlternateAtTheTimersPace) {
     auto pixel = [&] { return pixel_of(d, w, kFlipX - 40, kFlipY - 30); };
     for (uint32_t want : {kRed, kBlue, kRed, kBlue})
         ASSERT_TRUE(wait_drawn(d, w, [&] { return pixel() == want; })) << std::hex << want;
-    close_window(d, w);
+    xvfb::close_window(d, w);
     long set = -1;
     std::vector<long> times;
     std::string line;

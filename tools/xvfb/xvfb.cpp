@@ -100,6 +100,18 @@ bool wait_event(Display* display, int timeout_ms, const std::function<bool(const
     }
 }
 
+void close_window(Display* display, Window window) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &e);
+    XFlush(display);
+}
+
 Window wait_mapped(Display* display, int timeout_ms) {
     Window mapped = 0;
     wait_event(display, timeout_ms, [&](const XEvent& ev) {

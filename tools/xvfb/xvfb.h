@@ -41,6 +41,9 @@ bool wait_event(Display* display, int timeout_ms, const std::function<bool(const
 // The next top-level window mapped on the display; SubstructureNotify on the
 // root must have been selected before it could be mapped.  0 on a timeout.
 Window wait_mapped(Display* display, int timeout_ms);
+// Asks the window's client to close it, as a window manager does when the
+// user closes it (WM_DELETE_WINDOW).
+void close_window(Display* display, Window window);
 
 // A process with its standard output on a pipe, read line by line.
 class Child {
