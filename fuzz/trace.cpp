@@ -62,6 +62,12 @@ bool blank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+// A comment: its first character past spaces and tabs is '#'.
+bool comment(std::string_view line) {
+    const size_t text = line.find_first_not_of(" \t");
+    return text != std::string_view::npos && line[text] == '#';
+}
+
 struct Seen {
     std::vector<uint64_t> lines;
     std::vector<demo::RowKind> kinds;
@@ -129,12 +135,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const Seen plain = read_all(text, lines);
     // Every line with text is a row but the first, when it is a header, and
-    // later copies of the format's own header.
+    // later copies of the format's own header.  A comment is passed over, but
+    // for a density comment the reader reports as a bad row.
     size_t next = 0;
     bool first = true;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         if (blank(line)) continue;
+        if (comment(line) && line.size() < kLong) {
+            if (next < plain.lines.size() && plain.lines[next] == i + 1) ++next;
+            continue;
+        }
         const bool passed_over =
             first ? demo::is_trace_header(line) : demo::is_expected_header(line);
         first = false;
