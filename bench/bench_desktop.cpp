@@ -22,7 +22,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/record.h>
 
-#include <poll.h>
 #include <signal.h>
 
 #include <chrono>
@@ -205,9 +204,11 @@ void BM_BareStructureListener(benchmark::State& state) {
     Changes c;
     c.other = XOpenDisplay(s->name().c_str());
     bool mapped = false, moved = false, renamed = false, gone = false;
+    int at = -1;
     window_lives(state, c, [&](int step) {
-        pollfd p{ConnectionNumber(watcher), POLLIN, 0};
-        if (!XPending(watcher)) poll(&p, 1, 100);
+        // A new window's flags start clear before its first event can be read.
+        if (step != at && (at = step) == 0) mapped = moved = renamed = gone = false;
+        // Asked again at once, as the host's PeekMessage is: both sides spin.
         while (XPending(watcher)) {
             XEvent e;
             XNextEvent(watcher, &e);
@@ -215,7 +216,6 @@ void BM_BareStructureListener(benchmark::State& state) {
                 // The name as it stands once renames are selected: without that
                 // round trip a rename that the server takes first is lost.
                 XSelectInput(watcher, e.xcreatewindow.window, PropertyChangeMask);
-                mapped = moved = renamed = gone = false;
                 char* name = nullptr;
                 if (XFetchName(watcher, e.xcreatewindow.window, &name) && name) XFree(name);
             } else if (e.type == MapNotify) {

@@ -111,7 +111,9 @@ XWindow create_window(X11& x, const WsDriverWindow& w) {
     return xw;
 }
 
-void present_window(X11& x, const HostWindow& hw, const WsDriverFrame& f, XImage* image) {
+// How many rectangles it put on the window.
+int present_window(X11& x, const HostWindow& hw, const WsDriverFrame& f, XImage* image) {
+    int put = 0;
     for (int32_t i = 0; i < f.count; ++i) {
         const RECT& d = f.rects[i];
         int left = std::max<int>(d.left, hw.rect.left), top = std::max<int>(d.top, hw.rect.top);
@@ -122,7 +124,9 @@ void present_window(X11& x, const HostWindow& hw, const WsDriverFrame& f, XImage
         if (left >= right || top >= bottom) continue;
         XPutImage(x.dpy, hw.xw, x.gc, image, left, top, left - hw.rect.left, top - hw.rect.top,
                   static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top));
+        ++put;
     }
+    return put;
 }
 
 } // namespace
@@ -241,14 +245,17 @@ void host_present(X11& x, const WsDriverFrame& f) {
         x.dpy, x.visual, 24, ZPixmap, 0, reinterpret_cast<char*>(const_cast<uint32_t*>(f.pixels)),
         static_cast<unsigned>(f.width), static_cast<unsigned>(f.height), 32, f.stride * 4);
     if (!image) return;
+    int put = 0;
     for (auto& [hwnd, hw] : x.hosts)
-        if (hw.mapped && hw.xw && !hw.iconified) present_window(x, hw, f, image);
+        if (hw.mapped && hw.xw && !hw.iconified) put += present_window(x, hw, f, image);
     image->data = nullptr; // the core's pixels
     XDestroyImage(image);
     // Shown when present returns: a client on another connection (a screenshot,
     // a test) reads what was presented, and a host that paints faster than the
-    // server draws waits for it instead of queueing frames.
-    XSync(x.dpy, False);
+    // server draws waits for it instead of queueing frames.  Damage that fell
+    // on none of the host's windows (another client's window moved over the
+    // bare desktop) put nothing to wait for.
+    if (put > 0) XSync(x.dpy, False);
 }
 
 void host_window_changed(X11& x, const WsDriverWindow& w) {
