@@ -126,6 +126,33 @@ TEST_F(Memory, LockedBlockIsNotFreed) {
     expect_invalid(h);
 }
 
+// The total of the lock counts follows blocks freed in any order, each free
+// of a block other than the newest included.
+TEST_F(Memory, LockTotalFollowsFreesInAnyOrder) {
+    HGLOBAL h[5];
+    const int locks[5] = {1, 0, 2, 0, 3};
+    for (int i = 0; i < 5; ++i) {
+        h[i] = GlobalAlloc(GHND, 10);
+        ASSERT_NE(h[i], 0);
+        for (int n = 0; n < locks[i]; ++n) ASSERT_NE(GlobalLock(h[i]), nullptr);
+    }
+    expect_counters(5, 50, 6);
+    EXPECT_EQ(GlobalFree(h[1]), 0);
+    expect_counters(4, 40, 6);
+    for (int n = 0; n < 3; ++n) GlobalUnlock(h[4]);
+    expect_counters(4, 40, 3);
+    EXPECT_EQ(GlobalFree(h[4]), 0);
+    EXPECT_EQ(GlobalFree(h[3]), 0);
+    expect_counters(2, 20, 3);
+    EXPECT_NE(GlobalLock(h[2]), nullptr);
+    HGLOBAL fresh = GlobalAlloc(GHND, 10);
+    for (int n = 0; n < 5; ++n) ASSERT_NE(GlobalLock(fresh), nullptr);
+    expect_counters(3, 30, 9);
+    GlobalUnlock(h[0]);
+    EXPECT_EQ(GlobalFree(h[0]), 0);
+    expect_counters(2, 20, 8);
+}
+
 TEST_F(Memory, RelocatingMovesMovableBlocksAtLastUnlock) {
     wsim_set_relocating(TRUE);
     HGLOBAL movable = GlobalAlloc(GHND, 32);

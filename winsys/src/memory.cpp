@@ -38,16 +38,19 @@ struct Block {
     std::byte* data = nullptr; // null: this handle value names no global block
     DWORD size = 0;
     uint32_t locks = 0;
+    uint16_t slot = 0; // its place in Memory::handles
     bool movable = false;
 };
 
 // Indexed by handle value, so lock and unlock are one lookup; handles of other
-// kinds simply have no data here.
+// kinds simply have no data here.  The total of the lock counts is summed over
+// the live blocks when asked for: a running total would make each lock and
+// unlock wait on the one before it.
 struct Memory {
     std::array<Block, 0x10000> blocks{};
+    std::array<HGLOBAL, 0x10000> handles{}; // the live blocks' handles, the first `live`
     int live = 0;
     uint64_t bytes = 0;
-    int locks = 0;
     int handle_limit = kDefaultHandleLimit;
     DWORD budget = kDefaultBudget;
     bool relocating = false;
@@ -62,8 +65,10 @@ void release(Memory& m, HGLOBAL handle) {
     Block& b = m.blocks[handle];
     low_release(b.data);
     m.live -= 1;
+    const HGLOBAL last = m.handles[static_cast<size_t>(m.live)];
+    m.handles[b.slot] = last;
+    m.blocks[last].slot = b.slot;
     m.bytes -= b.size;
-    m.locks -= static_cast<int>(b.locks);
     b = Block{};
     handle_delete(handle);
 }
@@ -76,6 +81,13 @@ void release(Memory& m, HGLOBAL handle) {
     std::memcpy(fresh, b.data, b.size);
     low_release(b.data);
     b.data = fresh;
+}
+
+// Apart from the lock itself, so that the lock keeps no registers for the call.
+[[gnu::noinline, gnu::cold]] std::byte* lock_unless_faulted(Block& b) {
+    if (fault_hit(WSIM_FAULT_GLOBAL_LOCK)) return nullptr;
+    ++b.locks;
+    return b.data;
 }
 
 } // namespace
@@ -96,7 +108,10 @@ void memory_counters(WsimCounters& out) {
     const Memory& m = mem();
     out.global_blocks = m.live;
     out.global_bytes = static_cast<DWORD>(m.bytes);
-    out.global_locks = m.locks;
+    int locks = 0;
+    for (int i = 0; i < m.live; ++i)
+        locks += static_cast<int>(m.blocks[m.handles[static_cast<size_t>(i)]].locks);
+    out.global_locks = locks;
 }
 
 } // namespace ws
@@ -118,7 +133,9 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
         return 0;
     }
     std::memset(data, (flags & GMEM_ZEROINIT) ? 0x00 : 0xCC, bytes);
-    m.blocks[handle] = Block{data, bytes, 0, (flags & GMEM_MOVEABLE) != 0};
+    m.blocks[handle] =
+        Block{data, bytes, 0, static_cast<uint16_t>(m.live), (flags & GMEM_MOVEABLE) != 0};
+    m.handles[static_cast<size_t>(m.live)] = handle;
     m.live += 1;
     m.bytes += bytes;
     return handle;
@@ -126,22 +143,20 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
 
 LPVOID GlobalLock(HGLOBAL handle) {
     WS_OWNER_ONLY(nullptr);
-    Memory& m = mem();
-    Block& b = m.blocks[handle];
-    if (!b.data || (faults_scheduled && fault_hit(WSIM_FAULT_GLOBAL_LOCK))) return nullptr;
+    Block& b = mem().blocks[handle];
+    if (!b.data) return nullptr;
+    if (faults_scheduled) [[unlikely]]
+        return lock_unless_faulted(b);
     ++b.locks;
-    ++m.locks;
     return b.data;
 }
 
 BOOL GlobalUnlock(HGLOBAL handle) {
     WS_OWNER_ONLY(FALSE);
-    Memory& m = mem();
-    Block& b = m.blocks[handle];
+    Block& b = mem().blocks[handle];
     if (!b.data || b.locks == 0) return FALSE;
-    --m.locks;
     if (--b.locks > 0) return TRUE;
-    if (m.relocating && b.movable) relocate(b);
+    if (mem().relocating && b.movable) relocate(b);
     return FALSE;
 }
 
