@@ -4,7 +4,8 @@
 // the same loop with a hook of our own that only sends the step report (and,
 // for steps too long to be kept, computes the atan and sin pair first).  The
 // parts of that floor are measured alone too: an empty hook in the loop, one
-// SendMessage of a report, the atan and sin pair.
+// SendMessage of a report, the atan and sin pair; and the step formula as the
+// hook computes it on short steps, whose lengths it keeps.
 #include "bench_support.h"
 
 #include <holmvera.h>
@@ -197,6 +198,49 @@ void BM_AtanSinPair(benchmark::State& state) {
     state.counters["burst"] = kBurst;
 }
 
+// The step formula as the hook computes it on the short path: each step's
+// length looked up where the hook keeps it, atan and sin only for a length
+// not kept yet, that is, on no step once the first burst is through.
+void BM_StepLengthsKept(benchmark::State& state) {
+    const std::array<POINT, kBurst> points = path(false);
+    constexpr int kShort = 64;           // a step shorter on both sides has its length kept
+    static int32_t kept[kShort][kShort]; // length + 1; 0 = not computed yet
+    // The hook's formula, its two steps of no length included.
+    auto formula = [](int dx, int dy) {
+        if (dx == 0) return 0;
+        const double angle = std::atan(static_cast<double>(dy) / dx);
+        return angle == 0 ? 0 : static_cast<int32_t>(dy / std::sin(angle));
+    };
+    POINT last = points.back();
+    int64_t computed = 0;
+    for (auto _ : state) {
+        for (const POINT& p : points) {
+            int x = p.x, y = p.y;
+            benchmark::DoNotOptimize(x);
+            benchmark::DoNotOptimize(y);
+            const int dx = std::abs(x - last.x), dy = std::abs(y - last.y);
+            last = POINT{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+            int32_t length = 0;
+            if (dx < kShort && dy < kShort) {
+                int32_t& known = kept[dx][dy];
+                if (known == 0) {
+                    ++computed;
+                    known = formula(dx, dy) + 1;
+                }
+                length = known - 1;
+            } else {
+                ++computed;
+                length = formula(dx, dy);
+            }
+            benchmark::DoNotOptimize(length);
+        }
+    }
+    // The path's steps are all short: each length is computed once, in the first burst.
+    if (computed > kBurst) return state.SkipWithError("a kept length was computed again");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBurst);
+    state.counters["burst"] = kBurst;
+}
+
 } // namespace
 
 BENCHMARK(BM_MoveThroughLoopPlain);
@@ -208,3 +252,4 @@ BENCHMARK(BM_MoveThroughLoopFloorHookLongSteps);
 BENCHMARK(BM_SendStepReport);
 BENCHMARK(BM_HookCallDirect);
 BENCHMARK(BM_AtanSinPair);
+BENCHMARK(BM_StepLengthsKept);

@@ -42,13 +42,18 @@ HOOK_FLOOR_LONG = ("minus", "BM_MoveThroughLoopFloorHookLongSteps", "BM_MoveThro
 FIGURES = [
     ("1", "what the hook adds per move vs hook call+SendMessage", "slower",
      HOOK_ADDS, HOOK_FLOOR, 1.3),
-    ("2", "what the hook adds per message vs atan+sin", "slower",
-     HOOK_ADDS, "BM_AtanSinPair", 3.0),
-    # The hook keeps the lengths of short steps; long steps pay atan and sin each time.
+    # The hook keeps the lengths of short steps: atan and sin on none of them.
+    ("2", "what the hook adds per message vs its kept lengths", "slower",
+     HOOK_ADDS, "BM_StepLengthsKept", 3.0),
+    ("2", "bound: the floor alone vs the same", "slower",
+     HOOK_FLOOR, "BM_StepLengthsKept", 3.0),
+    # Long steps pay atan and sin each time.
     ("1", "the same, steps too long to be kept, floor +atan+sin", "slower",
      HOOK_ADDS_LONG, HOOK_FLOOR_LONG, 1.3),
-    ("2", "the same, steps too long to be kept", "slower",
+    ("2", "the same, steps too long to be kept, vs atan+sin", "slower",
      HOOK_ADDS_LONG, "BM_AtanSinPair", 3.0),
+    ("2", "bound: the floor +atan+sin alone vs the same", "slower",
+     HOOK_FLOOR_LONG, "BM_AtanSinPair", 3.0),
 ]
 for size in SIZES:
     label = size.replace("/h:", "x")

@@ -24,8 +24,8 @@ bool is_right_release(WPARAM message) {
 
 // The step length by its angle rather than by a square root: hosts compare the
 // numbers this gives.  Axis-parallel steps measure 0, and a whole-number length
-// can come out one less.
-int32_t diagonal(double dx3, double dy3) {
+// can come out one less.  Out of line: a kept length needs none of its registers.
+[[gnu::noinline]] int32_t diagonal(double dx3, double dy3) {
     if (dx3 == 0) return 0;
     const double dAngle = std::atan(dy3 / dx3);
     if (dAngle == 0) return 0;
@@ -50,22 +50,23 @@ void calculate_diagonal() {
     g.glDiagonal = diagonal(dx3, dy3);
 }
 
-void measure(WPARAM message, POINT pt) {
-    if (is_move(message)) {
-        if (g.giMeasureFlag == 1) {
-            g.gix2 = pt.x;
-            g.giy2 = pt.y;
-            calculate_diagonal();
-            g.gix1 = g.gix2;
-            g.giy1 = g.giy2;
-        } else {
-            g.gix1 = pt.x;
-            g.giy1 = pt.y;
-            g.giMeasureFlag = 1;
-        }
-    }
-    // Every other message seen while measuring repeats the last length.
+void report_step() {
     if (g.glDiagonal != 0) SendMessage(g.ghWndControl, WM_USER + kStepReport, 0, g.glDiagonal);
+}
+
+void measure_move(POINT pt) {
+    if (g.giMeasureFlag == 1) {
+        g.gix2 = pt.x;
+        g.giy2 = pt.y;
+        calculate_diagonal();
+        g.gix1 = g.gix2;
+        g.giy1 = g.giy2;
+    } else {
+        g.gix1 = pt.x;
+        g.giy1 = pt.y;
+        g.giMeasureFlag = 1;
+    }
+    report_step();
 }
 
 bool held(int16_t key) {
@@ -103,6 +104,17 @@ void send_wm(HWND hwnd, int16_t offset, LONG lparam) {
     PostMessage(g.ghWndControl, WM_USER + offset, report, lparam);
 }
 
+// Out of line, so that a move, the message that comes most, keeps no registers
+// for what it never does.
+[[gnu::noinline]] void not_a_move(WPARAM message, HWND hwnd) {
+    // Every other message seen while measuring repeats the last length.
+    if (g.giCM == 1) report_step();
+
+    if (g.gbChoosenBefore != 0) return;
+    if (!is_right_release(message)) return;
+    if (key_rule_allows(g.giCRight)) send_wm(hwnd, kPickReport, 0);
+}
+
 } // namespace
 } // namespace holmvera
 
@@ -118,11 +130,13 @@ LRESULT MOUSEHOOK(int16_t nCode, WPARAM wParam, LPARAM lParam) {
     const auto* mhs = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam);
     g.gmhsThisp = mhs;
 
-    if (g.giCM == 1) measure(wParam, mhs->pt);
-
-    if (g.gbChoosenBefore != 0) return 0;
-    if (!is_right_release(wParam)) return 0;
-    if (key_rule_allows(g.giCRight)) send_wm(mhs->hwnd, kPickReport, 0);
+    // A move is never the right button's release: once it is measured, and
+    // reported, nothing is left to do.
+    if (is_move(wParam)) {
+        if (g.giCM == 1) measure_move(mhs->pt);
+        return 0;
+    }
+    not_a_move(wParam, mhs->hwnd);
     return 0;
 }
 
