@@ -5,7 +5,7 @@
 //   - another client's window created, moved, renamed and destroyed, each
 //     change until the host's mirror shows it, against a bare program that
 //     follows the root's structure events (and fetches the title of a new
-//     window and a renamed one);
+//     window and a renamed one), both asking again at once until they see it;
 //   - the wakeups of the idle demo in its desktop mode over 5 s (against
 //     bench_display's one wakeup a second).
 #include "bare_listener.h"
