@@ -1,5 +1,7 @@
 #include <demo/trace.h>
 
+#include <demo/escape.h>
+
 #include <winsys/png.h>
 
 #include <algorithm>
@@ -125,6 +127,12 @@ std::string keys_text(uint8_t keys) {
 
 TraceRow parse_trace_row(std::string_view line) {
     TraceRow row;
+    // Binary bytes, or text of another encoding: said once, where it starts.
+    if (const size_t nul = line.find('\0'); nul != std::string_view::npos) {
+        row.reason = "a NUL byte";
+        row.column = nul + 1;
+        return row;
+    }
     std::string_view f[kMaxFields + 1];
     const int n = split(line, f);
     if (n != kMaxFields - 1 && n != kMaxFields)
@@ -185,8 +193,9 @@ std::string skip_reason(const TraceRow& row) {
     if (row.kind == RowKind::Range)
         return "position (" + std::to_string(row.raw_x) + ", " + std::to_string(row.raw_y) +
                ") outside the signed 16-bit range";
-    if (!row.field) return row.text[0] ? std::string(row.text) + " " + row.reason : row.reason;
-    return std::string(row.field) + " \"" + row.text + "\" " + row.reason;
+    if (row.column) return std::string(row.reason) + " at column " + std::to_string(row.column);
+    if (!row.field) return row.text[0] ? escaped(row.text) + " " + row.reason : row.reason;
+    return std::string(row.field) + " \"" + escaped(row.text) + "\" " + row.reason;
 }
 
 TraceReader::~TraceReader() {
@@ -247,13 +256,23 @@ bool TraceReader::next(TraceRow& row) {
     if (fd_ < 0) return false;
     bool overlong = false;
     for (;;) {
+        // A line ends at LF, CR LF or a CR alone.
         const char* start = buffer_ + begin_;
-        const char* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+        const size_t available = end_ - begin_;
+        const char* nl = static_cast<const char*>(std::memchr(start, '\n', available));
+        const char* cr = static_cast<const char*>(
+            std::memchr(start, '\r', nl ? static_cast<size_t>(nl - start) : available));
+        const char* stop = cr ? cr : nl;
+        size_t ending = 1;
+        if (cr && cr + 1 < start + available)
+            ending = cr[1] == '\n' ? 2 : 1;
+        else if (cr && !eof_ && !error_)
+            stop = nullptr; // a CR last in the buffer: an LF may follow
         std::string_view line;
-        if (nl) {
-            line = std::string_view(start, static_cast<size_t>(nl - start));
-            begin_ += line.size() + 1;
-            consumed_ += line.size() + 1;
+        if (stop) {
+            line = std::string_view(start, static_cast<size_t>(stop - start));
+            begin_ += line.size() + ending;
+            consumed_ += line.size() + ending;
         } else if (error_) {
             return false; // a line cut short by the error is no row
         } else if (eof_) {
@@ -266,9 +285,11 @@ bool TraceReader::next(TraceRow& row) {
                 begin_ = end_;
             }
         } else if (begin_ == 0 && end_ == kBufferSize) {
-            // No line end in a full buffer: drop what we have, finish the line later.
-            consumed_ += end_;
-            begin_ = end_ = 0;
+            // No line end in a full buffer: drop what we have, finish the line
+            // later; a CR at its end stays, for the LF that may follow it.
+            const size_t kept = buffer_[end_ - 1] == '\r' ? 1 : 0;
+            consumed_ += end_ - kept;
+            begin_ = end_ - kept;
             overlong = true;
             fill();
             continue;
@@ -286,7 +307,13 @@ bool TraceReader::next(TraceRow& row) {
             return true;
         }
         if (line_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3); // UTF-8 BOM
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find('\0') != std::string_view::npos) {
+            // Never a header nor a comment: the file is not the text it seems.
+            row = parse_trace_row(line);
+            row.line = line_;
+            started_ = row_seen_ = true;
+            return true;
+        }
         const std::string_view text = trim(line);
         if (text.empty()) continue;
         if (text.front() == '#') {
