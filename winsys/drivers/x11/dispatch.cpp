@@ -197,6 +197,7 @@ int drain_events(X11& x) {
         dispatch(x, e);
         ++n;
     }
+    if (!x.renamed.empty()) mirror_fetch_renamed(x);
     return n;
 }
 
