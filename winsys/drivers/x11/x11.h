@@ -238,7 +238,8 @@ void display_wake(X11& x);
 void display_resize(X11& x, WsDriverScreen* screen);
 
 // ---- dispatch.cpp
-// Everything the control connection has, without blocking; answers how many events.
+// The events the control connection has at hand, without blocking (those that
+// come meanwhile wait for the next drain); answers how many.
 int drain_events(X11& x);
 // One event to its handler.  `recorded` for the pointer events RECORD delivers.
 void dispatch(X11& x, XEvent& e, bool recorded = false);
