@@ -125,14 +125,20 @@ std::string keys_text(uint8_t keys) {
     return out;
 }
 
-TraceRow parse_trace_row(std::string_view line) {
+namespace {
+
+// A NUL byte at offset `at` of its line: binary bytes, or text of another
+// encoding, said once, where it starts.
+TraceRow nul_row(size_t at) {
     TraceRow row;
-    // Binary bytes, or text of another encoding: said once, where it starts.
-    if (const size_t nul = line.find('\0'); nul != std::string_view::npos) {
-        row.reason = "a NUL byte";
-        row.column = nul + 1;
-        return row;
-    }
+    row.reason = "a NUL byte";
+    row.column = at + 1;
+    return row;
+}
+
+// A line without a NUL byte.
+TraceRow parse_fields(std::string_view line) {
+    TraceRow row;
     std::string_view f[kMaxFields + 1];
     const int n = split(line, f);
     if (n != kMaxFields - 1 && n != kMaxFields)
@@ -189,6 +195,13 @@ TraceRow parse_trace_row(std::string_view line) {
     return row;
 }
 
+} // namespace
+
+TraceRow parse_trace_row(std::string_view line) {
+    const size_t nul = line.find('\0');
+    return nul == std::string_view::npos ? parse_fields(line) : nul_row(nul);
+}
+
 std::string skip_reason(const TraceRow& row) {
     if (row.kind == RowKind::Range)
         return "position (" + std::to_string(row.raw_x) + ", " + std::to_string(row.raw_y) +
@@ -232,9 +245,11 @@ void TraceReader::close() {
     line_ = 0;
     file_size_ = 0;
     consumed_ = 0;
+    cr_.known = nul_.known = false;
 }
 
 void TraceReader::fill() {
+    cr_.known = nul_.known = false; // the bytes move, and more come
     if (begin_ > 0) {
         std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
         end_ -= begin_;
@@ -260,8 +275,8 @@ bool TraceReader::next(TraceRow& row) {
         const char* start = buffer_ + begin_;
         const size_t available = end_ - begin_;
         const char* nl = static_cast<const char*>(std::memchr(start, '\n', available));
-        const char* cr = static_cast<const char*>(
-            std::memchr(start, '\r', nl ? static_cast<size_t>(nl - start) : available));
+        const char* cr = buffer_ + next_byte(cr_, '\r', begin_);
+        if (cr == buffer_ + end_ || (nl && cr > nl)) cr = nullptr;
         const char* stop = cr ? cr : nl;
         size_t ending = 1;
         if (cr && cr + 1 < start + available)
@@ -307,9 +322,10 @@ bool TraceReader::next(TraceRow& row) {
             return true;
         }
         if (line_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3); // UTF-8 BOM
-        if (line.find('\0') != std::string_view::npos) {
+        const auto at = static_cast<size_t>(line.data() - buffer_);
+        if (const size_t nul = next_byte(nul_, '\0', at); nul < at + line.size()) {
             // Never a header nor a comment: the file is not the text it seems.
-            row = parse_trace_row(line);
+            row = nul_row(nul - at);
             row.line = line_;
             started_ = row_seen_ = true;
             return true;
@@ -342,11 +358,20 @@ bool TraceReader::next(TraceRow& row) {
         } else if (is_expected_header(line)) {
             continue; // traces joined one after the other
         }
-        row = parse_trace_row(line);
+        row = parse_fields(line);
         row.line = line_;
         row_seen_ = true;
         return true;
     }
+}
+
+size_t TraceReader::next_byte(Found& found, char byte, size_t from) {
+    if (!found.known || found.at < from) {
+        const void* p = std::memchr(buffer_ + from, byte, end_ - from);
+        found.at = p ? static_cast<size_t>(static_cast<const char*>(p) - buffer_) : end_;
+        found.known = true;
+    }
+    return found.at;
 }
 
 TraceWriter::~TraceWriter() {

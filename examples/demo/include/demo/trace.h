@@ -104,6 +104,13 @@ class TraceReader {
     double density() const { return density_; }
 
   private:
+    // The first of a byte at or after an offset of the buffer (end_: none
+    // there), searched once for the bytes at hand rather than once a line.
+    struct Found {
+        size_t at = 0;
+        bool known = false;
+    };
+    size_t next_byte(Found& found, char byte, size_t from);
     void fill();
 
     static constexpr size_t kBufferSize = 1 << 16;
@@ -122,6 +129,7 @@ class TraceReader {
     uint64_t line_ = 0;
     uint64_t file_size_ = 0;
     uint64_t consumed_ = 0;
+    Found cr_, nul_;
 };
 
 // Writes a trace, with the keys column, whole or not at all (the file appears
