@@ -16,6 +16,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -183,7 +184,7 @@ TEST_P(Printed, EveryTitleAndClassIsEscapedAndEveryJsonLineParses) {
 
 INSTANTIATE_TEST_SUITE_P(TextAndEvents, Printed, ::testing::Values(false, true));
 
-// A window renamed as fast as the server takes it, with windows created and
+// A window renamed without pause, with windows created and
 // destroyed among the renames before their names can be fetched: a pick
 // made during it comes through, the last name is the one picked after it,
 // the host's memory stays within bounds and it ends as usual.
@@ -195,13 +196,20 @@ TEST_F(HostileNames, ARenamingStormAndWindowsGoneAtOnceLeaveTheHostResponsive) {
     const long before = peak_kib(demo.pid());
     ASSERT_GT(before, 0);
 
-    constexpr int kBeforeClick = 10000;
+    // 100,000 renames a second, ten times what a host is to stand, in
+    // batches of 1,000: between two batches the test waits for the pick's
+    // line, which the click after the first second brings while the renames
+    // go on.
+    constexpr int kBatch = 1000, kBeforeClick = 100000;
+    constexpr auto kBatchTime = std::chrono::milliseconds(10);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    auto due = std::chrono::steady_clock::now();
     std::string line;
     bool clicked = false, picked = false;
     int renames = 0, gone = 0;
     while (!picked && std::chrono::steady_clock::now() < deadline) {
-        for (int i = 0; i < 100; ++i) rename(dpy, storm, "storm \x1B" + std::to_string(++renames));
+        for (int i = 0; i < kBatch; ++i)
+            rename(dpy, storm, "storm \x1B" + std::to_string(++renames));
         // A window that goes before anyone could ask its names.
         const std::string cls("short\0Lived\0", 12);
         XDestroyWindow(dpy, named_window(dpy, 20, 700, "short", "short-lived", &cls));
@@ -211,7 +219,13 @@ TEST_F(HostileNames, ARenamingStormAndWindowsGoneAtOnceLeaveTheHostResponsive) {
             right_click(100, 900); // the desktop
             clicked = true;
         }
-        if (clicked) picked = demo.read_line(&line, 0);
+        due += kBatchTime;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            due - std::chrono::steady_clock::now());
+        if (demo.read_line(&line, static_cast<int>(std::max<long>(left.count(), 0)))) {
+            ASSERT_TRUE(clicked) << "printed before the click: " << line;
+            picked = true;
+        }
     }
     ASSERT_TRUE(picked) << renames << " renames and no pick within " << kWaitMs << " ms";
     EXPECT_NE(line.find("\"(desktop)\""), std::string::npos) << line;
