@@ -224,6 +224,11 @@ TRACE_SEEDS = {
         b"0.1,0.1,Right,Pressed,5,6," + k + b"\n"
         for k in (b"", b"shift", b"ctrl", b"alt", b"shift+ctrl+alt", b" shift + alt ", b"alt+alt",
                   b"meta", b"shift+", b"+", b"Shift", b"shift,ctrl")),
+    "cr_line_ends": HEADER + b"\r" + ROWS.replace(b"\n", b"\r"),
+    "mixed_line_ends": HEADER + b"\r\n" + ROWS.replace(b"\n", b"\r", 1) + b"\r\r\n\n\r",
+    "nul_byte": HEADER + b"\n0.0,0.0,NoButton,Move,10,2\x009\n\x00\n# a\x00comment\n" + ROWS,
+    "utf16": "record timestamp,x\r\n0.1,5\r\n".encode("utf-16"),
+    "header_only": b"# dpi: 96\n" + HEADER + b",keys\r\n",
 }
 
 

@@ -1,8 +1,9 @@
 // The demo's pointer-trace reader on any bytes at all: every line parsed on
 // its own must agree with what the streaming reader makes of the same line,
 // the reader must account for every byte of the file, a row it calls in range
-// must carry the position it read, a row it keeps has finite timestamps, and
-// no line but a header is passed over.  Each input is also read with a
+// must carry the position it read, a row it keeps has finite timestamps, no
+// line but a header is passed over, and a line with a NUL byte is a bad row.
+// Lines end at LF, CR LF or a CR alone.  Each input is also read with a
 // byte-order mark before it, which must change nothing but the byte count.
 #include <demo/trace.h>
 
@@ -45,13 +46,13 @@ void check_row(const demo::TraceRow& r) {
 
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
+    // A line ends at LF, CR LF or a CR alone.
     while (!text.empty()) {
-        const size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1); // a CRLF line end
-        lines.push_back(line);
-        if (nl == std::string_view::npos) break;
-        text.remove_prefix(nl + 1);
+        const size_t end = text.find_first_of("\r\n");
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        text.remove_prefix(end + (crlf ? 2 : 1));
     }
     return lines;
 }
@@ -142,6 +143,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         if (blank(line)) continue;
+        // A NUL byte makes any line a bad row, one that looks like a header or a comment too.
+        if (line.find('\0') != std::string_view::npos && line.size() < kLong) {
+            first = false;
+            if (next >= plain.lines.size() || plain.lines[next] != i + 1 ||
+                plain.kinds[next] != demo::RowKind::Bad)
+                fail("a line with a NUL byte not a bad row", i + 1, 0);
+            ++next;
+            continue;
+        }
         if (comment(line) && line.size() < kLong) {
             if (next < plain.lines.size() && plain.lines[next] == i + 1) ++next;
             continue;

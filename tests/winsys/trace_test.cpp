@@ -369,8 +369,9 @@ TEST(Trace, OtherApplicationsWindowsShowOnlyWhenNamed) {
     }
     // Under a driver the clock is the real one: the milliseconds are written as T.
     const std::string before =
-        "T foreign 0x0002 Editor WM_CREATE shown=TRUE at=(30, 20) title=\"notes.txt ?draft?\"\n"
-        "T foreign 0x0002 Editor WM_MOVE at=(50, 60) title=\"notes.txt ?draft?\"\n"
+        "T foreign 0x0002 Editor WM_CREATE shown=TRUE at=(30, 20) title=\"notes.txt "
+        "\\\"draft\\\"\"\n"
+        "T foreign 0x0002 Editor WM_MOVE at=(50, 60) title=\"notes.txt \\\"draft\\\"\"\n"
         "T foreign 0x0002 Editor WM_SETTEXT at=(50, 60) title=\"notes.txt\"\n";
     const std::string hooks =
         "T hook 0x0002 (foreign) WM_MOUSEMOVE code=HC_ACTION at=(100, 100) -> 0\n"

@@ -84,15 +84,12 @@ int16_t text_out(const std::string& text, LPSTR buffer, int16_t size) {
 namespace {
 // A trace line of another application's window (channel foreign, only when
 // named): the change as the message it would be, wParam whether it shows (for
-// WM_CREATE and WM_SHOWWINDOW), lParam its screen position, the title quoted.
+// WM_CREATE and WM_SHOWWINDOW), lParam its screen position, then the title.
 void trace_foreign(const Window* w, UINT change, WPARAM wParam) {
     if (!tracing(Channel::Foreign)) [[likely]]
         return;
-    std::string title = "\"";
-    for (char c : w->title) title += (static_cast<unsigned char>(c) < 0x20 || c == '"') ? '?' : c;
-    title += '"';
     trace_line(Channel::Foreign, w->handle, change, wParam, MAKELPARAM(w->rect.left, w->rect.top),
-               title.c_str());
+               w->title.c_str());
 }
 } // namespace
 

@@ -1,9 +1,13 @@
 // The message trace: which channels WINSYS_TRACE turns on, and the lines,
 // their parameters decoded from one table of messages.
 #include "trace.h"
+#include "escape.h"
 #include "foreign.h"
 #include "internal.h"
 
+#include <winsys/escape.h>
+
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -439,21 +443,12 @@ struct Line {
         if (bits) addf(any ? "|0x%X" : "0x%X", bits);
         if (!any && !bits) add(none);
     }
-    // Text in quotes, as bytes that read the same anywhere: quote and backslash
-    // escaped, control and non-ASCII bytes as \xNN; a long text is cut, and
-    // says so with ... after the quote.
+    // Text in quotes, as bytes that read the same anywhere (<winsys/escape.h>,
+    // ASCII only); a long text is cut, and says so with ... after the quote.
     void quoted(const char* s, size_t n) {
         constexpr size_t kLongest = 128;
         add("\"");
-        for (size_t i = 0; i < n && i < kLongest; ++i) {
-            const auto c = static_cast<unsigned char>(s[i]);
-            if (c == '"' || c == '\\')
-                text += {'\\', static_cast<char>(c)};
-            else if (c < 0x20 || c >= 0x7F)
-                addf("\\x%02X", c);
-            else
-                text += static_cast<char>(c);
-        }
+        escape_append(text, WINSYS_ESCAPE_ASCII, s, std::min(n, kLongest));
         add(n > kLongest ? "\"..." : "\"");
     }
     void string(const char* s) {
@@ -618,12 +613,13 @@ void put_window(Line& out, Channel channel, HWND hwnd) {
     if (!w) return out.add("-");
     if (w->foreign && channel != Channel::Foreign) return out.add("(foreign)");
     if (w->class_name.empty()) return out.add("\"\"");
+    // A field of its own: a space or a quote in it is escaped too.
     for (const char c : w->class_name) {
         const auto b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b >= 0x7F || b == '\\')
+        if (b == ' ' || b == '"')
             out.addf("\\x%02X", b);
         else
-            out.text += c;
+            escape_append(out.text, WINSYS_ESCAPE_ASCII, &c, 1);
     }
 }
 
@@ -654,7 +650,7 @@ void write(Channel channel, HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
     if (channel == Channel::Foreign && status) {
         out.add(" title=");
-        out.add(status);
+        out.quoted(status, std::strlen(status));
     } else if (status) {
         out.add(" [");
         out.add(status);

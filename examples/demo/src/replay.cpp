@@ -1,5 +1,6 @@
 #include <demo/replay.h>
 
+#include <demo/escape.h>
 #include <demo/trace.h>
 
 #include "plot.h"
@@ -18,19 +19,8 @@
 
 namespace demo {
 
-// Quotes, backslashes and control characters escaped.
 void json_string(FILE* out, const char* text) {
-    std::fputc('"', out);
-    for (const char* c = text; *c; ++c) {
-        const auto u = static_cast<unsigned char>(*c);
-        if (u == '"' || u == '\\')
-            std::fprintf(out, "\\%c", u);
-        else if (u < 0x20)
-            std::fprintf(out, "\\u%04x", u);
-        else
-            std::fputc(u, out);
-    }
-    std::fputc('"', out);
+    std::fprintf(out, "\"%s\"", escaped(text, WINSYS_ESCAPE_JSON).c_str());
 }
 
 void print_pick(FILE* out, size_t n, const PickRecord& p) {
@@ -41,8 +31,9 @@ void print_pick(FILE* out, size_t n, const PickRecord& p) {
     std::fprintf(out,
                  "pick %zu at %lu ms: window 0x%04X%s \"%s\" of class %s, (%d, %d)-(%d, %d), "
                  "clicked at (%d, %d)\n",
-                 n, static_cast<unsigned long>(p.time), p.window, x_window, p.title, p.class_name,
-                 p.rect.left, p.rect.top, p.rect.right, p.rect.bottom, p.point.x, p.point.y);
+                 n, static_cast<unsigned long>(p.time), p.window, x_window,
+                 escaped(p.title).c_str(), escaped(p.class_name).c_str(), p.rect.left, p.rect.top,
+                 p.rect.right, p.rect.bottom, p.point.x, p.point.y);
 }
 
 void json_pick(FILE* out, const PickRecord& p, const char* lead) {
@@ -309,16 +300,27 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
         std::fprintf(stderr, "demo_host: cannot read the trace %s: %s%s\n", label(o.path),
                      std::strerror(reader.error()), after.c_str());
         rc = 2;
-    } else if (s.replayed == 0 && !(reader.has_header() && is_expected_header(reader.header()))) {
-        // Most likely a file of another layout: say what it has.
-        if (reader.has_header())
+    } else if (s.replayed == 0) {
+        // Nothing measured: say what the trace holds instead.
+        const std::string header = escaped(reader.header());
+        const char* name = label(o.path);
+        const int format = static_cast<int>(kTraceHeader.size());
+        if (reader.has_header() && !is_expected_header(reader.header()))
             std::fprintf(stderr,
                          "demo_host: %s: no row replayed; its header is \"%s\", not \"%.*s\"\n",
-                         label(o.path), reader.header().c_str(),
-                         static_cast<int>(kTraceHeader.size()), kTraceHeader.data());
-        else
+                         name, header.c_str(), format, kTraceHeader.data());
+        else if (s.rows == 0)
+            std::fprintf(stderr, "demo_host: %s: no row replayed: %s\n", name,
+                         reader.has_header() ? "it has the header and no row"
+                                             : "it holds no header and no row");
+        else if (!reader.has_header())
             std::fprintf(stderr, "demo_host: %s: no row replayed and no header line (\"%.*s\")\n",
-                         label(o.path), static_cast<int>(kTraceHeader.size()), kTraceHeader.data());
+                         name, format, kTraceHeader.data());
+        else
+            std::fprintf(stderr,
+                         "demo_host: %s: no row replayed: %s %" PRIu64 " %s skipped or left out\n",
+                         name, s.rows == 1 ? "its" : "all its", s.rows,
+                         s.rows == 1 ? "row was" : "rows were");
         rc = 2;
     }
     // A trace that could not be read draws nothing; one failed plot does not

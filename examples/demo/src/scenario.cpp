@@ -1,5 +1,6 @@
 #include <demo/scenario.h>
 
+#include <demo/escape.h>
 #include <demo/host.h>
 
 #include "plot.h"
@@ -67,15 +68,16 @@ void on_event(const HostEvent& e, void* context) {
         if (e.window == GetDesktopWindow())
             std::fprintf(t.out, "  WM_USER+1 pick: window 0x%04X, the desktop\n", e.window);
         else
-            std::fprintf(t.out, "  WM_USER+1 pick: window 0x%04X \"%s\"\n", e.window, e.title);
+            std::fprintf(t.out, "  WM_USER+1 pick: window 0x%04X \"%s\"\n", e.window,
+                         escaped(e.title).c_str());
         if (e.pick) {
             const PickRecord& p = *e.pick;
             std::fprintf(t.out,
                          "    pick %zu at %lu ms: class %s, (%d, %d)-(%d, %d), clicked at (%d, "
                          "%d)\n",
-                         t.picks.size() + 1, static_cast<unsigned long>(p.time), p.class_name,
-                         p.rect.left, p.rect.top, p.rect.right, p.rect.bottom, p.point.x,
-                         p.point.y);
+                         t.picks.size() + 1, static_cast<unsigned long>(p.time),
+                         escaped(p.class_name).c_str(), p.rect.left, p.rect.top, p.rect.right,
+                         p.rect.bottom, p.point.x, p.point.y);
             t.picks.push_back(p);
         }
         break;

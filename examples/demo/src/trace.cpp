@@ -1,5 +1,7 @@
 #include <demo/trace.h>
 
+#include <demo/escape.h>
+
 #include <winsys/png.h>
 
 #include <algorithm>
@@ -123,7 +125,19 @@ std::string keys_text(uint8_t keys) {
     return out;
 }
 
-TraceRow parse_trace_row(std::string_view line) {
+namespace {
+
+// A NUL byte at offset `at` of its line: binary bytes, or text of another
+// encoding, said once, where it starts.
+TraceRow nul_row(size_t at) {
+    TraceRow row;
+    row.reason = "a NUL byte";
+    row.column = at + 1;
+    return row;
+}
+
+// A line without a NUL byte.
+TraceRow parse_fields(std::string_view line) {
     TraceRow row;
     std::string_view f[kMaxFields + 1];
     const int n = split(line, f);
@@ -181,12 +195,20 @@ TraceRow parse_trace_row(std::string_view line) {
     return row;
 }
 
+} // namespace
+
+TraceRow parse_trace_row(std::string_view line) {
+    const size_t nul = line.find('\0');
+    return nul == std::string_view::npos ? parse_fields(line) : nul_row(nul);
+}
+
 std::string skip_reason(const TraceRow& row) {
     if (row.kind == RowKind::Range)
         return "position (" + std::to_string(row.raw_x) + ", " + std::to_string(row.raw_y) +
                ") outside the signed 16-bit range";
-    if (!row.field) return row.text[0] ? std::string(row.text) + " " + row.reason : row.reason;
-    return std::string(row.field) + " \"" + row.text + "\" " + row.reason;
+    if (row.column) return std::string(row.reason) + " at column " + std::to_string(row.column);
+    if (!row.field) return row.text[0] ? escaped(row.text) + " " + row.reason : row.reason;
+    return std::string(row.field) + " \"" + escaped(row.text) + "\" " + row.reason;
 }
 
 TraceReader::~TraceReader() {
@@ -223,9 +245,11 @@ void TraceReader::close() {
     line_ = 0;
     file_size_ = 0;
     consumed_ = 0;
+    cr_.known = nul_.known = false;
 }
 
 void TraceReader::fill() {
+    cr_.known = nul_.known = false; // the bytes move, and more come
     if (begin_ > 0) {
         std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
         end_ -= begin_;
@@ -247,13 +271,23 @@ bool TraceReader::next(TraceRow& row) {
     if (fd_ < 0) return false;
     bool overlong = false;
     for (;;) {
+        // A line ends at LF, CR LF or a CR alone.
         const char* start = buffer_ + begin_;
-        const char* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+        const size_t available = end_ - begin_;
+        const char* nl = static_cast<const char*>(std::memchr(start, '\n', available));
+        const char* cr = buffer_ + next_byte(cr_, '\r', begin_);
+        if (cr == buffer_ + end_ || (nl && cr > nl)) cr = nullptr;
+        const char* stop = cr ? cr : nl;
+        size_t ending = 1;
+        if (cr && cr + 1 < start + available)
+            ending = cr[1] == '\n' ? 2 : 1;
+        else if (cr && !eof_ && !error_)
+            stop = nullptr; // a CR last in the buffer: an LF may follow
         std::string_view line;
-        if (nl) {
-            line = std::string_view(start, static_cast<size_t>(nl - start));
-            begin_ += line.size() + 1;
-            consumed_ += line.size() + 1;
+        if (stop) {
+            line = std::string_view(start, static_cast<size_t>(stop - start));
+            begin_ += line.size() + ending;
+            consumed_ += line.size() + ending;
         } else if (error_) {
             return false; // a line cut short by the error is no row
         } else if (eof_) {
@@ -266,9 +300,11 @@ bool TraceReader::next(TraceRow& row) {
                 begin_ = end_;
             }
         } else if (begin_ == 0 && end_ == kBufferSize) {
-            // No line end in a full buffer: drop what we have, finish the line later.
-            consumed_ += end_;
-            begin_ = end_ = 0;
+            // No line end in a full buffer: drop what we have, finish the line
+            // later; a CR at its end stays, for the LF that may follow it.
+            const size_t kept = buffer_[end_ - 1] == '\r' ? 1 : 0;
+            consumed_ += end_ - kept;
+            begin_ = end_ - kept;
             overlong = true;
             fill();
             continue;
@@ -286,7 +322,14 @@ bool TraceReader::next(TraceRow& row) {
             return true;
         }
         if (line_ == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3); // UTF-8 BOM
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const auto at = static_cast<size_t>(line.data() - buffer_);
+        if (const size_t nul = next_byte(nul_, '\0', at); nul < at + line.size()) {
+            // Never a header nor a comment: the file is not the text it seems.
+            row = nul_row(nul - at);
+            row.line = line_;
+            started_ = row_seen_ = true;
+            return true;
+        }
         const std::string_view text = trim(line);
         if (text.empty()) continue;
         if (text.front() == '#') {
@@ -315,11 +358,20 @@ bool TraceReader::next(TraceRow& row) {
         } else if (is_expected_header(line)) {
             continue; // traces joined one after the other
         }
-        row = parse_trace_row(line);
+        row = parse_fields(line);
         row.line = line_;
         row_seen_ = true;
         return true;
     }
+}
+
+size_t TraceReader::next_byte(Found& found, char byte, size_t from) {
+    if (!found.known || found.at < from) {
+        const void* p = std::memchr(buffer_ + from, byte, end_ - from);
+        found.at = p ? static_cast<size_t>(static_cast<const char*>(p) - buffer_) : end_;
+        found.known = true;
+    }
+    return found.at;
 }
 
 TraceWriter::~TraceWriter() {

@@ -191,12 +191,17 @@ void dispatch(X11& x, XEvent& e, bool recorded) {
 
 int drain_events(X11& x) {
     int n = 0;
-    while (XPending(x.dpy) > 0) {
+    // The events at hand when it starts, no more: a client that floods the
+    // server with events (a window renamed without pause) cannot keep the
+    // wait from returning, nor the recorded pointer from being taken in.
+    // Those that came meanwhile are the next drain's, before any sleep.
+    for (int left = XEventsQueued(x.dpy, QueuedAfterFlush); left > 0; --left) {
         XEvent e;
         XNextEvent(x.dpy, &e);
         dispatch(x, e);
         ++n;
     }
+    if (!x.renamed.empty()) mirror_fetch_renamed(x);
     return n;
 }
 

@@ -323,17 +323,28 @@ void mirror_property(X11& x, const XPropertyEvent& p) {
     auto f = x.top_of_client.find(p.window);
     if (f == x.top_of_client.end()) return;
     Top& t = x.tops[f->second];
-    Names has;
-    if (p.atom == x.atoms.net_wm_name)
-        has.net_name = p.state == PropertyNewValue;
-    else if (t.net_name)
+    if (p.atom == x.atoms.wm_name && t.net_name && !t.renamed)
         return; // the title stands on _NET_WM_NAME
-    else
-        has = Names{false, p.state == PropertyNewValue, false};
-    std::string title = title_of(x, p.window, has, &t.net_name);
-    if (title != t.title && t.hwnd) {
-        t.title = title;
-        x.core->foreign_renamed(t.hwnd, t.title.c_str());
+    if (!t.renamed) x.renamed.push_back(f->second);
+    t.renamed = true;
+}
+
+void mirror_fetch_renamed(X11& x) {
+    std::vector<XWindow> renamed;
+    renamed.swap(x.renamed);
+    for (XWindow top : renamed) {
+        auto found = x.tops.find(top);
+        if (found == x.tops.end()) continue; // gone meanwhile
+        Top& t = found->second;
+        t.renamed = false;
+        if (!t.client || !t.hwnd || t.host) continue;
+        // _NET_WM_NAME first; WM_NAME only while it stands alone.
+        const Names has{true, true, false};
+        std::string title = title_of(x, t.client, has, &t.net_name);
+        if (title != t.title) {
+            t.title = std::move(title);
+            x.core->foreign_renamed(t.hwnd, t.title.c_str());
+        }
     }
 }
 

@@ -64,6 +64,7 @@ struct Top {
     HWND above = 0;
     std::string title;
     bool net_name = false; // the title comes from _NET_WM_NAME, which WM_NAME cannot change
+    bool renamed = false;  // a name changed since the title was fetched
 };
 
 // One of the host's top-level windows.
@@ -182,6 +183,10 @@ struct X11 {
     std::vector<XWindow> stacking; // the root's children, bottom first
     std::unordered_map<XWindow, Top> tops;
     std::unordered_map<XWindow, XWindow> top_of_client;
+    // Root children whose client was renamed, each once, their titles fetched
+    // when the events at hand are in: a client renaming itself without pause
+    // costs a fetch a drain, not one a rename.
+    std::vector<XWindow> renamed;
     // The host's windows.
     std::unordered_map<HWND, HostWindow> hosts;
     std::unordered_map<XWindow, HWND> host_of;
@@ -233,7 +238,8 @@ void display_wake(X11& x);
 void display_resize(X11& x, WsDriverScreen* screen);
 
 // ---- dispatch.cpp
-// Everything the control connection has, without blocking; answers how many events.
+// The events the control connection has at hand, without blocking (those that
+// come meanwhile wait for the next drain); answers how many.
 int drain_events(X11& x);
 // One event to its handler.  `recorded` for the pointer events RECORD delivers.
 void dispatch(X11& x, XEvent& e, bool recorded = false);
@@ -277,6 +283,8 @@ void mirror_mapped(X11& x, unsigned long serial, XWindow w, XWindow event, bool 
 void mirror_configured(X11& x, const XConfigureEvent& e);
 void mirror_circulated(X11& x, const XCirculateEvent& e);
 void mirror_property(X11& x, const XPropertyEvent& e);
+// Fetches the titles of the windows renamed since the last call.
+void mirror_fetch_renamed(X11& x);
 // The mirror of the root child under a point, for a click the server places
 // better than the rectangles: false when it is none of the mirrors.
 bool mirror_at(X11& x, XWindow root_child, HWND* hwnd);

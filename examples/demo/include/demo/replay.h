@@ -53,7 +53,7 @@ struct ReplaySummary {
 // `lead` written first inside its braces.
 void print_pick(FILE* out, size_t n, const PickRecord& pick);
 void json_pick(FILE* out, const PickRecord& pick, const char* lead = "");
-// A string in JSON, quotes included.
+// A string in JSON, quotes included: valid UTF-8 whatever the bytes (escape.h).
 void json_string(FILE* out, const char* text);
 
 // What every mode's summary measured, in the replay's words and keys.

@@ -58,9 +58,10 @@ struct TraceRow {
     const char* field = nullptr;
     const char* reason = "";
     char text[40] = {};
+    uint64_t column = 0; // a NUL byte's, 1-based: the row is skipped for it
 };
 
-// Parses one line, without its line end.
+// Parses one line, without its line end.  A NUL byte anywhere makes it Bad.
 TraceRow parse_trace_row(std::string_view line);
 
 // Why a Bad or Range row is skipped, in words: `x "12x" is not a whole number`.
@@ -86,9 +87,10 @@ class TraceReader {
     bool open(const char* path);
     void close();
     // The next data row; false at the end of the input or on a read error
-    // (then error() is its errno).  A byte-order mark, blank lines and a
-    // header as the first line with text are passed over; a line longer than
-    // the buffer is one Bad row.  Comments are passed over too; a density
+    // (then error() is its errno).  Lines end at LF, CR LF or a CR alone.  A
+    // byte-order mark, blank lines and a header as the first line with text
+    // are passed over; a line longer than the buffer is one Bad row, and so is
+    // a line holding a NUL byte, whatever else it holds.  Comments are passed over too; a density
     // comment before the first row sets density(), or is a Bad row when its
     // value is not a number from kMinDpi to kMaxDpi.
     bool next(TraceRow& row);
@@ -102,6 +104,13 @@ class TraceReader {
     double density() const { return density_; }
 
   private:
+    // The first of a byte at or after an offset of the buffer (end_: none
+    // there), searched once for the bytes at hand rather than once a line.
+    struct Found {
+        size_t at = 0;
+        bool known = false;
+    };
+    size_t next_byte(Found& found, char byte, size_t from);
     void fill();
 
     static constexpr size_t kBufferSize = 1 << 16;
@@ -120,6 +129,7 @@ class TraceReader {
     uint64_t line_ = 0;
     uint64_t file_size_ = 0;
     uint64_t consumed_ = 0;
+    Found cr_, nul_;
 };
 
 // Writes a trace, with the keys column, whole or not at all (the file appears
