@@ -33,7 +33,7 @@ struct Case {
     const char* gestures; // lines of plain_host --inject
 };
 
-// Each gesture on its own; the README's whole sequence is the last case.
+// Each gesture on its own; the whole sequence of docs/drivers.md is the last case.
 const Case kCases[] = {
     {"PressAndReleaseInside", "move 71 81\npress left\nrelease left\n"},
     {"ReleaseOutside", "move 71 81\npress left\nmove 300 500\nrelease left\n"},

@@ -8,7 +8,7 @@
  * registration (WsRegisterModule, WsUnregisterModule) may come from any thread.
  *
  * WINSYS_TRACE=msg,hook,input,capture (any of them, or all) writes one line per
- * event on standard error; see the README. */
+ * event on standard error; see docs/api.md. */
 #ifndef WINSYS_WINSYS_H
 #define WINSYS_WINSYS_H
 
