@@ -4,6 +4,7 @@
 #include "files.h"
 
 #include <gtest/gtest.h>
+#include <winsys/version.h>
 
 #include <chrono>
 
@@ -93,10 +94,10 @@ TEST(CommandLineHelp, NamesEveryModeAndOption) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
-TEST(CommandLineVersion, IsThePackageVersion) {
+TEST(CommandLineVersion, IsTheVersionOfWinsysItRunsOn) {
     Result r = run("--version");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "demo_host " DEMO_VERSION "\n");
+    EXPECT_EQ(r.out, std::string("demo_host ") + winsys_version() + "\n");
 }
 
 TEST(CommandLineReplay, EndsItsOutputWithTheJsonSummary) {

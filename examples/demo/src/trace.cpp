@@ -119,7 +119,10 @@ std::string keys_text(uint8_t keys) {
     std::string out;
     for (auto [bit, name] :
          {std::pair{kKeyShift, "shift"}, std::pair{kKeyCtrl, "ctrl"}, std::pair{kKeyAlt, "alt"}})
-        if (keys & bit) out += (out.empty() ? "" : "+") + std::string(name);
+        if (keys & bit) {
+            if (!out.empty()) out += '+';
+            out += name;
+        }
     return out;
 }
 
