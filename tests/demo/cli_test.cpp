@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -227,6 +228,31 @@ TEST(RunScript, PassesTheCallersWorkingDirectoryThrough) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(last_line(r.out).rfind("{\"rows\":88,", 0), 0u) << r.out;
 #endif
+}
+
+// A build that fails says why: the compiler's own words and where the whole
+// log is.  run.sh in a tree of its own whose demo does not compile.
+TEST(RunScript, ShowsWhyItsBuildFails) {
+    files::ScratchDir root;
+    std::filesystem::create_directories(root.path("tools"));
+    std::filesystem::copy_file(DEMO_RUN_SH, root.path("run.sh"));
+    files::write(root.path("tools/ensure_packages.sh"), "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(root.path("tools/ensure_packages.sh"),
+                                 std::filesystem::perms::owner_all);
+    files::write(root.path("CMakePresets.json"),
+                 R"({"version": 3,
+                     "configurePresets": [{"name": "default", "generator": "Ninja",
+                                           "binaryDir": "${sourceDir}/build/default"}],
+                     "buildPresets": [{"name": "default", "configurePreset": "default"}]})");
+    files::write(root.path("CMakeLists.txt"), "cmake_minimum_required(VERSION 3.25)\n"
+                                              "project(broken C)\n"
+                                              "add_executable(demo_host main.c)\n");
+    files::write(root.path("main.c"), "int main(void) { return no_such_name; }\n");
+    Result r = shell("sh '" + root.path("run.sh") + "' --version");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no_such_name"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(root.path("build/run.log")), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 } // namespace
