@@ -277,7 +277,10 @@ TEST(CommandLineInteractive, WithoutADisplayEndsAtOnceSayingWhy) {
     Result r = shell("unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER; exec \"$HOST\" --interactive");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("demo_host: display driver \"sdl\" cannot run here: no display"),
-              std::string::npos)
-        << r.err;
+#if DEMO_SDL_DRIVER
+    const char* why = "demo_host: display driver \"sdl\" cannot run here: no display";
+#else
+    const char* why = "demo_host: unknown display driver \"sdl\": no libwinsys_driver_sdl.so";
+#endif
+    EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
 }
