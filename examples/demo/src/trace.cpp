@@ -119,7 +119,7 @@ std::string keys_text(uint8_t keys) {
     std::string out;
     for (auto [bit, name] :
          {std::pair{kKeyShift, "shift"}, std::pair{kKeyCtrl, "ctrl"}, std::pair{kKeyAlt, "alt"}})
-        if (keys & bit) {
+        if (keys & bit) { // appended: GCC 12's -O3 warns on "+" + std::string (-Wrestrict)
             if (!out.empty()) out += '+';
             out += name;
         }
