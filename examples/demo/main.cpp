@@ -14,6 +14,7 @@
 #include <demo/replay.h>
 #include <demo/scenario.h>
 #include <demo/trace.h>
+#include <winsys/version.h>
 
 #include <cmath>
 #include <csignal>
@@ -66,7 +67,7 @@ void usage(FILE* out) {
                  "           group.  Prints ready once it measures, and its summary when it\n"
                  "           ends: after --seconds N, on SIGINT or SIGTERM, or when its window\n"
                  "           is closed\n"
-                 "--version  prints the version\n");
+                 "--version  prints the version of winsys it runs on\n");
 }
 
 bool parse_size(const char* text, int16_t* width, int16_t* height) {
@@ -123,7 +124,7 @@ int run(int argc, char** argv) {
             return 0;
         }
         if (!std::strcmp(a, "--version")) {
-            std::printf("demo_host %s\n", DEMO_VERSION);
+            std::printf("demo_host %s\n", winsys_version());
             return 0;
         }
         Flag* f = nullptr;

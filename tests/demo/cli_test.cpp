@@ -4,10 +4,12 @@
 #include "files.h"
 
 #include <gtest/gtest.h>
+#include <winsys/version.h>
 
 #include <chrono>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -93,10 +95,10 @@ TEST(CommandLineHelp, NamesEveryModeAndOption) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
-TEST(CommandLineVersion, IsThePackageVersion) {
+TEST(CommandLineVersion, IsTheVersionOfWinsysItRunsOn) {
     Result r = run("--version");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "demo_host " DEMO_VERSION "\n");
+    EXPECT_EQ(r.out, std::string("demo_host ") + winsys_version() + "\n");
 }
 
 TEST(CommandLineReplay, EndsItsOutputWithTheJsonSummary) {
@@ -228,6 +230,31 @@ TEST(RunScript, PassesTheCallersWorkingDirectoryThrough) {
 #endif
 }
 
+// A build that fails says why: the compiler's own words and where the whole
+// log is.  run.sh in a tree of its own whose demo does not compile.
+TEST(RunScript, ShowsWhyItsBuildFails) {
+    files::ScratchDir root;
+    std::filesystem::create_directories(root.path("tools"));
+    std::filesystem::copy_file(DEMO_RUN_SH, root.path("run.sh"));
+    files::write(root.path("tools/ensure_packages.sh"), "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(root.path("tools/ensure_packages.sh"),
+                                 std::filesystem::perms::owner_all);
+    files::write(root.path("CMakePresets.json"),
+                 R"({"version": 3,
+                     "configurePresets": [{"name": "default", "generator": "Ninja",
+                                           "binaryDir": "${sourceDir}/build/default"}],
+                     "buildPresets": [{"name": "default", "configurePreset": "default"}]})");
+    files::write(root.path("CMakeLists.txt"), "cmake_minimum_required(VERSION 3.25)\n"
+                                              "project(broken C)\n"
+                                              "add_executable(demo_host main.c)\n");
+    files::write(root.path("main.c"), "int main(void) { return no_such_name; }\n");
+    Result r = shell("sh '" + root.path("run.sh") + "' --version");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no_such_name"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(root.path("build/run.log")), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 } // namespace
 
 // A recording that cannot be written is refused before the display is asked
@@ -250,7 +277,10 @@ TEST(CommandLineInteractive, WithoutADisplayEndsAtOnceSayingWhy) {
     Result r = shell("unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER; exec \"$HOST\" --interactive");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("demo_host: display driver \"sdl\" cannot run here: no display"),
-              std::string::npos)
-        << r.err;
+#if DEMO_SDL_DRIVER
+    const char* why = "demo_host: display driver \"sdl\" cannot run here: no display";
+#else
+    const char* why = "demo_host: unknown display driver \"sdl\": no libwinsys_driver_sdl.so";
+#endif
+    EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
 }

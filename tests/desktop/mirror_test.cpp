@@ -320,7 +320,9 @@ TEST_F(Mirror, TheMirrorEqualsTheServerAfterAThousandWindowsOfAnotherClient) {
         ::Window w =
             XCreateWindow(other, DefaultRootWindow(other), x, y, kSize, kSize, 0, CopyFromParent,
                           InputOutput, CopyFromParent, CWOverrideRedirect, &a);
-        std::string name = "w" + std::to_string(i);
+        // Appended, not "w" + ...: GCC 12's -O3 warns on that (-Wrestrict).
+        std::string name = "w";
+        name += std::to_string(i);
         XStoreName(other, w, name.c_str());
         XMapWindow(other, w);
         made.push_back({w, x, y, name});

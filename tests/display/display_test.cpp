@@ -53,11 +53,20 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
-std::string scratch(const std::string& name) {
-    auto dir =
+// The folder of this process's scratch files, removed when the tests end.
+struct ScratchFolder {
+    std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("display_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+std::string scratch(const std::string& name) {
+    static ScratchFolder folder;
+    std::filesystem::create_directories(folder.path);
+    return (folder.path / name).string();
 }
 
 bool is_mark(const std::string& line) {

@@ -24,6 +24,10 @@ execute_process(COMMAND pkg-config --libs winsys-win16 OUTPUT_VARIABLE libs
 if(NOT rc1 EQUAL 0 OR NOT rc2 EQUAL 0)
   message(FATAL_ERROR "pkg-config does not find winsys-win16 in ${pcdirs}")
 endif()
+# A private prefix: the programs carry its rpath, as its user's would.
+execute_process(COMMAND pkg-config --variable=libdir winsys OUTPUT_VARIABLE libdir
+  OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(APPEND libs " -Wl,-rpath,${libdir}")
 separate_arguments(cflags UNIX_COMMAND "${cflags}")
 separate_arguments(libs UNIX_COMMAND "${libs}")
 set(programs "")

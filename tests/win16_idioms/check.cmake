@@ -21,3 +21,10 @@ endforeach()
 foreach(cxx g++ clang++)
   compile(${cxx} -std=c++17 ${flags} -c ${SOURCE_DIR}/mixed.cpp -o ${WORK_DIR}/${cxx}-mixed.o)
 endforeach()
+# Newer compilers make these two errors (GCC 14 by default); <windows.h> keeps
+# them warnings for the program, whatever its build's flags ask.
+foreach(src ${c_sources})
+  get_filename_component(name ${src} NAME)
+  compile(gcc -std=gnu89 -x c -Werror=incompatible-pointer-types -Werror=int-conversion ${flags}
+    -c ${src} -o ${WORK_DIR}/strict-${name}.o)
+endforeach()

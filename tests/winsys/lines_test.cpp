@@ -944,7 +944,9 @@ TEST_F(Lines, PatternBrushesRepeatTheBitmapFromTheBrushOrigin) {
             for (int x = 0; x < 16; ++x) {
                 const uint32_t want = pattern(x - origin.x, y - origin.y) ? 0xFFFFFF : 0;
                 if ((out[static_cast<size_t>(y * 16 + x)] & 0xFFFFFF) != want) {
-                    fault = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                    // Appended, not "(" + ...: GCC 12's -O3 warns on that (-Wrestrict).
+                    fault = "(";
+                    fault += std::to_string(x) + ", " + std::to_string(y) + ")";
                     break;
                 }
             }

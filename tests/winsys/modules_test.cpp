@@ -20,8 +20,8 @@ std::string library_path(const char* object) {
     return path.substr(0, path.rfind('/') + 1) + object;
 }
 
-bool mapped(const char* object) {
-    void* h = dlopen(library_path(object).c_str(), RTLD_NOW | RTLD_NOLOAD);
+bool mapped(const std::string& object) {
+    void* h = dlopen(library_path(object.c_str()).c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (h) dlclose(h);
     return h != nullptr;
 }
@@ -62,6 +62,16 @@ TEST_F(Modules, LoadStartsModuleOnce) {
     EXPECT_EQ(testmod().lib_mains, 1);
     EXPECT_EQ(loaded_modules(), 1);
     for (int i = 0; i < 4; ++i) FreeLibrary(h);
+}
+
+// A runtime package ships libx.so.0 and no development link libx.so.
+TEST_F(Modules, OpensTheRuntimeFileOfTheAbi) {
+    HINSTANCE h = LoadLibrary("TESTVER.DLL");
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(probe_log("TESTVER").lib_mains, 1);
+    EXPECT_TRUE(mapped("libtestver.so." + std::to_string(WINSYS_VERSION_MAJOR)));
+    FreeLibrary(h);
+    EXPECT_EQ(probe_log("TESTVER").weps, 1);
 }
 
 TEST_F(Modules, UsageStopsAtItsLargestValue) {

@@ -168,25 +168,32 @@ const WsDriverBootstrap* load(const char* name, std::string& error) {
     DriverState& s = st();
     if (auto found = s.loaded.find(name); found != s.loaded.end()) return found->second;
     std::string file = std::string("libwinsys_driver_") + name + ".so";
-    std::string beside = winsys_directory() + file;
-    void* library =
-        winsys_directory().empty() ? nullptr : dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        // A library that is there but cannot load (a dependency missing) says so.
-        const char* why = dlerror();
-        std::string first = why ? why : "";
-        library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            if (first.find("No such file") != std::string::npos) {
-                error = format("unknown display driver \"%s\": no %s beside libwinsys.so (%s) "
-                               "nor on the loader's path",
-                               name, file.c_str(), winsys_directory().c_str());
-            } else {
-                error = format("display driver \"%s\": cannot load %s: %s", name, beside.c_str(),
-                               first.c_str());
-            }
-            return nullptr;
+    // The private folder of an installed tree, then beside libwinsys (the build
+    // tree), then the loader's path.  A library that is there but cannot load
+    // (a dependency missing) says so.
+    std::string first;
+    void* library = nullptr;
+    if (!winsys_directory().empty()) {
+        for (const std::string& path :
+             {winsys_directory() + WINSYS_DRIVER_SUBDIR "/" + file, winsys_directory() + file}) {
+            library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (library) break;
+            const char* why = dlerror();
+            if (first.empty() && why && !std::strstr(why, "No such file"))
+                first = path + ": " + why;
         }
+    }
+    if (!library) library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        if (first.empty()) {
+            error =
+                format("unknown display driver \"%s\": no %s in %s nor beside libwinsys "
+                       "nor on the loader's path",
+                       name, file.c_str(), (winsys_directory() + WINSYS_DRIVER_SUBDIR "/").c_str());
+        } else {
+            error = format("display driver \"%s\": cannot load %s", name, first.c_str());
+        }
+        return nullptr;
     }
     auto entry = reinterpret_cast<WsDriverBootstrapFn>(dlsym(library, WINSYS_DRIVER_BOOTSTRAP));
     const WsDriverBootstrap* boot = entry ? entry() : nullptr;

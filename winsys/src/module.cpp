@@ -2,9 +2,10 @@
 //
 // | real system                                  | here                                        |
 // |----------------------------------------------|---------------------------------------------|
-// | LoadLibrary reads a file from a search path  | "X.DLL" opens libx.so beside libwinsys.so,  |
-// |                                              | then on the loader's path; names with a     |
-// |                                              | path or without ".DLL" are refused          |
+// | LoadLibrary reads a file from a search path  | "X.DLL" opens libx.so.0 (the ABI's major)   |
+// |                                              | beside libwinsys, then on the loader's      |
+// |                                              | path, then libx.so the same way; names with |
+// |                                              | a path or without ".DLL" are refused        |
 // | a module's usage count; WEP at 0             | the same                                    |
 // | LibMain may refuse the load                  | the same; the exit entry does not run then  |
 // | the module is unloaded at usage 0            | the shared object is closed at the next     |
@@ -189,10 +190,15 @@ HINSTANCE restart(Module& m) {
 }
 
 HINSTANCE open(const std::string& object, const char* file_name) {
+    // The runtime file of the ABI first (a runtime package ships no
+    // development link), then the plain name a host's own library may have.
     void* loaded = nullptr;
-    if (!winsys_directory().empty())
-        loaded = dlopen((winsys_directory() + object).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!loaded) loaded = dlopen(object.c_str(), RTLD_NOW | RTLD_LOCAL);
+    for (const std::string& name : {object + "." WINSYS_SOVERSION, object}) {
+        if (!winsys_directory().empty())
+            loaded = dlopen((winsys_directory() + name).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!loaded) loaded = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (loaded) break;
+    }
     if (!loaded) return 0;
     // Its constructor registered and started it, unless it refused.
     Module* m = by_file_name(file_name);

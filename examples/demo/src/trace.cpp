@@ -121,7 +121,10 @@ std::string keys_text(uint8_t keys) {
     std::string out;
     for (auto [bit, name] :
          {std::pair{kKeyShift, "shift"}, std::pair{kKeyCtrl, "ctrl"}, std::pair{kKeyAlt, "alt"}})
-        if (keys & bit) out += (out.empty() ? "" : "+") + std::string(name);
+        if (keys & bit) { // appended: GCC 12's -O3 warns on "+" + std::string (-Wrestrict)
+            if (!out.empty()) out += '+';
+            out += name;
+        }
     return out;
 }
 

@@ -4,7 +4,8 @@
  *   headless  built in: no display, virtual time (wsim_time), GetMessage never
  *             waits.  Tests and scripted runs.
  *   sdl       the whole desktop in one window of its own (libwinsys_driver_sdl.so)
- *   NAME      libwinsys_driver_NAME.so, beside libwinsys.so or on the loader's path
+ *   NAME      libwinsys_driver_NAME.so, from libwinsys's private folder (see
+ *             <winsys/driver.h>) or the loader's path
  *
  * Under any driver but headless, time is the monotonic clock, GetMessage waits
  * for the next message, changed pixels are presented when the queue runs dry

@@ -3,8 +3,10 @@
  * with winsys_use_driver (<winsys/display.h>) and never see this header.
  *
  * A driver other than the built-in "headless" one is a shared library of its
- * own, libwinsys_driver_NAME.so, found beside libwinsys.so and then on the
- * loader's path.  It exports one C function, winsys_driver_bootstrap, that
+ * own, libwinsys_driver_NAME.so, found in libwinsys's private folder
+ * (winsys-MAJOR/drivers/ beside libwinsys.so.MAJOR), then beside libwinsys
+ * (a build tree), then on the loader's path.  It exports one C function, and
+ * nothing else, winsys_driver_bootstrap, that
  * answers its bootstrap record: its name, an availability check and its table
  * of operations.  The core never names a driver; a driver never includes the
  * core's private headers and needs no link with libwinsys.so: everything it

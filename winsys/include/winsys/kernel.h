@@ -16,7 +16,8 @@ WSAPI DWORD GlobalSize(HGLOBAL mem);                /* 0 for an invalid handle *
 
 /* Modules.  LoadLibrary finds a loaded module by file name ("KROVETAL.DLL"),
  * case-insensitively, and raises its usage; otherwise it loads the matching
- * shared object (libkrovetal.so) beside libwinsys.so or on the loader's path.
+ * shared object beside libwinsys.so or on the loader's path: the runtime file
+ * of the ABI (libkrovetal.so.0), else the plain name (libkrovetal.so).
  * Returns 0 on failure. */
 WSAPI HINSTANCE LoadLibrary(LPCSTR file_name);
 WSAPI void FreeLibrary(HINSTANCE module);

@@ -18,5 +18,6 @@
 #include <winsys/kernel.h>
 #include <winsys/types.h>
 #include <winsys/user.h>
+#include <winsys/version.h>
 
 #endif

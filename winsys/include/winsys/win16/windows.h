@@ -17,6 +17,19 @@
 
 #include <winsys/winsys.h>
 
+/* Old C assigns procedures of the old signatures and passes NULL for handles:
+ * warnings, not the errors newer compilers make them, in the program that
+ * includes this header (and not through its build's flags, so that any build
+ * of it gets them). */
+#if !defined(__cplusplus) && defined(__clang__)
+#pragma clang diagnostic warning "-Wincompatible-pointer-types"
+#pragma clang diagnostic warning "-Wincompatible-function-pointer-types"
+#pragma clang diagnostic warning "-Wint-conversion"
+#elif !defined(__cplusplus)
+#pragma GCC diagnostic warning "-Wincompatible-pointer-types"
+#pragma GCC diagnostic warning "-Wint-conversion"
+#endif
+
 /* Old code passes NULL for handles, which are integers here. */
 #undef NULL
 #define NULL 0
