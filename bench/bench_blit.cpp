@@ -140,9 +140,11 @@ void BM_MemcpyRows(benchmark::State& state) {
     set_throughput(state, width, height);
 }
 
+// 1x1 measures what a call costs before its rows: what bounds the small blocks.
 void sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"w", "h"});
-    for (auto [w, h] : {std::pair{16, 16}, {64, 64}, {256, 256}, {1024, 768}}) b->Args({w, h});
+    for (auto [w, h] : {std::pair{1, 1}, {16, 16}, {64, 64}, {256, 256}, {1024, 768}})
+        b->Args({w, h});
 }
 
 } // namespace
