@@ -1,7 +1,8 @@
 // The looks of a button: a bitmap copied onto a window (SRCCOPY) and the
 // window's rectangle inverted (DSTINVERT), against pixman_blt and a row-by-row
-// memcpy over buffers of the same geometry: the source as wide as the bitmap,
-// the destination as wide as the 1024x768 window.
+// memcpy between the very same bitmap's and window's pixels, so that both
+// sides meet the same strides, alignments and aliasing of rows: the source as
+// wide as the bitmap, the destination the 1024x768 window.
 #include "bench_support.h"
 
 #include <pixman.h>
@@ -49,19 +50,19 @@ struct Scene {
     bool ready() const { return window && screen && memory && bitmap && previous; }
 };
 
-// The baselines' two buffers.  Large vectors start at the same offset into a
-// page, and a copy between rows whose addresses agree in their low 12 bits
-// stalls on every load after a store; starting the destination a little way
-// in keeps the baselines at their real speed.
-struct Buffers {
-    static constexpr size_t kSkew = 272; // pixels: 1088 bytes
-    std::vector<uint32_t> source;
-    std::vector<uint32_t> storage;
-    uint32_t* dest;
-    Buffers(int width, int height)
-        : source(pattern(width, height)),
-          storage(static_cast<size_t>(kWindowWidth) * kWindowHeight + kSkew),
-          dest(storage.data() + kSkew) {}
+// The baselines work on the scene's own pixels: the bitmap's rows, and the
+// window's rows at the blit's corner, with the strides the window system gave
+// them.
+struct Bits {
+    const uint32_t* source = nullptr;
+    uint32_t* dest = nullptr;
+    int source_stride = 0;
+    int dest_stride = 0;
+    explicit Bits(const Scene& scene) {
+        source = wsim_dc_bits(scene.memory, &source_stride);
+        dest = wsim_dc_bits(scene.screen, &dest_stride);
+    }
+    bool ready() const { return source && dest; }
 };
 
 void set_throughput(benchmark::State& state, int width, int height) {
@@ -103,35 +104,47 @@ void BM_BitBltDstInvert(benchmark::State& state) {
 }
 
 void BM_PixmanBlt(benchmark::State& state) {
-    const auto width = static_cast<int>(state.range(0));
-    const auto height = static_cast<int>(state.range(1));
-    Buffers b(width, height);
+    const auto width = static_cast<int16_t>(state.range(0));
+    const auto height = static_cast<int16_t>(state.range(1));
+    Scene scene(width, height);
+    const Bits b(scene);
+    if (!scene.ready() || !b.ready()) return state.SkipWithError("no window, context or bitmap");
     for (auto _ : state) {
-        if (!pixman_blt(b.source.data(), b.dest, width, kWindowWidth, 32, 32, 0, 0, 0, 0, width,
-                        height))
+        if (!pixman_blt(const_cast<uint32_t*>(b.source), b.dest, b.source_stride, b.dest_stride, 32,
+                        32, 0, 0, 0, 0, width, height))
             return state.SkipWithError("pixman_blt refused the copy");
         benchmark::ClobberMemory();
     }
+    const size_t last = static_cast<size_t>(width) * height - 1;
+    if (wsim_client_pixel(scene.window, width - 1, height - 1) != scene.bits[last])
+        return state.SkipWithError("pixman_blt did not reach the window");
     set_throughput(state, width, height);
 }
 
 void BM_MemcpyRows(benchmark::State& state) {
-    const auto width = static_cast<int>(state.range(0));
-    const auto height = static_cast<int>(state.range(1));
-    Buffers b(width, height);
+    const auto width = static_cast<int16_t>(state.range(0));
+    const auto height = static_cast<int16_t>(state.range(1));
+    Scene scene(width, height);
+    const Bits b(scene);
+    if (!scene.ready() || !b.ready()) return state.SkipWithError("no window, context or bitmap");
     for (auto _ : state) {
         for (int row = 0; row < height; ++row)
-            std::memcpy(b.dest + static_cast<size_t>(row) * kWindowWidth,
-                        b.source.data() + static_cast<size_t>(row) * width,
+            std::memcpy(b.dest + static_cast<size_t>(row) * b.dest_stride,
+                        b.source + static_cast<size_t>(row) * b.source_stride,
                         static_cast<size_t>(width) * 4);
         benchmark::ClobberMemory();
     }
+    const size_t last = static_cast<size_t>(width) * height - 1;
+    if (wsim_client_pixel(scene.window, width - 1, height - 1) != scene.bits[last])
+        return state.SkipWithError("the rows did not reach the window");
     set_throughput(state, width, height);
 }
 
+// 1x1 measures what a call costs before its rows: what bounds the small blocks.
 void sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"w", "h"});
-    for (auto [w, h] : {std::pair{16, 16}, {64, 64}, {256, 256}, {1024, 768}}) b->Args({w, h});
+    for (auto [w, h] : {std::pair{1, 1}, {16, 16}, {64, 64}, {256, 256}, {1024, 768}})
+        b->Args({w, h});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A host on the sdl driver under Xvfb, against the floor of the X server:
 //   presenting one button's repaint, and the whole 1024x768 desktop, against a
-//     shared-memory image put of the same pixels and a sync;
+//     shared-memory image put of the same number of pixels, ready in the
+//     image, and a sync;
 //   an XTest pointer move to the host's WM_MOUSEMOVE against the same move to
 //     a bare SDL2 window;
 //   the wakeups of an idle host over 5 s (context switches of all its threads),
@@ -165,28 +166,46 @@ void BM_PresentWholeDesktop(benchmark::State& state) {
         state.SkipWithError("the desktop was not presented");
 }
 
+// The least a present of those pixels can cost through the X path that the
+// driver's presents take: the pixels already in a shared-memory image, put on
+// a window and synced, with no painting and no composing before.
 void shm_put(benchmark::State& state, int width, int height) {
     if (!ready(state)) return;
     Env& e = env();
-    uint32_t fill = 0x336699;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(e.image->data + y * e.image->bytes_per_line);
+        std::fill(row, row + width, 0x336699u);
+    }
     for (auto _ : state) {
-        fill ^= 1;
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(e.image->data + y * e.image->bytes_per_line);
-            std::fill(row, row + width, fill);
-        }
         XShmPutImage(e.d, e.floor, e.gc, e.image, 0, 0, 0, 0, width, height, False);
         XSync(e.d, False);
     }
 }
 
-// The same pixels straight onto the X server, filled as the composer fills them.
 void BM_ShmPutButton(benchmark::State& state) {
     shm_put(state, kButtonW, kButtonH);
 }
 
 void BM_ShmPutDesktop(benchmark::State& state) {
     shm_put(state, kDesktopWidth, kDesktopHeight);
+}
+
+// What bounds the whole desktop's present from below once its pixels must be
+// written before they are put: the same pixels filled into the image first,
+// as the composer fills them, then put and synced.
+void BM_ShmFillPutDesktop(benchmark::State& state) {
+    if (!ready(state)) return;
+    Env& e = env();
+    uint32_t fill = 0x336699;
+    for (auto _ : state) {
+        fill ^= 1;
+        for (int y = 0; y < kDesktopHeight; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(e.image->data + y * e.image->bytes_per_line);
+            std::fill(row, row + kDesktopWidth, fill);
+        }
+        XShmPutImage(e.d, e.floor, e.gc, e.image, 0, 0, 0, 0, kDesktopWidth, kDesktopHeight, False);
+        XSync(e.d, False);
+    }
 }
 
 void BM_XTestMoveToHost(benchmark::State& state) {
@@ -278,6 +297,7 @@ BENCHMARK(BM_PresentButtonRepaint);
 BENCHMARK(BM_ShmPutButton);
 BENCHMARK(BM_PresentWholeDesktop);
 BENCHMARK(BM_ShmPutDesktop);
+BENCHMARK(BM_ShmFillPutDesktop);
 BENCHMARK(BM_XTestMoveToHost);
 BENCHMARK(BM_XTestMoveToBareSdl);
 // One 5 s span is the measurement: repeating it would only lengthen the run.

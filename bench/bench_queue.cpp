@@ -1,9 +1,11 @@
 // One injected mouse event through the input queue and retrieved, against
-// SDL2's event queue (SDL_PushEvent, SDL_PollEvent) with only the events
-// subsystem started.  Both take a burst of events and then retrieve until the
-// queue answers that it has nothing left, as a frame loop does; SDL's poll
-// stops a drain at the marker its pump leaves, so one event per poll would not
-// retrieve every event.
+// SDL2's event queue with only the events subsystem started: SDL_PushEvent
+// and SDL_PeepEvents, the queue's own work and nothing else, as the
+// project's side pays no pump either.  Both take a burst of events and then
+// retrieve until the queue answers that it has nothing left, as a frame loop
+// does.  SDL_PollEvent, which pumps before each retrieval, is measured too,
+// for what the pump adds; its pump leaves a marker that stops a drain, so one
+// event per poll would not retrieve every event.
 #include "bench_support.h"
 
 #include <SDL.h>
@@ -57,7 +59,32 @@ void BM_SdlPushPoll(benchmark::State& state) {
     state.counters["burst"] = kBurst;
 }
 
+void BM_SdlPushPeep(benchmark::State& state) {
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) return state.SkipWithError(SDL_GetError());
+    SDL_Event in{};
+    in.type = SDL_MOUSEMOTION;
+    in.motion.y = 200;
+    SDL_Event out;
+    int x = 100;
+    int64_t moves = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBurst; ++i) {
+            x ^= 1;
+            in.motion.x = x;
+            SDL_PushEvent(&in);
+        }
+        while (SDL_PeepEvents(&out, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+            moves += out.type == SDL_MOUSEMOTION;
+    }
+    SDL_Quit();
+    if (moves != static_cast<int64_t>(state.iterations()) * kBurst)
+        return state.SkipWithError("an event was not retrieved");
+    state.SetItemsProcessed(state.iterations() * kBurst);
+    state.counters["burst"] = kBurst;
+}
+
 } // namespace
 
 BENCHMARK(BM_InjectedMoveRetrieved);
+BENCHMARK(BM_SdlPushPeep);
 BENCHMARK(BM_SdlPushPoll);

@@ -15,4 +15,4 @@ while IFS= read -r suite; do
     "$suite" --benchmark_min_time=0.01 \
         --benchmark_out="$results/$name.json" --benchmark_out_format=json </dev/null
 done <build/default/bench/suites.txt
-python3 bench/ratios.py "$results"/*.json
+python3 bench/ratios.py "$results"

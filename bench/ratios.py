@@ -2,7 +2,18 @@
 """Reads Google Benchmark JSON files and prints each figure as a ratio against
 its baseline measured in the same run, with its target and PASS or MISS.
 
-    python3 bench/ratios.py build/default/bench-results/*.json
+    python3 bench/ratios.py build/default/bench-results/run-*/
+    python3 bench/ratios.py --markdown build/default/bench-results/run-*/
+    python3 bench/ratios.py build/default/bench-ci/*.json
+
+The files of one directory are one run of the suites (a directory given names
+its *.json).  Each figure's ratio is taken within each run, figure against
+baseline from that same run, and the table shows the lowest and highest ratio
+over the runs and the range of the times; a figure is PASS only when every run
+measured it and passed.  --markdown prints the rows in the table format of
+docs/performance.md.  Where a figure misses and something bounds it, the
+measurement of that bound (the same bytes through the limiting resource) is
+printed beside it.
 
 Times are per iteration: the lower quartile of the repetitions when they were
 run (the rest of the machine can only make a repetition slower, and the suites
@@ -15,6 +26,7 @@ shared machine are noise, and a figure is something to read, never a reason for
 a build to fail.
 """
 import json
+import os
 import sys
 
 SIZES = ["16/h:16", "64/h:64", "256/h:256", "1024/h:768"]
@@ -55,14 +67,25 @@ FIGURES = [
     ("2", "bound: the floor +atan+sin alone vs the same", "slower",
      HOOK_FLOOR_LONG, "BM_AtanSinPair", 3.0),
 ]
+# What bounds a figure that misses: (what it is, its entry), printed beside the
+# row.  The blits on both sides work on the same pixels; large blocks are bound
+# by the memory's bandwidth, measured as glibc's memcpy of the same rows, and
+# the smallest by the call's own fixed cost, measured as the same call on a
+# 1x1 block.
+BOUNDS = {}
 for size in SIZES:
     label = size.replace("/h:", "x")
     FIGURES.append(("3", f"SRCCOPY {label} vs pixman_blt", "faster",
                     blit("BitBltSrcCopy", size), blit("PixmanBlt", size), 1.0))
+    BOUNDS[("3", f"SRCCOPY {label} vs pixman_blt")] = [
+        ("memcpy of the same rows", blit("MemcpyRows", size)),
+        ("SRCCOPY of 1x1", blit("BitBltSrcCopy", "1/h:1"))]
 for size in SIZES:
     label = size.replace("/h:", "x")
     FIGURES.append(("4", f"DSTINVERT {label} vs memcpy rows", "faster",
                     blit("BitBltDstInvert", size), blit("MemcpyRows", size), 0.8))
+    BOUNDS[("4", f"DSTINVERT {label} vs memcpy rows")] = [
+        ("DSTINVERT of 1x1", blit("BitBltDstInvert", "1/h:1"))]
 for n in [10, 100, 1000, 10000]:
     FIGURES.append(("5", f"press hit test, {n} buttons, per record vs 100", "flat",
                     ("minus", f"BM_PressHitTest/buttons:{n}", "BM_PressHitTest/buttons:0", n),
@@ -75,8 +98,8 @@ for n in [1, 10, 100]:
                     ("minus", f"BM_GroupDragMove/windows:{n}", "BM_GroupDragMove/windows:0", n),
                     ("minus", "BM_GroupDragMove/windows:10", "BM_GroupDragMove/windows:0", 10),
                     1.2))
-FIGURES.append(("8", "injected mouse event retrieved vs SDL2 queue", "faster",
-                "BM_InjectedMoveRetrieved", "BM_SdlPushPoll", 2.0))
+FIGURES.append(("8", "injected mouse event retrieved vs SDL2 push and peep, no pump", "faster",
+                "BM_InjectedMoveRetrieved", "BM_SdlPushPeep", 2.0))
 # On a real display (Xvfb), the sdl driver against what the X server itself costs.
 IDLE = "/iterations:1/repeats:1/manual_time"
 FIGURES += [
@@ -187,6 +210,11 @@ FIGURES += [
      "BM_ScreenRead256", "BM_BareXGetImage256", 1.5),
 ]
 
+BOUNDS[("9", "present of the whole 1024x768 desktop vs shm put+sync")] = [
+    ("the same pixels filled into the image, put and synced", "BM_ShmFillPutDesktop")]
+BOUNDS[("8", "injected mouse event retrieved vs SDL2 push and peep, no pump")] = [
+    ("SDL2 push and poll, with its pump", "BM_SdlPushPoll")]
+
 # The floors, and the parts of figure 1's floor measured alone, printed under
 # the table so that a figure can be traced.
 FLOORS = [
@@ -234,6 +262,18 @@ def load(paths):
     return {name: ns for name, ns in times.items() if name not in failed}
 
 
+def group_runs(args):
+    """The files of each run: a directory's *.json, or files grouped by their directory."""
+    runs = {}
+    for arg in args:
+        if os.path.isdir(arg):
+            files = sorted(os.path.join(arg, n) for n in os.listdir(arg) if n.endswith(".json"))
+            runs.setdefault(os.path.normpath(arg), []).extend(files)
+        else:
+            runs.setdefault(os.path.dirname(os.path.normpath(arg)), []).append(arg)
+    return [files for _, files in sorted(runs.items())]
+
+
 def names(entry):
     """The benchmark names that an entry reads."""
     if isinstance(entry, str):
@@ -252,44 +292,90 @@ def value(times, entry):
     return (times[a] - times[b]) / units
 
 
-def main(paths):
-    times = load(paths)
+def judge(kind, m, b, target):
+    """(ratio, passed, the target as written) of one run."""
+    if kind == "slower":
+        return m / b, m / b <= target, f"<= {target:g}x"
+    if kind == "faster":
+        return b / m, b / m >= target, f">= {target:g}x"
+    return m / b, 1 / target <= m / b <= target, f"within {target:g}x"
+
+
+def span(values, fmt):
+    lo, hi = min(values), max(values)
+    return fmt(lo) if fmt(lo) == fmt(hi) else f"{fmt(lo)}–{fmt(hi)}"
+
+
+def number(v):
+    return f"{v:.3g}" if v < 100 else f"{v:.0f}"
+
+
+def main(args):
+    markdown = "--markdown" in args
+    runs = [load(files) for files in group_runs([a for a in args if a != "--markdown"])]
+    if not runs:
+        print("no results given", file=sys.stderr)
+        return 0
     rows = []
     passed = missed = absent = 0
-    for number, label, kind, measured, baseline, target, *unit in FIGURES:
+    for number_, label, kind, measured, baseline, target, *unit in FIGURES:
         unit = unit[0] if unit else "ns"
-        m, b = value(times, measured), value(times, baseline)
-        if m is None or b is None or m < 0 or b <= 0:
-            rows.append((number, label, "n/a", "", "n/a", "not measured"))
+        scale = UNIT_NS[unit]
+        seen = []  # (ratio, passed, measured, baseline) of each run that measured it
+        goal = judge(kind, 1.0, 1.0, target)[2]
+        for times in runs:
+            m, b = value(times, measured), value(times, baseline)
+            if m is None or b is None or m < 0 or b <= 0:
+                continue
+            ratio, ok, goal = judge(kind, m, b, target)
+            seen.append((ratio, ok, m / scale, b / scale))
+        if not seen:
+            rows.append((number_, label, "n/a", goal, "n/a", "not measured"))
             absent += 1
             continue
-        if kind == "slower":
-            ratio, ok, goal = m / b, m / b <= target, f"<= {target:g}x"
-        elif kind == "faster":
-            ratio, ok, goal = b / m, b / m >= target, f">= {target:g}x"
-        else:
-            ratio = m / b
-            ok, goal = 1 / target <= ratio <= target, f"within {target:g}x"
+        ok = len(seen) == len(runs) and all(s[1] for s in seen)
         passed += ok
         missed += not ok
-        rows.append((number, label, f"{ratio:.2f}x", goal, "PASS" if ok else "MISS",
-                     f"{m / UNIT_NS[unit]:.2f} {unit} vs {b / UNIT_NS[unit]:.2f} {unit}"))
+        note = (f"{span([s[2] for s in seen], number)} {unit} vs "
+                f"{span([s[3] for s in seen], number)} {unit}")
+        if len(seen) < len(runs):
+            note += f" (measured in {len(seen)} of {len(runs)} runs)"
+        if not ok:
+            for what, entry in BOUNDS.get((number_, label), []):
+                values = [value(t, entry) for t in runs]
+                values = [v / scale for v in values if v is not None]
+                if values:
+                    note += f"; bound: {what}, {span(values, number)} {unit}"
+        rows.append((number_, label, span([s[0] for s in seen], lambda r: f"{r:.2f}x"), goal,
+                     "PASS" if ok else "MISS", note))
+    if markdown:
+        print("| # | Figure | Ratio | Target | Result | Figure vs baseline, per item |")
+        print("|---|---|---|---|---|---|")
+        for number_, label, ratio, goal, result, note in rows:
+            print(f"| {number_} | {label} | {ratio} | {goal} | {result} | {note} |")
+        print(f"\n{len(runs)} run{'s' if len(runs) != 1 else ''}: {passed} PASS, {missed} MISS, "
+              f"{absent} not measured")
+        return 0
     width = max(len(r[1]) for r in rows)
-    print(f"{'#':<2} {'figure':<{width}} {'ratio':>8} {'target':>12}  result  times")
-    for number, label, ratio, goal, result, note in rows:
-        print(f"{number:<2} {label:<{width}} {ratio:>8} {goal:>12}  {result:<6}  {note}")
+    print(f"{len(runs)} run{'s' if len(runs) != 1 else ''}; ratios and times: lowest–highest over them")
+    print(f"{'#':<2} {'figure':<{width}} {'ratio':>12} {'target':>12}  result  times")
+    for number_, label, ratio, goal, result, note in rows:
+        print(f"{number_:<2} {label:<{width}} {ratio:>12} {goal:>12}  {result:<6}  {note}")
     print("\nfloors (ns per item):")
     for label, entry in FLOORS:
-        v = value(times, entry)
-        print(f"   {label:<{width}} {'n/a' if v is None else f'{v:.2f}':>12}")
-    extra = [n for n in INFO if n in times]
+        values = [v for v in (value(t, entry) for t in runs) if v is not None]
+        print(f"   {label:<{width}} {span(values, lambda v: f'{v:.2f}') if values else 'n/a':>16}")
+    bounds = {n for bs in BOUNDS.values() for _, e in bs for n in names(e)}
     known = set().union(*(names(e) for f in FIGURES for e in (f[3], f[4])),
-                        *(names(e) for _, e in FLOORS))
-    extra += sorted(n for n in times if n not in known and n not in INFO)
+                        *(names(e) for _, e in FLOORS), bounds)
+    everything = set().union(*(set(t) for t in runs))
+    extra = [n for n in INFO if n in everything]
+    extra += sorted(n for n in everything if n not in known and n not in INFO)
     if extra:
         print("\nother figures (ns per item):")
         for n in extra:
-            print(f"   {n:<{width}} {times[n]:12.2f}")
+            values = [t[n] for t in runs if n in t]
+            print(f"   {n:<{width}} {span(values, lambda v: f'{v:.2f}'):>16}")
     print(f"\nfigures: {passed} PASS, {missed} MISS, {absent} not measured")
     return 0
 

@@ -341,6 +341,53 @@ TEST_F(Gdi, EachRasterOperationGivesItsPixels) {
     }
 }
 
+// Rows of every length a block is cut into (aligned head, 16, 8 and 4 pixels
+// at a time, the tail) from every start within a 32-byte line, onto a
+// destination whose rows are padded apart: each pixel copied or inverted once,
+// and nothing beside the block touched.
+TEST_F(Gdi, CopiesAndInversionsOfEveryRowLengthAndStartTouchOnlyTheBlock) {
+    constexpr int16_t kWide = 1024, kTall = 4, kSourceWide = 131;
+    std::vector<uint32_t> dst_bits(static_cast<size_t>(kWide) * kTall);
+    std::vector<uint32_t> src_bits(static_cast<size_t>(kSourceWide) * kTall);
+    for (size_t i = 0; i < dst_bits.size(); ++i) dst_bits[i] = (i * 2654435761u) & 0xFFFFFF;
+    for (size_t i = 0; i < src_bits.size(); ++i) src_bits[i] = (i * 40503u + 7) & 0xFFFFFF;
+    HBITMAP src = CreateBitmap(kSourceWide, kTall, 1, 32, src_bits.data());
+    HBITMAP dst = CreateBitmap(kWide, kTall, 1, 32, nullptr);
+    HDC src_dc = CreateCompatibleDC(0);
+    HDC dst_dc = CreateCompatibleDC(0);
+    HGDIOBJ old_src = SelectObject(src_dc, src);
+    HGDIOBJ old_dst = SelectObject(dst_dc, dst);
+    const LONG bytes = static_cast<LONG>(dst_bits.size() * 4);
+    std::vector<uint32_t> out(dst_bits.size());
+    const int16_t sx = 3, sy = 1, y = 1, h = 2;
+    for (int16_t w :
+         {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24, 31, 32, 33, 40, 47, 63, 64, 65, 100, 127}) {
+        for (int16_t x = 0; x < 9; ++x) {
+            SetBitmapBits(dst, bytes, dst_bits.data());
+            std::vector<uint32_t> expected = dst_bits;
+            ASSERT_TRUE(BitBlt(dst_dc, x, y, w, h, src_dc, sx, sy, SRCCOPY));
+            for (int r = 0; r < h; ++r)
+                for (int c = 0; c < w; ++c)
+                    expected[static_cast<size_t>((y + r) * kWide + x + c)] =
+                        src_bits[static_cast<size_t>((sy + r) * kSourceWide + sx + c)];
+            GetBitmapBits(dst, bytes, out.data());
+            ASSERT_EQ(out, expected) << "SRCCOPY of " << w << " from x " << x;
+            ASSERT_TRUE(BitBlt(dst_dc, x, y, w, h, 0, 0, 0, DSTINVERT));
+            for (int r = 0; r < h; ++r)
+                for (int c = 0; c < w; ++c)
+                    expected[static_cast<size_t>((y + r) * kWide + x + c)] ^= 0xFFFFFFu;
+            GetBitmapBits(dst, bytes, out.data());
+            ASSERT_EQ(out, expected) << "DSTINVERT of " << w << " from x " << x;
+        }
+    }
+    SelectObject(src_dc, old_src);
+    SelectObject(dst_dc, old_dst);
+    DeleteDC(src_dc);
+    DeleteDC(dst_dc);
+    DeleteObject(src);
+    DeleteObject(dst);
+}
+
 TEST_F(Gdi, InversionReadsNoSourceAndTwiceRestores) {
     Canvas canvas({"abcd", "efgh"});
     const std::vector<uint32_t> before = canvas.pixels();

@@ -321,6 +321,13 @@ uint32_t wsim_client_pixel(HWND hwnd, int16_t x, int16_t y) {
     return p.row(y)[x];
 }
 
+uint32_t* wsim_dc_bits(HDC dc, int* stride) {
+    WS_OWNER_ONLY(nullptr);
+    const Pixmap p = dc_pixmap(dc, true);
+    if (stride) *stride = p.pixels ? p.stride : 0;
+    return p.pixels;
+}
+
 uint32_t wsim_screen_pixel(int16_t x, int16_t y) {
     WS_OWNER_ONLY(0xFFFFFFFF);
     const Box screen = screen_box();

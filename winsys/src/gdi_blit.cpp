@@ -20,25 +20,53 @@ namespace {
 
 constexpr uint32_t kInvert = 0x00FFFFFF;
 
-// Eight pixels a step in a fixed-length inner loop, which the compiler turns
-// into vector code at -O2; the tail goes one by one.
-void invert_row(uint32_t* p, size_t n) {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (size_t k = 0; k < 8; ++k) p[i + k] ^= kInvert;
-    for (; i < n; ++i) p[i] ^= kInvert;
+// Whole blocks, built for AVX2 as well as for the base instruction set and
+// chosen by the loader on the processor at hand: one dispatch a block, and
+// fixed-length inner loops that the compiler turns into vector code at -O2 in
+// either build; tails go one by one.
+#define WS_BLOCK_KERNEL __attribute__((target_clones("avx2", "default")))
+
+// Pixels before the first 32-byte boundary of a long row: vector stores from
+// there on split no cache line.  A short row is done sooner than aligned.
+inline size_t unaligned_head(const uint32_t* p, size_t n) {
+    return n < 32 ? 0 : ((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31) / sizeof(uint32_t);
 }
 
-// Rows are copied inline, the destination aligned to 16 bytes first so that
-// no store splits a cache line; a library call per row costs more than a
-// short row's copy, and no less for long ones.
-void copy_row(uint32_t* __restrict to, const uint32_t* __restrict from, size_t n) {
-    for (; n && (reinterpret_cast<uintptr_t>(to) & 15); --n) *to++ = *from++;
-    if (n == 0) return; // a row too short to reach the boundary leaves `to` unaligned
-    auto* __restrict aligned = static_cast<uint32_t*>(__builtin_assume_aligned(to, 16));
-    for (; n >= 16; n -= 16, aligned += 16, from += 16) std::memcpy(aligned, from, 64);
-    for (; n >= 4; n -= 4, aligned += 4, from += 4) std::memcpy(aligned, from, 16);
-    for (; n; --n) *aligned++ = *from++;
+WS_BLOCK_KERNEL void invert_block(uint32_t* p, size_t stride, size_t n, int rows) {
+    for (int y = 0; y < rows; ++y, p += stride) {
+        size_t i = 0;
+        for (const size_t head = unaligned_head(p, n); i < head; ++i) p[i] ^= kInvert;
+        for (; i + 16 <= n; i += 16)
+            for (size_t k = 0; k < 16; ++k) p[i + k] ^= kInvert;
+        for (; i + 4 <= n; i += 4)
+            for (size_t k = 0; k < 4; ++k) p[i + k] ^= kInvert;
+        for (; i < n; ++i) p[i] ^= kInvert;
+    }
+}
+
+// Eight pixels moved as one: in the AVX2 build one 32-byte load and store,
+// which a memcpy of 32 bytes would split in two.
+using Pixels8 = uint32_t __attribute__((vector_size(32), aligned(4), may_alias));
+
+// Rows are copied inline: a library call per row costs more than a short
+// row's copy, and no less for long ones.
+WS_BLOCK_KERNEL void copy_block(uint32_t* __restrict to, size_t to_stride,
+                                const uint32_t* __restrict from, size_t from_stride, size_t n,
+                                int rows) {
+    for (int y = 0; y < rows; ++y, to += to_stride, from += from_stride) {
+        size_t i = 0;
+        for (const size_t head = unaligned_head(to, n); i < head; ++i) to[i] = from[i];
+        for (; i + 16 <= n; i += 16) {
+            const Pixels8 a = *reinterpret_cast<const Pixels8*>(from + i);
+            const Pixels8 b = *reinterpret_cast<const Pixels8*>(from + i + 8);
+            *reinterpret_cast<Pixels8*>(to + i) = a;
+            *reinterpret_cast<Pixels8*>(to + i + 8) = b;
+        }
+        for (; i + 8 <= n; i += 8)
+            *reinterpret_cast<Pixels8*>(to + i) = *reinterpret_cast<const Pixels8*>(from + i);
+        for (; i + 4 <= n; i += 4) std::memcpy(to + i, from + i, 16);
+        for (; i < n; ++i) to[i] = from[i];
+    }
 }
 
 void fill_row(uint32_t* p, size_t n, uint32_t rgb) {
@@ -156,11 +184,13 @@ void rop_blit(const Pixmap& dst, Box block, const BlitSource* source, const Patt
     const bool reads_pattern = rop_uses_pattern(r);
     if (r == 0xAA) return; // the destination as it is
     if (!reads_source && !reads_pattern) {
+        if (r == 0x55) {
+            invert_block(dst.row(block.top) + block.left, static_cast<size_t>(dst.stride), n, rows);
+            return;
+        }
         for (int y = block.top; y < block.bottom; ++y) {
             uint32_t* p = dst.row(y) + block.left;
-            if (r == 0x55)
-                invert_row(p, n);
-            else if (r == 0x00 || r == 0xFF)
+            if (r == 0x00 || r == 0xFF)
                 fill_row(p, n, r ? kInvert : 0);
             else
                 kRows[r](p, p, p, n); // reads only the destination
@@ -177,16 +207,19 @@ void rop_blit(const Pixmap& dst, Box block, const BlitSource* source, const Patt
     const int sx = reads_source ? source->x : 0;
     const int sy = reads_source ? source->y : 0;
 
+    if (r == 0xCC && !same && convert == Convert::none) {
+        copy_block(dst.row(block.top) + block.left, static_cast<size_t>(dst.stride),
+                   src->row(sy) + sx, static_cast<size_t>(src->stride), n, rows);
+        return;
+    }
     if (r == 0xCC && !same) { // SRCCOPY across surfaces: straight into the destination
         for (int i = 0; i < rows; ++i) {
             const uint32_t* from = src->row(sy + i) + sx;
             uint32_t* to = dst.row(block.top + i) + block.left;
             if (convert == Convert::expand)
                 expand_row(to, from, n, colours.text_rgb, colours.back_rgb);
-            else if (convert == Convert::reduce)
-                reduce_row(to, from, n, source->back_rgb);
             else
-                copy_row(to, from, n);
+                reduce_row(to, from, n, source->back_rgb);
         }
         return;
     }
@@ -237,15 +270,16 @@ BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC s
             int16_t src_x, int16_t src_y, DWORD rop) {
     WS_OWNER_ONLY(FALSE);
     if (width < 0 || height < 0) return FALSE;
-    const DeviceContext* dc = dc_get(dest);
-    const Pixmap dst = dc_pixmap(dest, true);
+    // Each context is looked up once: a small block costs little more than its lookups.
+    DeviceContext* dc = dc_get(dest);
+    const Pixmap dst = dc_pixmap(dc, true);
     if (!dc || !dst.pixels) return FALSE;
     const uint8_t r = rop_table(rop);
     const bool reads = rop_uses_source(r);
-    BlitSource src;
+    // Built in place: a copy of the returned pixmap would wait on its stores.
+    const DeviceContext* sdc = reads ? dc_get(source) : nullptr;
+    BlitSource src{reads ? dc_pixmap(sdc, false) : Pixmap{}};
     if (reads) {
-        const DeviceContext* sdc = dc_get(source);
-        src.pixels = dc_pixmap(source, false);
         if (!sdc || !src.pixels.pixels) return FALSE;
         src.back_rgb = sdc->back_rgb;
     }
@@ -260,12 +294,17 @@ BOOL BitBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC s
     src.x = src_x + block.left;
     src.y = src_y + block.top;
     const Box drawn = block.moved(x, y);
-    if (reads) dc_fetch(source, Box{src.x, src.y, src.x + block.width(), src.y + block.height()});
-    if (rop_uses_dest(r)) dc_fetch(dest, drawn);
-    const Pattern pattern = rop_uses_pattern(r) ? dc_pattern(*dc) : Pattern{};
-    rop_blit(dst, drawn, reads ? &src : nullptr, &pattern, BlitColours{dc->text_rgb, dc->back_rgb},
-             r);
-    dc_drew(dest, drawn);
+    if (reads) dc_fetch(sdc, Box{src.x, src.y, src.x + block.width(), src.y + block.height()});
+    if (rop_uses_dest(r)) dc_fetch(dc, drawn);
+    // Only an operation that reads the pattern pays for laying it out.
+    const BlitColours colours{dc->text_rgb, dc->back_rgb};
+    if (rop_uses_pattern(r)) {
+        const Pattern pattern = dc_pattern(*dc);
+        rop_blit(dst, drawn, reads ? &src : nullptr, &pattern, colours, r);
+    } else {
+        rop_blit(dst, drawn, reads ? &src : nullptr, nullptr, colours, r);
+    }
+    dc_drew(dc, drawn);
     return TRUE;
 }
 

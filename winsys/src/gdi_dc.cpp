@@ -84,19 +84,11 @@ Pixmap pixmap_of(Surface& s) {
 }
 
 void dc_drew(HDC handle, const Box& part) {
-    if (part.empty()) return;
-    DeviceContext* dc = dc_get(handle);
-    if (!dc || dc->memory) return;
-    if (dc->screen) {
-        screen_drew(part);
-        return;
-    }
-    dc->drawn = dc->drawn.empty() ? part : unite(dc->drawn, part);
+    if (!part.empty()) dc_drew(dc_get(handle), part);
 }
 
 void dc_fetch(HDC handle, const Box& box) {
-    const DeviceContext* dc = dc_get(handle);
-    if (dc && dc->screen && !box.empty()) screen_fetch(box);
+    dc_fetch(dc_get(handle), box);
 }
 
 HDC screen_dc(bool created) {
@@ -109,8 +101,7 @@ HDC screen_dc(bool created) {
     });
 }
 
-Pixmap dc_pixmap(HDC handle, bool write) {
-    const DeviceContext* dc = dc_get(handle);
+Pixmap dc_pixmap(const DeviceContext* dc, bool write) {
     if (!dc) return Pixmap{};
     if (dc->screen) return screen_pixmap();
     if (dc->memory) {
@@ -122,6 +113,10 @@ Pixmap dc_pixmap(HDC handle, bool write) {
     if (!window || window != dc->owner) return Pixmap{};
     if (!surface_realize(window->client)) return Pixmap{}; // out of memory: draws nothing
     return pixmap_of(window->client);
+}
+
+Pixmap dc_pixmap(HDC handle, bool write) {
+    return dc_pixmap(dc_get(handle), write);
 }
 
 void dc_reset() {

@@ -181,6 +181,7 @@ Pixmap pixmap_of(Surface& surface);
 // The pixels a context reads or draws on; null when its window or bitmap is
 // gone, or for drawing when it holds the shared default bitmap.
 Pixmap dc_pixmap(HDC dc, bool write);
+Pixmap dc_pixmap(const DeviceContext* dc, bool write);
 // Before reading pixels of a context (its destination included, for an
 // operation that reads it) callers fetch the box: the screen's context reads
 // what the screen shows there now.  After drawing they report the box with
@@ -195,6 +196,19 @@ void screen_drew(Box box);
 void screen_reset();
 
 void fill_box(const Pixmap& dst, Box box, uint32_t rgb); // clipped to dst, in dst's ink
+
+// dc_fetch and dc_drew for a context already looked up, inline: a small block
+// costs little more than these.
+inline void dc_fetch(const DeviceContext* dc, const Box& box) {
+    if (dc && dc->screen && !box.empty()) screen_fetch(box);
+}
+inline void dc_drew(DeviceContext* dc, const Box& part) {
+    if (part.empty() || !dc || dc->memory) return;
+    if (dc->screen)
+        screen_drew(part);
+    else
+        dc->drawn = dc->drawn.empty() ? part : unite(dc->drawn, part);
+}
 
 // gdi_fonts.cpp: the faces of the stock fonts and font objects.
 const Face& system_face();

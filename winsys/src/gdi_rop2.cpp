@@ -26,8 +26,10 @@ constexpr std::array<SpanOp, 17> kOps = make_ops(std::make_integer_sequence<int,
 
 // Eight pixels a step, which the compiler turns into vector stores; a tail is
 // one more step of eight (or four) ending at the last pixel, overlapping the
-// one before, rather than pixels one by one.
-void fill_pixels(uint32_t* p, size_t n, uint32_t rgb) {
+// one before, rather than pixels one by one.  Aligned to a cache line, so that
+// its loop keeps to one line of code whatever comes before it in the library
+// (spread over two, it filled 10% to 25% slower).
+__attribute__((aligned(64))) void fill_pixels(uint32_t* p, size_t n, uint32_t rgb) {
     if (n >= 8) {
         size_t i = 0;
         for (; i + 8 <= n; i += 8)

@@ -115,6 +115,10 @@ WSAPI WsimImage wsim_capture(HWND hwnd, unsigned options);
 WSAPI WsimImage wsim_capture_scaled(int16_t width, int16_t height, unsigned options);
 /* A window's own client pixel, 0x00RRGGBB, or 0xFFFFFFFF outside its client area. */
 WSAPI uint32_t wsim_client_pixel(HWND hwnd, int16_t x, int16_t y);
+/* The pixels a context draws on (a window's client area, a memory context's bitmap),
+ * 0x00RRGGBB, rows top down and *stride pixels apart, or null: for benchmarks whose
+ * baselines must work on the same memory.  Valid until the surface changes size or goes. */
+WSAPI uint32_t* wsim_dc_bits(HDC dc, int* stride);
 /* A pixel of the composed screen, 0x00RRGGBB, or 0xFFFFFFFF outside it; composes
  * that pixel only.  Captures allocate the captured area: an empty image (null
  * pixels) when memory runs out. */
