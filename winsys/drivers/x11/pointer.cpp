@@ -42,7 +42,7 @@ constexpr auto kGrabLimit = std::chrono::seconds(1);     // a host not keeping u
 constexpr auto kBehind = std::chrono::milliseconds(100); // what waited this long is behind
 constexpr uint32_t kLagToldMs = 1000;                    // behind by this much is said
 constexpr uint32_t kCaughtUpMs = 100;
-constexpr size_t kBatch = 64;              // recorded events fed in one wait
+constexpr size_t kBatch = 16;              // recorded events fed in one wait
 constexpr size_t kBacklogLimit = 1u << 21; // past this many waiting, motions are dropped, counted
 
 uint16_t modifiers_of(unsigned state) {

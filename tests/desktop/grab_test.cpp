@@ -1,0 +1,186 @@
+// The capture's pointer grab on a real X server lasts only while the host
+// keeps up with its input, and a host that falls behind says how much it has
+// not measured: nothing it received goes without a count.  The host is
+// tests/desktop/slow_host, whose procedure spends 20 ms on each mouse message.
+// GoogleTest before Xlib, whose macros (None, Bool) would rename its names.
+#include <gtest/gtest.h>
+
+#include "xserver.h"
+#include "xvfb.h"
+
+#include <X11/extensions/XTest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using xtest::kWaitMs;
+
+constexpr int kMotions = 30000;
+
+class SlowHost : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(server.start(&why)) << why;
+        driver = std::make_unique<xtest::Driver>(server.display());
+        ASSERT_TRUE(host.start({SLOW_HOST}, {"DISPLAY=" + server.name(), "WINSYS_TRACE=capture"}));
+        ASSERT_TRUE(line_with("ready")) << said;
+        ASSERT_NE(driver->wait_mapped("slow"), 0u);
+    }
+
+    // Reads the host's lines (its standard error among them) until one holds
+    // `text`; every line read is kept in `said`.
+    bool line_with(const std::string& text, int timeout_ms = kWaitMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        std::string line;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0 || !host.read_line(&line, static_cast<int>(left.count())))
+                return false;
+            said += line + "\n";
+            if (line.find(text) != std::string::npos) return true;
+        }
+    }
+
+    // Another client's grab of the pointer, let go at once.
+    int try_grab() {
+        Display* dpy = server.display();
+        const int status = XGrabPointer(dpy, DefaultRootWindow(dpy), False, ButtonPressMask,
+                                        GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        if (status == GrabSuccess) XUngrabPointer(dpy, CurrentTime);
+        XSync(dpy, False);
+        return status;
+    }
+
+    // Each a motion: no two in a row at the same point.
+    void drive_motions(int count) {
+        Display* dpy = server.display();
+        for (int i = 0; i < count; ++i) {
+            XTestFakeMotionEvent(dpy, -1, 150 + i % 300, 150 + (i / 300) % 200 + (i % 2), 0);
+            if (i % 500 == 499) XSync(dpy, False);
+        }
+        XSync(dpy, False);
+    }
+
+    long long number_after(const std::string& key) {
+        const size_t at = said.rfind(key + " ");
+        return at == std::string::npos ? -1 : std::atoll(said.c_str() + at + key.size() + 1);
+    }
+
+    size_t count_of(const std::string& text) {
+        size_t n = 0;
+        for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1))
+            ++n;
+        return n;
+    }
+
+    xvfb::Server server;
+    std::unique_ptr<xtest::Driver> driver;
+    xvfb::Child host;
+    std::string said;
+};
+
+// Button 1 pressed in the host's window takes the capture and the grab, then
+// 30,000 motions leave the host far behind.  Released at once, the grab goes
+// as the button comes up; held, it goes once the host is a second behind (or
+// has retrieved nothing for one).  Either way the capture stays the host's,
+// another client grabs the pointer within 2 s of the release, and SIGTERM ends
+// the host at its next message with what it handled and what it left waiting
+// adding up to every event driven.
+struct Falling {
+    const char* name;
+    bool release_at_once;
+    const char* reason; // how the ungrab line's reason starts
+};
+
+class Behind : public SlowHost, public ::testing::WithParamInterface<Falling> {};
+
+TEST_P(Behind, TheGrabGoesAndEveryEventIsCounted) {
+    const Falling& c = GetParam();
+    driver->move(200, 200);
+    driver->button(1, true);
+    ASSERT_TRUE(line_with("grab [granted]")) << said;
+    EXPECT_EQ(try_grab(), AlreadyGrabbed) << "the capture's grab holds the pointer";
+
+    drive_motions(kMotions);
+    if (!c.release_at_once) {
+        ASSERT_TRUE(line_with(std::string("ungrab [") + c.reason)) << said;
+        EXPECT_EQ(try_grab(), GrabSuccess) << "let go with the button still down";
+    }
+    driver->button(1, false);
+    const auto released = Clock::now();
+    if (c.release_at_once) {
+        ASSERT_TRUE(line_with(std::string("ungrab [") + c.reason)) << said;
+    }
+    EXPECT_EQ(try_grab(), GrabSuccess) << said;
+    EXPECT_LE(Clock::now() - released, std::chrono::seconds(2));
+    EXPECT_TRUE(line_with("the pointer grab is let go, the capture stays inside the host"))
+        << said;
+
+    ASSERT_EQ(kill(host.pid(), SIGTERM), 0);
+    ASSERT_TRUE(line_with("unmeasured ")) << said;
+    EXPECT_EQ(host.wait_exit(kWaitMs), 0);
+    const long long handled = number_after("handled"), unmeasured = number_after("unmeasured");
+    // The move there, the press, the motions and the release.
+    EXPECT_EQ(handled + unmeasured, kMotions + 3) << said;
+    EXPECT_GT(unmeasured, kMotions / 2) << said;
+    EXPECT_EQ(count_of("ungrab ["), 1u) << said;
+    EXPECT_EQ(count_of("the pointer grab is let go"), 1u) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(SlowHost, Behind,
+                         ::testing::Values(Falling{"ReleasedAtOnce", true,
+                                                   "every button was released while the host is "},
+                                           Falling{"HeldDown", false, "the host "}),
+                         [](const ::testing::TestParamInfo<Falling>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// A host a second behind says so, with how much waits to be measured.
+TEST_F(SlowHost, AHostBehindSaysHowMuchWaits) {
+    driver->move(200, 200);
+    drive_motions(2000);
+    ASSERT_TRUE(line_with("events not yet measured; every event is kept and comes in order"))
+        << said;
+    const size_t at = said.find("winsys x11: the host is ");
+    ASSERT_NE(at, std::string::npos) << said;
+    unsigned lag = 0, waiting = 0;
+    ASSERT_EQ(std::sscanf(said.c_str() + at, "winsys x11: the host is %u ms behind the pointer, %u",
+                          &lag, &waiting),
+              2)
+        << said;
+    EXPECT_GE(lag, 1000u);
+    EXPECT_GT(waiting, 1000u);
+    EXPECT_LE(waiting, 2001u);
+}
+
+// A host that keeps up holds the grab through the whole drag, lets it go at
+// the release, and leaves nothing unmeasured.
+TEST_F(SlowHost, AHostThatKeepsUpHoldsTheGrabUntilTheRelease) {
+    driver->move(200, 200);
+    driver->button(1, true);
+    ASSERT_TRUE(line_with("grab [granted]")) << said;
+    for (int step = 1; step <= 5; ++step) {
+        driver->move(200 + step * 40, 200);
+        EXPECT_EQ(try_grab(), AlreadyGrabbed) << "step " << step;
+    }
+    driver->button(1, false);
+    ASSERT_TRUE(line_with("ungrab [the capture ended]")) << said;
+    EXPECT_EQ(try_grab(), GrabSuccess);
+    ASSERT_EQ(kill(host.pid(), SIGTERM), 0);
+    ASSERT_TRUE(line_with("unmeasured ")) << said;
+    EXPECT_EQ(host.wait_exit(kWaitMs), 0);
+    EXPECT_EQ(number_after("handled"), 8) << said;
+    EXPECT_EQ(number_after("unmeasured"), 0) << said;
+    EXPECT_EQ(said.find("let go"), std::string::npos) << said;
+}
+
+} // namespace
