@@ -179,6 +179,8 @@ TEST_F(Desktop, MeasuresEveryStepOverTheRootOtherClientsAndAWindowThatTakesMotio
     EXPECT_EQ(s.step_sum, meter.sum);
     EXPECT_EQ(s.step_reports, static_cast<long long>(meter.reports));
     EXPECT_GT(meter.sum, 0);
+    EXPECT_EQ(s.unmeasured, 0) << output;
+    EXPECT_NE(output.find("\nunmeasured             0\n"), std::string::npos) << output;
 }
 
 struct PickCase {

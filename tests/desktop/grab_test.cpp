@@ -5,6 +5,7 @@
 // GoogleTest before Xlib, whose macros (None, Bool) would rename its names.
 #include <gtest/gtest.h>
 
+#include "summary.h"
 #include "xserver.h"
 #include "xvfb.h"
 
@@ -60,11 +61,12 @@ class SlowHost : public ::testing::Test {
         return status;
     }
 
-    // Each a motion: no two in a row at the same point.
+    // Each a motion, and a diagonal step from the one before (which the
+    // hook's legacy formula measures, where it gives 0 along an axis).
     void drive_motions(int count) {
         Display* dpy = server.display();
         for (int i = 0; i < count; ++i) {
-            XTestFakeMotionEvent(dpy, -1, 150 + i % 300, 150 + (i / 300) % 200 + (i % 2), 0);
+            XTestFakeMotionEvent(dpy, -1, 150 + i % 300, 150 + i % 2 + 2 * (i / 300 % 100), 0);
             if (i % 500 == 499) XSync(dpy, False);
         }
         XSync(dpy, False);
@@ -122,8 +124,7 @@ TEST_P(Behind, TheGrabGoesAndEveryEventIsCounted) {
     }
     EXPECT_EQ(try_grab(), GrabSuccess) << said;
     EXPECT_LE(Clock::now() - released, std::chrono::seconds(2));
-    EXPECT_TRUE(line_with("the pointer grab is let go, the capture stays inside the host"))
-        << said;
+    EXPECT_TRUE(line_with("the pointer grab is let go, the capture stays inside the host")) << said;
 
     ASSERT_EQ(kill(host.pid(), SIGTERM), 0);
     ASSERT_TRUE(line_with("unmeasured ")) << said;
@@ -181,6 +182,32 @@ TEST_F(SlowHost, AHostThatKeepsUpHoldsTheGrabUntilTheRelease) {
     EXPECT_EQ(number_after("handled"), 8) << said;
     EXPECT_EQ(number_after("unmeasured"), 0) << said;
     EXPECT_EQ(said.find("let go"), std::string::npos) << said;
+}
+
+// The demo's summary accounts for every motion driven at it, however fast:
+// each was measured (a step report) or is counted as not measured.
+TEST_F(SlowHost, TheDemosSummaryAccountsForEveryMotion) {
+    constexpr int kDriven = 20000;
+    xvfb::Child demo;
+    ASSERT_TRUE(demo.start({DEMO_HOST, "--desktop", "--json", "--pick", "none"},
+                           {"DISPLAY=" + server.name(), "WINSYS_DRIVER"}));
+    std::string line;
+    ASSERT_TRUE(demo.read_line(&line, kWaitMs));
+    ASSERT_EQ(line, "ready");
+    ASSERT_NE(driver->wait_mapped("Odometer"), 0u);
+    drive_motions(kDriven);
+    ASSERT_EQ(kill(demo.pid(), SIGTERM), 0);
+    EXPECT_EQ(demo.wait_exit(kWaitMs), 0);
+    std::string output;
+    while (demo.read_line(&line, kWaitMs)) output += line + "\n";
+    const summary::Summary s = summary::parse(output);
+    ASSERT_TRUE(s.found) << output;
+    ASSERT_GE(s.unmeasured, 0) << output;
+    // The first move only gives the hook its starting point.
+    EXPECT_EQ(s.step_reports + s.unmeasured, kDriven - 1) << output;
+    char text[64];
+    std::snprintf(text, sizeof text, "\nunmeasured    %10lld\n", s.unmeasured);
+    EXPECT_NE(output.find(text), std::string::npos) << output;
 }
 
 } // namespace

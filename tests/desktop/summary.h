@@ -15,6 +15,7 @@ struct Summary {
     bool found = false;
     std::string json; // the line itself
     long long step_reports = -1, step_sum = -1, picks = -1;
+    long long unmeasured = -1; // the live modes': input received and never measured
     double step_sum_cm = -1, exact_sum = -1, exact_sum_cm = -1, dpi = -1;
     struct Pick {
         unsigned long long window = 0;
@@ -73,6 +74,7 @@ inline Summary parse(const std::string& output) {
     s.exact_sum_cm = double_after(json, "exact_sum_cm");
     s.dpi = double_after(json, "dpi");
     s.picks = number_after(json, "picks");
+    s.unmeasured = number_after(json, "unmeasured");
     for (size_t at = json.find("{\"time\""); at != std::string::npos;
          at = json.find("{\"time\"", at + 1)) {
         const std::string one = json.substr(at, json.find('}', at) - at);

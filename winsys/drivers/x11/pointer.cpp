@@ -28,6 +28,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -42,7 +43,8 @@ constexpr auto kGrabLimit = std::chrono::seconds(1);     // a host not keeping u
 constexpr auto kBehind = std::chrono::milliseconds(100); // what waited this long is behind
 constexpr uint32_t kLagToldMs = 1000;                    // behind by this much is said
 constexpr uint32_t kCaughtUpMs = 100;
-constexpr size_t kBatch = 16;              // recorded events fed in one wait
+constexpr auto kSettleLimit = std::chrono::milliseconds(250); // for the recording to be read in
+constexpr size_t kBatch = 16;                                 // recorded events fed in one wait
 constexpr size_t kBacklogLimit = 1u << 21; // past this many waiting, motions are dropped, counted
 
 uint16_t modifiers_of(unsigned state) {
@@ -272,14 +274,22 @@ void run(X11* self) {
             uint64_t count = 0;
             [[maybe_unused]] ssize_t got = read(g.notify_fd, &count, sizeof count);
         }
-        if (fds[0].revents & POLLIN) XRecordProcessReplies(x.rec);
+        if (fds[0].revents & POLLIN) {
+            guard.lock();
+            g.reading = true;
+            guard.unlock();
+            XRecordProcessReplies(x.rec);
+        }
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) rec_fd = -1; // the server went
         guard.lock();
         const Clock::time_point now = Clock::now();
         if (!g.incoming.empty()) {
             keep(g, now);
-            g.arrived.notify_all();
             if (g.in_wait) display_wake(x);
+        }
+        if (g.reading) {
+            g.reading = false;
+            g.arrived.notify_all();
         }
         tell_lag(g, ms(behind(g, now)));
         char why[128];
@@ -404,9 +414,21 @@ bool pointer_take(X11& x) {
     return more;
 }
 
+// What the server recorded until now is first read in: one round trip makes
+// it write that out, and the thread reads it within moments.
 uint32_t pointer_pending(X11& x) {
     Grab& g = x.grab;
-    std::lock_guard<std::mutex> guard(g.lock);
+    if (x.rec) XSync(x.dpy, False);
+    std::unique_lock<std::mutex> guard(g.lock);
+    const Clock::time_point until = Clock::now() + kSettleLimit;
+    while (x.rec && g.thread.joinable()) {
+        int unread = 0;
+        if (!g.reading && (ioctl(ConnectionNumber(x.rec), FIONREAD, &unread) != 0 || unread == 0))
+            break;
+        const Clock::time_point now = Clock::now();
+        if (now >= until) break;
+        g.arrived.wait_until(guard, std::min(until, now + std::chrono::milliseconds(kFollowMs)));
+    }
     return g.pending + g.dropped;
 }
 

@@ -113,6 +113,7 @@ struct Grab {
     unsigned buttons = 0;         // bit n-1 for button n, as recorded
     uint32_t lag_told_ms = 0;     // how far behind the host was when it last said so
     std::vector<Recorded> incoming; // the thread's alone: what one read delivered
+    bool reading = false;           // the thread is reading the recording in
 
     bool grabbed = false;
     HWND hwnd = 0; // the capture's window
