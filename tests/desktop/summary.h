@@ -92,16 +92,25 @@ inline Summary parse(const std::string& output) {
 
 // openbox with no mouse bindings on the root or the frames, so that every
 // click reaches the client under it.
-inline std::string openbox_config(const std::string& dir) {
+// `mouse`: the manager's mouse bindings; none by default.  Any binding on a
+// client window is a passive grab there, which holds a press until the
+// manager lets it through.
+inline std::string openbox_config(const std::string& dir, const std::string& mouse = "<mouse/>") {
     std::string path = dir + "/rc.xml";
     std::ofstream(path) << "<?xml version=\"1.0\"?>\n"
                            "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
                            "  <placement><policy>Smart</policy></placement>\n"
                            "  <focus><focusNew>no</focusNew></focus>\n"
                            "  <theme><animateIconify>no</animateIconify></theme>\n"
-                           "  <keyboard/>\n  <mouse/>\n"
-                           "</openbox_config>\n";
+                           "  <keyboard/>\n  "
+                        << mouse << "\n</openbox_config>\n";
     return path;
 }
+
+// What a manager's default configuration does with a press on a window:
+// focus and raise it, through a passive grab of the button.
+inline const char* kClickToFocus =
+    "<mouse><context name=\"Client\"><mousebind button=\"Left\" action=\"Press\">"
+    "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind></context></mouse>";
 
 } // namespace summary
