@@ -11,9 +11,9 @@
  * may call on the core comes in the WsDriverCore table handed to its open.
  *
  * Threads: every operation is called, and every WsDriverCore entry must be
- * called, on the thread that chose the driver (the owning thread), with two
+ * called, on the thread that chose the driver (the owning thread), with
  * exceptions made for a driver's own threads: the driver's `wake` and the
- * core's `post_input` may be called from any thread.  A driver thread hands
+ * core's `post_input` and `trace_grab` may be called from any thread.  A driver thread hands
  * input over with post_input, which queues it and wakes the owning thread's
  * wait; the core feeds it in on the owning thread, in order.
  *
