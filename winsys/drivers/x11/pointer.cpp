@@ -91,6 +91,11 @@ void tell_lag(Grab& g, uint32_t lag_ms) {
                  lag_ms, g.pending + g.dropped);
 }
 
+// A capture that came with a button down ends, for the pointer, at its release.
+bool drag_over(const Grab& g) {
+    return g.pressed && g.buttons == 0;
+}
+
 // Why the capture is not to have or keep the grab now, in `why`; false while
 // the host keeps up.  With the grab's lock.
 bool not_keeping_up(const Grab& g, Clock::time_point now, char* why, size_t size) {
@@ -99,7 +104,7 @@ bool not_keeping_up(const Grab& g, Clock::time_point now, char* why, size_t size
         std::snprintf(why, size, "the host retrieved no input for %u ms", ms(now - g.left_wait));
     else if (late >= ms(kGrabLimit))
         std::snprintf(why, size, "the host is %u ms behind the pointer", late);
-    else if (g.pressed && g.buttons == 0 && late >= ms(kBehind))
+    else if (drag_over(g) && late >= ms(kBehind))
         std::snprintf(why, size, "every button was released while the host is %u ms behind", late);
     else
         return false;
@@ -112,7 +117,7 @@ int next_look(const Grab& g, Clock::time_point now) {
     if (!g.backlog.empty()) {
         const Clock::time_point oldest = g.backlog.front().arrived;
         due = oldest + std::chrono::milliseconds(std::max(kLagToldMs, 2 * g.lag_told_ms));
-        if (g.grabbed) due = std::min(due, oldest + (g.pressed ? kBehind : kGrabLimit));
+        if (g.grabbed) due = std::min(due, oldest + (drag_over(g) ? kBehind : kGrabLimit));
     }
     if (g.grabbed && !g.in_wait) due = std::min(due, g.left_wait + kGrabLimit);
     if (due == Clock::time_point::max()) return -1;
@@ -552,10 +557,6 @@ bool try_grab(X11& x) {
     return true;
 }
 
-// A capture that came with a button down ends, for the pointer, at its release.
-bool drag_over(const Grab& g) {
-    return g.pressed && g.buttons == 0;
-}
 } // namespace
 
 BOOL pointer_grab(X11& x, HWND hwnd) {
