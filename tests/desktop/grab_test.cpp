@@ -67,7 +67,7 @@ class SlowHost : public ::testing::Test {
         Display* dpy = server.display();
         for (int i = 0; i < count; ++i) {
             XTestFakeMotionEvent(dpy, -1, 150 + i % 300, 150 + i % 2 + 2 * (i / 300 % 100), 0);
-            if (i % 500 == 499) XSync(dpy, False);
+            if (i % 50 == 49) XSync(dpy, False);
         }
         XSync(dpy, False);
     }
@@ -92,15 +92,18 @@ class SlowHost : public ::testing::Test {
 
 // Button 1 pressed in the host's window takes the capture and the grab, then
 // 30,000 motions leave the host far behind.  Released at once, the grab goes
-// as the button comes up; held, it goes once the host is a second behind (or
-// has retrieved nothing for one).  Either way the capture stays the host's,
-// another client grabs the pointer within 2 s of the release, and SIGTERM ends
+// as the button comes up (or before, once the host was a second behind, on a
+// machine slow to drive them); held, it goes once the host is a second behind
+// (or has retrieved nothing for one).  Released after 20 motions, the host a
+// little behind, it goes as the button comes up.  Each way the capture stays
+// the host's, another client grabs the pointer within 2 s of the release, and SIGTERM ends
 // the host at its next message with what it handled and what it left waiting
 // adding up to every event driven.
 struct Falling {
     const char* name;
+    int motions;
     bool release_at_once;
-    const char* reason; // how the ungrab line's reason starts
+    const char* reason; // how the ungrab line's reason starts, when it is one rule's
 };
 
 class Behind : public SlowHost, public ::testing::WithParamInterface<Falling> {};
@@ -112,7 +115,7 @@ TEST_P(Behind, TheGrabGoesAndEveryEventIsCounted) {
     ASSERT_TRUE(line_with("grab [granted]")) << said;
     EXPECT_EQ(try_grab(), AlreadyGrabbed) << "the capture's grab holds the pointer";
 
-    drive_motions(kMotions);
+    drive_motions(c.motions);
     if (!c.release_at_once) {
         ASSERT_TRUE(line_with(std::string("ungrab [") + c.reason)) << said;
         EXPECT_EQ(try_grab(), GrabSuccess) << "let go with the button still down";
@@ -120,7 +123,8 @@ TEST_P(Behind, TheGrabGoesAndEveryEventIsCounted) {
     driver->button(1, false);
     const auto released = Clock::now();
     if (c.release_at_once) {
-        ASSERT_TRUE(line_with(std::string("ungrab [") + c.reason)) << said;
+        ASSERT_TRUE(line_with(std::string("ungrab [") + (c.reason ? c.reason : ""))) << said;
+        EXPECT_EQ(said.find("ungrab [the capture ended]"), std::string::npos) << said;
     }
     EXPECT_EQ(try_grab(), GrabSuccess) << said;
     EXPECT_LE(Clock::now() - released, std::chrono::seconds(2));
@@ -131,16 +135,20 @@ TEST_P(Behind, TheGrabGoesAndEveryEventIsCounted) {
     EXPECT_EQ(host.wait_exit(kWaitMs), 0);
     const long long handled = number_after("handled"), unmeasured = number_after("unmeasured");
     // The move there, the press, the motions and the release.
-    EXPECT_EQ(handled + unmeasured, kMotions + 3) << said;
-    EXPECT_GT(unmeasured, kMotions / 2) << said;
+    EXPECT_EQ(handled + unmeasured, c.motions + 3) << said;
+    if (c.motions == kMotions) {
+        EXPECT_GT(unmeasured, kMotions / 2) << said;
+    }
     EXPECT_EQ(count_of("ungrab ["), 1u) << said;
     EXPECT_EQ(count_of("the pointer grab is let go"), 1u) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(SlowHost, Behind,
-                         ::testing::Values(Falling{"ReleasedAtOnce", true,
-                                                   "every button was released while the host is "},
-                                           Falling{"HeldDown", false, "the host "}),
+                         ::testing::Values(Falling{"ReleasedAtOnce", kMotions, true, nullptr},
+                                           Falling{"HeldDown", kMotions, false, "the host "},
+                                           // 20 motions the host measures in under half a second.
+                                           Falling{"ReleasedALittleBehind", 20, true,
+                                                   "every button was released while the host is "}),
                          [](const ::testing::TestParamInfo<Falling>& i) {
                              return std::string(i.param.name);
                          });

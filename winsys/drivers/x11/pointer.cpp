@@ -28,7 +28,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -43,8 +42,9 @@ constexpr auto kGrabLimit = std::chrono::seconds(1);     // a host not keeping u
 constexpr auto kBehind = std::chrono::milliseconds(100); // what waited this long is behind
 constexpr uint32_t kLagToldMs = 1000;                    // behind by this much is said
 constexpr uint32_t kCaughtUpMs = 100;
-constexpr auto kSettleLimit = std::chrono::milliseconds(250); // for the recording to be read in
-constexpr size_t kBatch = 16;                                 // recorded events fed in one wait
+constexpr auto kSettleLimit = std::chrono::seconds(2); // for the recording to be read in
+constexpr unsigned char kNoOperation = 127;            // the request's major opcode (Xproto.h)
+constexpr size_t kBatch = 16;                          // recorded events fed in one wait
 constexpr size_t kBacklogLimit = 1u << 21; // past this many waiting, motions are dropped, counted
 
 uint16_t modifiers_of(unsigned state) {
@@ -228,11 +228,18 @@ XEvent event_of(const X11& x, const Recorded& r) {
     return out;
 }
 
-// On the pointer's thread: one recorded event, kept for the owning thread.
+// On the pointer's thread: one recorded event, kept for the owning thread,
+// or a client's NoOperation, which may be one of our marks.
 void on_record(XPointer closure, XRecordInterceptData* d) {
     X11& x = *reinterpret_cast<X11*>(closure);
     Recorded r;
-    if (parse_recorded(*d, &r)) x.grab.incoming.push_back(r);
+    if (parse_recorded(*d, &r)) {
+        x.grab.incoming.push_back(r);
+    } else if (d->category == XRecordFromClient && d->data_len > 0 && d->data[0] == kNoOperation) {
+        r.type = 0;
+        r.time = static_cast<uint32_t>(d->id_base);
+        x.grab.incoming.push_back(r);
+    }
     XRecordFreeData(d);
 }
 
@@ -240,6 +247,10 @@ void on_record(XPointer closure, XRecordInterceptData* d) {
 void keep(Grab& g, Clock::time_point now) {
     for (Recorded& r : g.incoming) {
         r.arrived = now;
+        if (r.type == 0) {
+            if (r.time == g.own_base) ++g.marks_seen;
+            continue;
+        }
         if (r.type != MotionNotify && r.button >= 1 && r.button <= 8) {
             const unsigned bit = 1u << (r.button - 1);
             if (r.type == ButtonPress) {
@@ -310,6 +321,10 @@ bool start_record(X11& x) {
     // Pointer events only: presses, releases and motion.  Never key events.
     range->device_events.first = ButtonPress;
     range->device_events.last = MotionNotify;
+    // And NoOperation requests, which clients hardly send: ours mark a point
+    // in the recording, everything before which has been read once it is.
+    range->core_requests.first = kNoOperation;
+    range->core_requests.last = kNoOperation;
     XRecordClientSpec clients = XRecordAllClients;
     x.context = XRecordCreateContext(x.dpy, 0, &clients, 1, &range, 1);
     XFree(range);
@@ -419,20 +434,27 @@ bool pointer_take(X11& x) {
     return more;
 }
 
-// What the server recorded until now is first read in: one round trip makes
-// it write that out, and the thread reads it within moments.
+// What the server recorded until now is first read in: a NoOperation of ours
+// comes through the recording after every event before it.  The server
+// writes the recording out when it next writes to us, so each round trip
+// while waiting for the mark brings it closer.
 uint32_t pointer_pending(X11& x) {
     Grab& g = x.grab;
-    if (x.rec) XSync(x.dpy, False);
     std::unique_lock<std::mutex> guard(g.lock);
-    const Clock::time_point until = Clock::now() + kSettleLimit;
-    while (x.rec && g.thread.joinable()) {
-        int unread = 0;
-        if (!g.reading && (ioctl(ConnectionNumber(x.rec), FIONREAD, &unread) != 0 || unread == 0))
-            break;
-        const Clock::time_point now = Clock::now();
-        if (now >= until) break;
-        g.arrived.wait_until(guard, std::min(until, now + std::chrono::milliseconds(kFollowMs)));
+    if (x.rec && g.thread.joinable() && x.gc) {
+        g.own_base = static_cast<uint32_t>(XGContextFromGC(x.gc) & XRecordIdBaseMask(x.dpy));
+        const uint64_t mark = ++g.marks_sent;
+        const Clock::time_point until = Clock::now() + kSettleLimit;
+        guard.unlock();
+        XNoOp(x.dpy);
+        for (;;) {
+            XSync(x.dpy, False);
+            guard.lock();
+            const bool seen = g.arrived.wait_for(guard, std::chrono::milliseconds(kFlushWaitMs),
+                                                 [&] { return g.marks_seen >= mark; });
+            if (seen || Clock::now() >= until) break;
+            guard.unlock();
+        }
     }
     return g.pending + g.dropped;
 }

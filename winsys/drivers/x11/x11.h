@@ -89,11 +89,11 @@ struct HostWindow {
 
 // A pointer event as RECORD delivered it, read by the pointer's thread.
 struct Recorded {
-    uint8_t type = 0; // ButtonPress, ButtonRelease, MotionNotify
+    uint8_t type = 0; // ButtonPress, ButtonRelease, MotionNotify; 0 a client's NoOperation
     uint8_t button = 0;
     uint16_t state = 0;
     int16_t x = 0, y = 0;
-    uint32_t time = 0;           // the server's
+    uint32_t time = 0;           // the server's; a NoOperation's client's resource base
     Clock::time_point arrived{}; // when the thread read it
 };
 
@@ -114,6 +114,9 @@ struct Grab {
     uint32_t lag_told_ms = 0;     // how far behind the host was when it last said so
     std::vector<Recorded> incoming; // the thread's alone: what one read delivered
     bool reading = false;           // the thread is reading the recording in
+    // Marks put in the recording (NoOperation requests of ours) and seen.
+    uint32_t own_base = 0; // our connection's resource base, which RECORD names them by
+    uint64_t marks_sent = 0, marks_seen = 0;
 
     bool grabbed = false;
     HWND hwnd = 0; // the capture's window
