@@ -179,6 +179,8 @@ TEST_F(Desktop, MeasuresEveryStepOverTheRootOtherClientsAndAWindowThatTakesMotio
     EXPECT_EQ(s.step_sum, meter.sum);
     EXPECT_EQ(s.step_reports, static_cast<long long>(meter.reports));
     EXPECT_GT(meter.sum, 0);
+    EXPECT_EQ(s.unmeasured, 0) << output;
+    EXPECT_NE(output.find("\nunmeasured             0\n"), std::string::npos) << output;
 }
 
 struct PickCase {
@@ -514,12 +516,13 @@ TEST_P(Session, PrintsEachHappeningAndItsRecordingReplaysToTheSameFigures) {
 
     // Then the summary, in the replay's words, its JSON object last.
     ASSERT_TRUE(s.found) << output;
-    ASSERT_EQ(rest.size(), 5u) << output;
+    ASSERT_EQ(rest.size(), 6u) << output;
     EXPECT_EQ(rest[0].rfind("step reports", 0), 0u) << output;
     EXPECT_EQ(rest[2].rfind("exact path", 0), 0u) << output;
-    EXPECT_EQ(rest[4], s.json);
+    EXPECT_EQ(rest[4], "unmeasured             0") << output;
+    EXPECT_EQ(rest[5], s.json);
     for (const char* key : {"step_reports", "step_sum", "step_sum_cm", "exact_sum", "exact_sum_cm",
-                            "dpi", "picks", "picked"})
+                            "dpi", "picks", "picked", "unmeasured"})
         EXPECT_NE(s.json.find(std::string("\"") + key + "\":"), std::string::npos) << key;
     EXPECT_EQ(s.step_reports, static_cast<long long>(want.meter.reports));
     EXPECT_EQ(s.step_sum, want.meter.sum);

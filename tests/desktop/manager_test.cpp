@@ -31,7 +31,8 @@ using xtest::kWaitMs;
 
 class OnTheServer : public host::Desktop {
   protected:
-    explicit OnTheServer(bool with_manager) : with_manager_(with_manager) {}
+    explicit OnTheServer(bool with_manager, std::string mouse = "<mouse/>")
+        : with_manager_(with_manager), mouse_(std::move(mouse)) {}
     void SetUp() override {
         alarm(120);
         std::string why;
@@ -70,7 +71,7 @@ class OnTheServer : public host::Desktop {
         XSync(dpy, False);
         manager = std::make_unique<xvfb::Child>();
         ASSERT_TRUE(manager->start(
-            {xtest::program("openbox"), "--config-file", summary::openbox_config(scratch)},
+            {xtest::program("openbox"), "--config-file", summary::openbox_config(scratch, mouse_)},
             {"DISPLAY=" + server.name()}));
         ASSERT_TRUE(driver->wait_manager()) << "openbox did not start";
         ASSERT_TRUE(driver->wait_framed(probe)) << "openbox framed nothing";
@@ -200,6 +201,7 @@ class OnTheServer : public host::Desktop {
     void capture_drag(bool held_by_another);
 
     const bool with_manager_;
+    const std::string mouse_;
     xvfb::Server server;
     std::unique_ptr<xtest::Driver> driver;
     std::unique_ptr<xvfb::Child> manager;
@@ -211,6 +213,11 @@ class OnTheServer : public host::Desktop {
 class Managed : public OnTheServer {
   protected:
     Managed() : OnTheServer(true) {}
+};
+
+class ManagedClickToFocus : public OnTheServer {
+  protected:
+    ManagedClickToFocus() : OnTheServer(true, summary::kClickToFocus) {}
 };
 
 class Unmanaged : public OnTheServer {
@@ -407,6 +414,12 @@ void OnTheServer::capture_drag(bool held_by_another) {
     }
     EXPECT_EQ(seen, 0) << "the window under the drag saw it";
     EXPECT_FALSE(pointer_held()) << "the grab outlived the capture";
+}
+
+// Under a manager that focuses and raises on a press, through a passive grab
+// of the button, a capture's drag goes on outside the window.
+TEST_F(ManagedClickToFocus, ACaptureDragGoesOnOutsideTheWindow) {
+    capture_drag(false);
 }
 
 // A capture taken while another client holds the pointer (a manager's grab

@@ -15,6 +15,7 @@ struct Summary {
     bool found = false;
     std::string json; // the line itself
     long long step_reports = -1, step_sum = -1, picks = -1;
+    long long unmeasured = -1; // the live modes': input received and never measured
     double step_sum_cm = -1, exact_sum = -1, exact_sum_cm = -1, dpi = -1;
     struct Pick {
         unsigned long long window = 0;
@@ -73,6 +74,7 @@ inline Summary parse(const std::string& output) {
     s.exact_sum_cm = double_after(json, "exact_sum_cm");
     s.dpi = double_after(json, "dpi");
     s.picks = number_after(json, "picks");
+    s.unmeasured = number_after(json, "unmeasured");
     for (size_t at = json.find("{\"time\""); at != std::string::npos;
          at = json.find("{\"time\"", at + 1)) {
         const std::string one = json.substr(at, json.find('}', at) - at);
@@ -90,16 +92,25 @@ inline Summary parse(const std::string& output) {
 
 // openbox with no mouse bindings on the root or the frames, so that every
 // click reaches the client under it.
-inline std::string openbox_config(const std::string& dir) {
+// `mouse`: the manager's mouse bindings; none by default.  Any binding on a
+// client window is a passive grab there, which holds a press until the
+// manager lets it through.
+inline std::string openbox_config(const std::string& dir, const std::string& mouse = "<mouse/>") {
     std::string path = dir + "/rc.xml";
     std::ofstream(path) << "<?xml version=\"1.0\"?>\n"
                            "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
                            "  <placement><policy>Smart</policy></placement>\n"
                            "  <focus><focusNew>no</focusNew></focus>\n"
                            "  <theme><animateIconify>no</animateIconify></theme>\n"
-                           "  <keyboard/>\n  <mouse/>\n"
-                           "</openbox_config>\n";
+                           "  <keyboard/>\n  "
+                        << mouse << "\n</openbox_config>\n";
     return path;
 }
+
+// What a manager's default configuration does with a press on a window:
+// focus and raise it, through a passive grab of the button.
+inline const char* kClickToFocus =
+    "<mouse><context name=\"Client\"><mousebind button=\"Left\" action=\"Press\">"
+    "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind></context></mouse>";
 
 } // namespace summary

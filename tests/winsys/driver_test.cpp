@@ -814,6 +814,25 @@ TEST_F(OnProbe, TheCaptureGrabsThePointerUntilReleasedOrDestroyed) {
     EXPECT_EQ(probe_driver().releases, 2);
 }
 
+// What waits to be retrieved is the driver's backlog and the queue's events,
+// each counted once: a host that stops now says how much it left.
+TEST_F(OnProbe, InputPendingCountsTheDriversBacklogAndTheQueue) {
+    host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
+    host::pump();
+    EXPECT_EQ(winsys_input_pending(), 0u);
+    probe_driver().pending_input = 5;
+    EXPECT_EQ(winsys_input_pending(), 5u);
+    wsim_mouse_move(150, 150);
+    wsim_mouse_move(160, 150);
+    EXPECT_EQ(winsys_input_pending(), 7u);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(winsys_input_pending(), 6u);
+    probe_driver().pending_input = 0;
+    host::pump();
+    EXPECT_EQ(winsys_input_pending(), 0u);
+}
+
 // A driver with a screen of its own reads and draws the screen's context's
 // boxes: exactly those a call reads and changes, clipped to the desktop.
 TEST_F(OnProbe, TheScreensContextReadsAndDrawsThroughTheDriver) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -394,6 +395,44 @@ TEST(Trace, OtherApplicationsWindowsShowOnlyWhenNamed) {
         EXPECT_EQ(run.exit_code, 0) << run.err;
         EXPECT_EQ(std::regex_replace(run.err, std::regex("(^|\n)[0-9]+ "), "$1T "),
                   (c.foreign ? before : "") + (c.hook ? hooks : "") + (c.foreign ? after : ""));
+    }
+}
+
+// A driver's pointer grab is no message: its lines name the capture's window
+// as noted when the grab was asked for, from whichever thread lets it go.
+TEST(Trace, ADriversGrabWritesCaptureLines) {
+    if (std::getenv("TRACE_GRAB")) {
+        probe_driver_reset();
+        ASSERT_TRUE(winsys_use_driver("probe")) << winsys_driver_error();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = traced_proc;
+        wc.lpszClassName = "Held";
+        ASSERT_TRUE(RegisterClass(&wc));
+        const HWND w = CreateWindow("Held", "h", WS_POPUP, 10, 10, 100, 100, 0, 0, 0, nullptr);
+        ASSERT_NE(w, 0);
+        SetCapture(w);
+        const WsDriverCore& core = *probe_driver().core;
+        core.trace_grab(w, "grab", "granted");
+        std::thread([&] { core.trace_grab(w, "ungrab", "the host is 1200 ms behind"); }).join();
+        core.trace_grab(static_cast<HWND>(w + 1), "regrab", nullptr);
+        ReleaseCapture();
+        return;
+    }
+    for (const char* setting : {"capture", "msg"}) {
+        SCOPED_TRACE(setting);
+        const host::ChildRun run =
+            host::run_in_child("Trace.ADriversGrabWritesCaptureLines",
+                               {"TRACE_GRAB=1", std::string("WINSYS_TRACE=") + setting});
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        const std::string lines = std::regex_replace(run.err, std::regex("(^|\n)[0-9]+ "), "$1T ");
+        if (std::strcmp(setting, "capture") == 0)
+            EXPECT_EQ(lines, "T capture 0x0000 - WM_CAPTURECHANGED to=0x0002\n"
+                             "T capture 0x0002 Held grab [granted]\n"
+                             "T capture 0x0002 Held ungrab [the host is 1200 ms behind]\n"
+                             "T capture 0x0003 - regrab\n"
+                             "T capture 0x0002 Held WM_CAPTURECHANGED to=0x0000\n");
+        else
+            EXPECT_EQ(lines.find(" capture "), std::string::npos) << lines;
     }
 }
 

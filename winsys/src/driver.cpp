@@ -14,6 +14,7 @@
 // library's threads or handlers cannot be taken out from under them safely.
 #include "foreign.h"
 #include "seam.h"
+#include "trace.h"
 #include "wm.h"
 
 #include <dlfcn.h>
@@ -47,6 +48,11 @@ struct DriverState {
     std::mutex mailbox_lock;
     std::vector<WsDriverInput> mailbox;
     std::atomic<bool> mail = false; // something in the mailbox
+    // The window the pointer grab was last asked for and its class, for the
+    // trace lines a driver's own thread writes about that grab.
+    std::mutex grab_lock;
+    HWND grab_hwnd = 0;
+    std::string grab_class;
 };
 
 DriverState& st() {
@@ -142,12 +148,25 @@ void core_system_command(HWND hwnd, uint16_t command) {
     if (kind == SC_MINIMIZE || kind == SC_RESTORE) PostMessage(hwnd, WM_SYSCOMMAND, kind, 0);
 }
 
+// Any thread: the class is the one noted when the grab was asked for.
+void core_trace_grab(HWND hwnd, const char* event, const char* reason) {
+    WS_ANY_THREAD("a driver's own thread lets the grab go: the window is named as noted");
+    if (!tracing(Channel::Capture) || !event) return;
+    DriverState& s = st();
+    std::string class_name;
+    {
+        std::lock_guard<std::mutex> lock(s.grab_lock);
+        if (hwnd && hwnd == s.grab_hwnd) class_name = s.grab_class;
+    }
+    trace_note(Channel::Capture, hwnd, class_name.empty() ? nullptr : &class_name, event, reason);
+}
+
 constexpr WsDriverCore kCore = {
     WINSYS_DRIVER_ABI, sizeof(WsDriverCore), core_input, core_post_input, core_quit,
     core_close_window, core_damage, core_time, core_window_placed,
     // Other applications' windows: foreign.cpp.
     core_foreign_created, core_foreign_destroyed, core_foreign_moved, core_foreign_renamed,
-    core_foreign_shown, core_foreign_restacked, core_system_command};
+    core_foreign_shown, core_foreign_restacked, core_system_command, core_trace_grab};
 
 // ---- Loading.
 
@@ -320,7 +339,13 @@ bool driver_pump(int32_t timeout_ms) {
 
 BOOL driver_grab(HWND hwnd) {
     if (!driver_live || !ops().grab_pointer) return FALSE;
-    return ops().grab_pointer(st().self, hwnd);
+    DriverState& s = st();
+    if (const Window* w = window_get(hwnd)) {
+        std::lock_guard<std::mutex> lock(s.grab_lock);
+        s.grab_hwnd = hwnd;
+        s.grab_class = w->class_name;
+    }
+    return ops().grab_pointer(s.self, hwnd);
 }
 
 void driver_release() {
@@ -374,6 +399,10 @@ void driver_clip_cursor(const RECT* rect) {
     if (WS_DRIVER_HAS(clip_cursor)) ops().clip_cursor(st().self, rect);
 }
 
+uint32_t driver_pending_input() {
+    return WS_DRIVER_HAS(pending_input) ? ops().pending_input(st().self) : 0;
+}
+
 bool driver_reads_screen() {
     return WS_DRIVER_HAS(read_screen) && WS_DRIVER_HAS(draw_screen);
 }
@@ -418,4 +447,9 @@ LPCSTR winsys_driver_name(void) {
 LPCSTR winsys_driver_error(void) {
     WS_OWNER_ONLY("called from a thread that does not own the window system");
     return st().error.c_str();
+}
+
+DWORD winsys_input_pending(void) {
+    WS_OWNER_ONLY(0);
+    return static_cast<DWORD>(input_pending() + driver_pending_input());
 }

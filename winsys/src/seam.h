@@ -39,6 +39,8 @@ bool driver_move_resize(HWND hwnd, uint16_t edge, POINT at);
 // move as input itself.
 bool driver_warp(POINT to);
 void driver_bell(UINT type);
+// Input events the driver has received and not yet fed in.
+uint32_t driver_pending_input();
 // The cursor and its confinement (null: none), where the driver has them.
 void driver_set_cursor(const WsDriverCursor& cursor);
 void driver_clip_cursor(const RECT* rect);

@@ -605,6 +605,18 @@ void put_field(Line& out, const Field& f, const char* generic, uint32_t value, L
     put_value(out, f.as, value, raw, wParam, answer);
 }
 
+// A field of its own: a space or a quote in it is escaped too.
+void put_class(Line& out, const std::string& class_name) {
+    if (class_name.empty()) return out.add("\"\"");
+    for (const char c : class_name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == ' ' || b == '"')
+            out.addf("\\x%02X", b);
+        else
+            escape_append(out.text, WINSYS_ESCAPE_ASCII, &c, 1);
+    }
+}
+
 // The window's class; another application's only on its own channel.
 void put_window(Line& out, Channel channel, HWND hwnd) {
     out.handle(hwnd);
@@ -612,15 +624,7 @@ void put_window(Line& out, Channel channel, HWND hwnd) {
     const Window* w = hwnd ? any_window(hwnd) : nullptr;
     if (!w) return out.add("-");
     if (w->foreign && channel != Channel::Foreign) return out.add("(foreign)");
-    if (w->class_name.empty()) return out.add("\"\"");
-    // A field of its own: a space or a quote in it is escaped too.
-    for (const char c : w->class_name) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == ' ' || b == '"')
-            out.addf("\\x%02X", b);
-        else
-            escape_append(out.text, WINSYS_ESCAPE_ASCII, &c, 1);
-    }
+    put_class(out, w->class_name);
 }
 
 void write(Channel channel, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
@@ -669,6 +673,30 @@ void write(Channel channel, HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 } // namespace
+
+void trace_note(Channel channel, HWND hwnd, const std::string* class_name, const char* event,
+                const char* status) {
+    failing_with<int>(0, [&] {
+        Line out;
+        out.addf("%lu %s ", static_cast<unsigned long>(now()), channel_name(channel));
+        out.handle(hwnd);
+        out.add(" ");
+        if (class_name)
+            put_class(out, *class_name);
+        else
+            out.add("-");
+        out.add(" ");
+        out.add(event);
+        if (status) {
+            out.add(" [");
+            out.add(status);
+            out.add("]");
+        }
+        out.add("\n");
+        std::fwrite(out.text.data(), 1, out.text.size(), stderr);
+        return 0;
+    });
+}
 
 bool trace_wanted(Channel channel) {
     if (trace_channels & kTraceUnread) read_settings();

@@ -8,6 +8,7 @@
 #include <winsys/types.h>
 
 #include <cstdint>
+#include <string>
 
 namespace ws {
 
@@ -46,6 +47,12 @@ void trace_line(Channel channel, HWND hwnd, UINT message, WPARAM wParam, LPARAM 
                 const char* result);
 void trace_line(Channel channel, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                 LRESULT result);
+
+// A line for something that is no message (a driver's pointer grab), from any
+// thread: `<ms> <channel> <hwnd> <class> <event> [status]`, the class as
+// given (null: none known, written "-").
+void trace_note(Channel channel, HWND hwnd, const std::string* class_name, const char* event,
+                const char* status);
 
 // "WM_PAINT", "WM_USER+3", or null for a code without a name.
 const char* message_name(UINT message, char (&buffer)[16]);

@@ -1,6 +1,7 @@
 #include <demo/replay.h>
 #include <demo/session.h>
 
+#include <winsys/display.h>
 #include <winsys/winsys.h>
 
 #include <cerrno>
@@ -192,13 +193,22 @@ bool LiveSession::finish_recording() {
     return !record_failed_;
 }
 
+// What was received and never measured: the input still waiting when the
+// session ended (a host behind its input), 0 normally.
 void LiveSession::print_summary() {
     const Measures m = measures_of(host_odometer());
+    const unsigned long unmeasured = winsys_input_pending();
+    if (unmeasured > 0)
+        std::fprintf(stderr,
+                     "demo_host: %lu input events received were not measured: the session "
+                     "ended before the host took them in\n",
+                     unmeasured);
     print_measures(options_.out, m);
+    std::fprintf(options_.out, "unmeasured    %10lu\n", unmeasured);
     if (options_.json) {
         std::fputc('{', options_.out);
         json_measures(options_.out, m, picked_);
-        std::fprintf(options_.out, "}\n");
+        std::fprintf(options_.out, ",\"unmeasured\":%lu}\n", unmeasured);
     }
     std::fflush(options_.out);
 }

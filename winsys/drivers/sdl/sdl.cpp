@@ -534,7 +534,9 @@ constexpr WsDriverOps kOps = {sizeof(WsDriverOps), sdl_open, sdl_close, sdl_pres
                               nullptr, nullptr, nullptr, nullptr, sdl_warp, sdl_bell,
                               sdl_set_cursor, sdl_clip_cursor,
                               // The screen is the composed desktop.
-                              nullptr, nullptr};
+                              nullptr, nullptr,
+                              // SDL's own queue holds the input: nothing waits here.
+                              nullptr};
 
 constexpr WsDriverBootstrap kBootstrap = {
     WINSYS_DRIVER_ABI, "sdl", "the whole desktop in one SDL2 window", sdl_available, &kOps};

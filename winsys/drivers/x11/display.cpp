@@ -166,22 +166,22 @@ int display_wait(X11& x, int32_t timeout_ms) {
     x.fed_record = false;
     x.fed = 0;
     int events = drain_events(x);
-    pointer_drain_record(x);
+    bool more = pointer_take(x);
     if (events == 0 && !x.fed_record) {
-        pollfd fds[3] = {{ConnectionNumber(x.dpy), POLLIN, 0},
-                         {x.wake_fd, POLLIN, 0},
-                         {x.rec ? ConnectionNumber(x.rec) : -1, POLLIN, 0}};
-        if (poll(fds, 3, timeout_ms) > 0) {
+        // The pointer's thread wakes us when the recording brings something.
+        pollfd fds[2] = {{ConnectionNumber(x.dpy), POLLIN, 0}, {x.wake_fd, POLLIN, 0}};
+        if (poll(fds, 2, timeout_ms) > 0) {
             if (fds[1].revents & POLLIN) {
                 uint64_t count = 0;
                 [[maybe_unused]] ssize_t got = read(x.wake_fd, &count, sizeof count);
             }
             drain_events(x);
-            pointer_drain_record(x);
+            more = pointer_take(x);
         }
     }
-    pointer_follow(x);
-    keyboard_feed_until(x, CurrentTime);
+    if (!more) more = pointer_follow(x);
+    // Keys after the last recorded event wait while older pointer events do.
+    if (!more) keyboard_feed_until(x, CurrentTime);
     pointer_set_waiting(x, false);
     return x.fed;
 }

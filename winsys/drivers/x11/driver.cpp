@@ -12,8 +12,8 @@
 // | other clients' grabs, over windows that | the server's times, and Shift, Ctrl and Alt  |
 // | eat motion                              | from each event.  Pointer events only: no    |
 // |                                         | key of another client is ever asked for      |
-// | a drag that goes on outside the host    | the capture is a pointer grab, released when |
-// |                                         | the host stops retrieving input for a second |
+// | a drag that goes on outside the host    | the capture is a pointer grab, let go when   |
+// |                                         | the host stops keeping up with its input     |
 // | keys typed into the host's windows      | their core key events, merged with RECORD's  |
 // |                                         | pointer events in the server's time order    |
 // | SetCursorPos, MessageBeep               | XWarpPointer (RECORD reports the motion),    |
@@ -57,8 +57,8 @@ void x11_resize(void* self, WsDriverScreen* screen) {
     display_resize(self_of(self), screen);
 }
 
-BOOL x11_grab(void* self, HWND /*hwnd*/) {
-    return pointer_grab(self_of(self));
+BOOL x11_grab(void* self, HWND hwnd) {
+    return pointer_grab(self_of(self), hwnd);
 }
 
 void x11_release(void* self) {
@@ -105,6 +105,10 @@ BOOL x11_draw_screen(void* self, const RECT* rect, const uint32_t* pixels, int32
     return rect && pixels ? screen_draw(self_of(self), *rect, pixels, stride) : FALSE;
 }
 
+uint32_t x11_pending_input(void* self) {
+    return pointer_pending(self_of(self));
+}
+
 constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
                               x11_open,
                               x11_close,
@@ -123,7 +127,8 @@ constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
                               x11_set_cursor,
                               x11_clip_cursor,
                               x11_read_screen,
-                              x11_draw_screen};
+                              x11_draw_screen,
+                              x11_pending_input};
 
 constexpr WsDriverBootstrap kBootstrap = {WINSYS_DRIVER_ABI, "x11",
                                           "the X screen as the desktop, other clients' windows "

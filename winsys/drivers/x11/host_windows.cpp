@@ -77,8 +77,12 @@ void set_kind(X11& x, XWindow xw, const WsDriverWindow& w) {
 XWindow create_window(X11& x, const WsDriverWindow& w) {
     XSetWindowAttributes a{};
     a.background_pixmap = None; // what was there stays until the pixels come
+    // The buttons only so that a press here, a manager's replayed one too, makes
+    // the server's own grab for this connection until the release: the drag
+    // stays ours while the capture's grab is still to come.  RECORD tells the
+    // buttons; these events are dropped.
     a.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask | KeyPressMask |
-                   KeyReleaseMask | FocusChangeMask;
+                   KeyReleaseMask | FocusChangeMask | ButtonPressMask | ButtonReleaseMask;
     a.bit_gravity = NorthWestGravity;
     int width = std::max(1, w.rect.right - w.rect.left);
     int height = std::max(1, w.rect.bottom - w.rect.top);

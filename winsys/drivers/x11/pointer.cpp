@@ -8,6 +8,13 @@
 // Where RECORD is missing, raw events with a queried position stand in; that
 // mode is approximate and says so.
 //
+// A thread of the driver's own reads the recording as it arrives, so that it
+// knows which buttons are really down and how far behind the host is, and
+// lets the capture's grab go when the host does not keep up: it retrieved
+// nothing for a second, what it takes in is a second old, or every button was
+// released while it is behind.  The owning thread feeds what the thread read
+// a batch at a time, so that the host's lag shows in what waits here.
+//
 // Times: RECORD gives each event the server's time in milliseconds, from an
 // origin of the server's own.  It is mapped onto the core's clock by the least
 // difference seen between the core's time at arrival and the server's time of
@@ -20,7 +27,10 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 
 namespace x11 {
@@ -28,9 +38,14 @@ namespace {
 
 constexpr int kFollowMs = 2;    // for RECORD data after the wake-up that announced it
 constexpr int kFlushWaitMs = 5; // and after the round trip that makes the server flush it
-constexpr auto kGrabLimit = std::chrono::seconds(1); // a grab outlives a busy host no longer
-constexpr uint32_t kLagToldMs = 1000;                // behind the pointer by this much is said
+constexpr auto kGrabLimit = std::chrono::seconds(1);     // a host not keeping up keeps no grab
+constexpr auto kBehind = std::chrono::milliseconds(100); // what waited this long is behind
+constexpr uint32_t kLagToldMs = 1000;                    // behind by this much is said
 constexpr uint32_t kCaughtUpMs = 100;
+constexpr auto kSettleLimit = std::chrono::seconds(2); // for the recording to be read in
+constexpr unsigned char kNoOperation = 127;            // the request's major opcode (Xproto.h)
+constexpr size_t kBatch = 16;                          // recorded events fed in one wait
+constexpr size_t kBacklogLimit = 1u << 21; // past this many waiting, motions are dropped, counted
 
 uint16_t modifiers_of(unsigned state) {
     uint16_t m = 0;
@@ -40,20 +55,98 @@ uint16_t modifiers_of(unsigned state) {
     return m;
 }
 
-// A host slower than its input loses nothing, RECORD queues it all, but it
-// says how far behind it is: once past a second, again each time that doubles,
-// and afresh once it has caught up.
-void tell_lag(ServerTime& t, uint32_t lag_ms) {
+uint32_t ms(Clock::duration d) {
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+// Whether the core is fed it: moves, the left and the right button.
+bool fed_in(const Recorded& r) {
+    return r.type == MotionNotify || r.button == Button1 || r.button == Button3;
+}
+
+void trace_grab(X11& x, const char* event, const char* reason) {
+    const WsDriverCore& c = *x.core;
+    if (c.size >= offsetof(WsDriverCore, trace_grab) + sizeof c.trace_grab && c.trace_grab)
+        c.trace_grab(x.grab.hwnd, event, reason);
+}
+
+// How long the oldest event not yet fed in has waited.  With the grab's lock.
+Clock::duration behind(const Grab& g, Clock::time_point now) {
+    return g.backlog.empty() ? Clock::duration::zero() : now - g.backlog.front().arrived;
+}
+
+// A host slower than its input loses nothing, it all waits here, but it says
+// how far behind it is and how much waits: once past a second, again each
+// time that doubles, and afresh once it has caught up.  With the grab's lock.
+void tell_lag(Grab& g, uint32_t lag_ms) {
     if (lag_ms < kCaughtUpMs) {
-        t.lag_told_ms = 0;
+        g.lag_told_ms = 0;
         return;
     }
-    if (lag_ms < kLagToldMs || lag_ms < 2 * t.lag_told_ms) return;
-    t.lag_told_ms = lag_ms;
+    if (lag_ms < kLagToldMs || lag_ms < 2 * g.lag_told_ms) return;
+    g.lag_told_ms = lag_ms;
     std::fprintf(stderr,
-                 "winsys x11: the host is %u ms behind the pointer; every event is kept and "
-                 "comes in order\n",
-                 lag_ms);
+                 "winsys x11: the host is %u ms behind the pointer, %u events not yet measured; "
+                 "every event is kept and comes in order\n",
+                 lag_ms, g.pending + g.dropped);
+}
+
+// A capture that came with a button down ends, for the pointer, at its release.
+bool drag_over(const Grab& g) {
+    return g.pressed && g.buttons == 0;
+}
+
+// Why the capture is not to have or keep the grab now, in `why`; false while
+// the host keeps up.  With the grab's lock.
+bool not_keeping_up(const Grab& g, Clock::time_point now, char* why, size_t size) {
+    const uint32_t late = ms(behind(g, now));
+    if (!g.in_wait && now - g.left_wait >= kGrabLimit)
+        std::snprintf(why, size, "the host retrieved no input for %u ms", ms(now - g.left_wait));
+    else if (late >= ms(kGrabLimit))
+        std::snprintf(why, size, "the host is %u ms behind the pointer", late);
+    else if (drag_over(g) && late >= ms(kBehind))
+        std::snprintf(why, size, "every button was released while the host is %u ms behind", late);
+    else
+        return false;
+    return true;
+}
+
+// The thread's next look, in milliseconds for poll (-1: none is due).
+int next_look(const Grab& g, Clock::time_point now) {
+    Clock::time_point due = Clock::time_point::max();
+    if (!g.backlog.empty()) {
+        const Clock::time_point oldest = g.backlog.front().arrived;
+        due = oldest + std::chrono::milliseconds(std::max(kLagToldMs, 2 * g.lag_told_ms));
+        if (g.grabbed) due = std::min(due, oldest + (drag_over(g) ? kBehind : kGrabLimit));
+    }
+    if (g.grabbed && !g.in_wait) due = std::min(due, g.left_wait + kGrabLimit);
+    if (due == Clock::time_point::max()) return -1;
+    if (due <= now) return 0;
+    return static_cast<int>(ms(due - now)) + 1;
+}
+
+// The grab goes, the capture stays inside the host.  With the grab's lock.
+void let_go(X11& x, const char* why) {
+    Grab& g = x.grab;
+    XLockDisplay(x.dpy);
+    XUngrabPointer(x.dpy, CurrentTime);
+    XFlush(x.dpy);
+    XUnlockDisplay(x.dpy);
+    g.grabbed = false;
+    g.wanted = false;
+    trace_grab(x, "ungrab", why);
+    if (!g.let_go_told) {
+        g.let_go_told = true;
+        std::fprintf(stderr,
+                     "winsys x11: %s: the pointer grab is let go, the capture stays inside the "
+                     "host\n",
+                     why);
+    }
+}
+
+void nudge(Grab& g) {
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t put = write(g.notify_fd, &one, sizeof one);
 }
 
 // The top-level window really under a point, where the rectangles may say
@@ -80,7 +173,7 @@ void feed(X11& x, WsDriverInput& in, const PointerAt& at) {
     in.y = clamp16(at.y);
     if (at.time != CurrentTime) {
         in.flags |= WSDRV_INPUT_HAS_TIME;
-        in.time = core_time_of(x, at.time);
+        in.time = core_time_of(x, at.time, x.recorded_arrived);
     }
     x.core->input(&in);
     ++x.fed;
@@ -106,35 +199,118 @@ uint32_t read32(const unsigned char* p, bool swapped) {
 
 // A recorded core device event, 32 bytes as the protocol lays it out (type,
 // detail, sequence, time at 4, root at 8, root x at 20, root y at 22, state at
-// 28), as the XEvent Xlib would have made of it.
-bool parse_recorded(const X11& x, const XRecordInterceptData& d, XEvent* out) {
+// 28).
+bool parse_recorded(const XRecordInterceptData& d, Recorded* out) {
     if (d.category != XRecordFromServer || d.data_len * 4 < 32) return false;
     const unsigned char* e = d.data;
     const bool sw = d.client_swapped != 0;
-    *out = XEvent{};
-    XButtonEvent& b = out->xbutton; // motion shares its layout up to `state`
-    b.type = e[0] & 0x7F;
-    b.time = read32(e + 4, sw);
-    b.root = b.window = x.root;
-    b.x_root = b.x = static_cast<int16_t>(read16(e + 20, sw));
-    b.y_root = b.y = static_cast<int16_t>(read16(e + 22, sw));
-    b.state = read16(e + 28, sw);
-    if (b.type != MotionNotify) b.button = e[1];
+    out->type = e[0] & 0x7F;
+    if (out->type < ButtonPress || out->type > MotionNotify) return false;
+    out->button = out->type == MotionNotify ? 0 : e[1];
+    out->time = read32(e + 4, sw);
+    out->x = static_cast<int16_t>(read16(e + 20, sw));
+    out->y = static_cast<int16_t>(read16(e + 22, sw));
+    out->state = read16(e + 28, sw);
     return true;
 }
 
+// The recorded event as the XEvent Xlib would have made of it.
+XEvent event_of(const X11& x, const Recorded& r) {
+    XEvent out{};
+    XButtonEvent& b = out.xbutton; // motion shares its layout up to `state`
+    b.type = r.type;
+    b.time = r.time;
+    b.root = b.window = x.root;
+    b.x_root = b.x = r.x;
+    b.y_root = b.y = r.y;
+    b.state = r.state;
+    if (r.type != MotionNotify) b.button = r.button;
+    return out;
+}
+
+// On the pointer's thread: one recorded event, kept for the owning thread,
+// or a client's NoOperation, which may be one of our marks.
 void on_record(XPointer closure, XRecordInterceptData* d) {
     X11& x = *reinterpret_cast<X11*>(closure);
-    if (!x.fed_record) {
-        // What the server told the control connection before it recorded this
-        // (a window mapped under the pointer) is in by now: take it in first,
-        // so that the event is hit-tested where the windows then stood.
-        x.fed_record = true;
-        drain_events(x);
+    Recorded r;
+    if (parse_recorded(*d, &r)) {
+        x.grab.incoming.push_back(r);
+    } else if (d->category == XRecordFromClient && d->data_len > 0 && d->data[0] == kNoOperation) {
+        r.type = 0;
+        r.time = static_cast<uint32_t>(d->id_base);
+        x.grab.incoming.push_back(r);
     }
-    XEvent e;
-    if (parse_recorded(x, *d, &e)) dispatch(x, e, true);
     XRecordFreeData(d);
+}
+
+// What one read delivered joins the backlog.  With the grab's lock.
+void keep(Grab& g, Clock::time_point now) {
+    for (Recorded& r : g.incoming) {
+        r.arrived = now;
+        if (r.type == 0) {
+            if (r.time == g.own_base) ++g.marks_seen;
+            continue;
+        }
+        if (r.type != MotionNotify && r.button >= 1 && r.button <= 8) {
+            const unsigned bit = 1u << (r.button - 1);
+            if (r.type == ButtonPress) {
+                g.buttons |= bit;
+                if (g.grabbed || g.wanted) g.pressed = true;
+            } else {
+                g.buttons &= ~bit;
+            }
+        }
+        if (r.type == MotionNotify && g.backlog.size() >= kBacklogLimit) {
+            if (g.dropped++ == 0)
+                std::fprintf(stderr,
+                             "winsys x11: the host is so far behind that %zu events wait: "
+                             "motions past them are dropped and counted as not measured\n",
+                             kBacklogLimit);
+            continue;
+        }
+        if (fed_in(r)) ++g.pending;
+        g.backlog.push_back(r);
+    }
+    g.incoming.clear();
+}
+
+// The pointer's thread: reads the recording as it comes, says how far behind
+// the host is, and lets the grab go when the host does not keep up.
+void run(X11* self) {
+    X11& x = *self;
+    Grab& g = x.grab;
+    int rec_fd = x.rec ? ConnectionNumber(x.rec) : -1;
+    std::unique_lock<std::mutex> guard(g.lock);
+    while (!g.quitting) {
+        const int timeout = next_look(g, Clock::now());
+        guard.unlock();
+        pollfd fds[2] = {{rec_fd, POLLIN, 0}, {g.notify_fd, POLLIN, 0}};
+        poll(fds, 2, timeout);
+        if (fds[1].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] ssize_t got = read(g.notify_fd, &count, sizeof count);
+        }
+        if (fds[0].revents & POLLIN) {
+            guard.lock();
+            g.reading = true;
+            guard.unlock();
+            XRecordProcessReplies(x.rec);
+        }
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) rec_fd = -1; // the server went
+        guard.lock();
+        const Clock::time_point now = Clock::now();
+        if (!g.incoming.empty()) {
+            keep(g, now);
+            if (g.in_wait) display_wake(x);
+        }
+        if (g.reading) {
+            g.reading = false;
+            g.arrived.notify_all();
+        }
+        tell_lag(g, ms(behind(g, now)));
+        char why[128];
+        if (g.grabbed && not_keeping_up(g, now, why, sizeof why)) let_go(x, why);
+    }
 }
 
 bool start_record(X11& x) {
@@ -145,6 +321,10 @@ bool start_record(X11& x) {
     // Pointer events only: presses, releases and motion.  Never key events.
     range->device_events.first = ButtonPress;
     range->device_events.last = MotionNotify;
+    // And NoOperation requests, which clients hardly send: ours mark a point
+    // in the recording, everything before which has been read once it is.
+    range->core_requests.first = kNoOperation;
+    range->core_requests.last = kNoOperation;
     XRecordClientSpec clients = XRecordAllClients;
     x.context = XRecordCreateContext(x.dpy, 0, &clients, 1, &range, 1);
     XFree(range);
@@ -162,41 +342,21 @@ bool start_record(X11& x) {
     return true;
 }
 
-// The watchdog: a grab is let go once the host has not retrieved input for a second.
-void watch(X11* self) {
-    X11& x = *self;
-    Grab& g = x.grab;
-    std::unique_lock<std::mutex> guard(g.lock);
-    while (!g.quitting) {
-        if (!g.grabbed || g.in_wait) {
-            g.changed.wait(guard);
-            continue;
-        }
-        auto due = g.left_wait + kGrabLimit;
-        if (Clock::now() < due) {
-            g.changed.wait_until(guard, due);
-            continue;
-        }
-        XLockDisplay(x.dpy);
-        XUngrabPointer(x.dpy, CurrentTime);
-        XFlush(x.dpy);
-        XUnlockDisplay(x.dpy);
-        g.grabbed = false;
-    }
-}
-
 } // namespace
 
-DWORD core_time_of(X11& x, Time server) {
-    const uint32_t now = x.core->time();
-    const uint32_t difference = now - static_cast<uint32_t>(server);
+DWORD core_time_of(X11& x, Time server, Clock::time_point arrived) {
+    const uint32_t at = x.core->time() - ms(Clock::now() - arrived);
+    const uint32_t difference = at - static_cast<uint32_t>(server);
     ServerTime& t = x.server_time;
     if (!t.known || static_cast<int32_t>(difference - t.offset) < 0) {
         t.known = true;
         t.offset = difference;
     }
-    tell_lag(t, difference - t.offset);
     return static_cast<uint32_t>(server) + t.offset;
+}
+
+DWORD core_time_of(X11& x, Time server) {
+    return core_time_of(x, server, Clock::now());
 }
 
 bool pointer_start(X11& x) {
@@ -208,25 +368,28 @@ bool pointer_start(X11& x) {
     XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
     XISelectEvents(x.dpy, x.root, &mask, 1);
     const bool recording = start_record(x);
-    // The host's signals are none of the watchdog's business.
+    x.grab.notify_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    // The host's signals are none of the thread's business.
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    x.grab.watchdog = std::thread(watch, &x);
+    x.grab.thread = std::thread(run, &x);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return recording;
 }
 
 void pointer_stop(X11& x) {
     Grab& g = x.grab;
-    if (g.watchdog.joinable()) {
+    if (g.thread.joinable()) {
         {
             std::lock_guard<std::mutex> guard(g.lock);
             g.quitting = true;
         }
-        g.changed.notify_all();
-        g.watchdog.join();
+        nudge(g);
+        g.thread.join();
     }
+    if (g.notify_fd >= 0) close(g.notify_fd);
+    g.notify_fd = -1;
     if (x.rec) {
         XRecordDisableContext(x.dpy, x.context);
         XSync(x.dpy, False);
@@ -235,28 +398,88 @@ void pointer_stop(X11& x) {
     }
     if (x.context) XRecordFreeContext(x.dpy, x.context);
     x.context = 0;
-    if (x.dpy && g.grabbed) XUngrabPointer(x.dpy, CurrentTime);
+    if (x.dpy && g.grabbed) {
+        XUngrabPointer(x.dpy, CurrentTime);
+        trace_grab(x, "ungrab", "the display closed");
+    }
     g.grabbed = false;
 }
 
-void pointer_drain_record(X11& x) {
-    if (x.rec) XRecordProcessReplies(x.rec);
+bool pointer_take(X11& x) {
+    Grab& g = x.grab;
+    std::vector<Recorded> batch;
+    bool more = false;
+    {
+        std::lock_guard<std::mutex> guard(g.lock);
+        const auto n = static_cast<std::ptrdiff_t>(std::min(kBatch, g.backlog.size()));
+        batch.assign(g.backlog.begin(), g.backlog.begin() + n);
+        g.backlog.erase(g.backlog.begin(), g.backlog.begin() + n);
+        for (const Recorded& r : batch)
+            if (fed_in(r)) --g.pending;
+        more = !g.backlog.empty();
+    }
+    for (const Recorded& r : batch) {
+        if (!x.fed_record) {
+            // What the server told the control connection before it recorded
+            // this (a window mapped under the pointer) is in by now: take it
+            // in first, so that the event is hit-tested where the windows
+            // then stood.
+            x.fed_record = true;
+            drain_events(x);
+        }
+        XEvent e = event_of(x, r);
+        x.recorded_arrived = r.arrived;
+        dispatch(x, e, true);
+    }
+    return more;
+}
+
+// What the server recorded until now is first read in: a NoOperation of ours
+// comes through the recording after every event before it.  The server
+// writes the recording out when it next writes to us, so each round trip
+// while waiting for the mark brings it closer.
+uint32_t pointer_pending(X11& x) {
+    Grab& g = x.grab;
+    std::unique_lock<std::mutex> guard(g.lock);
+    if (x.rec && g.thread.joinable() && x.gc) {
+        g.own_base = static_cast<uint32_t>(XGContextFromGC(x.gc) & XRecordIdBaseMask(x.dpy));
+        const uint64_t mark = ++g.marks_sent;
+        const Clock::time_point until = Clock::now() + kSettleLimit;
+        guard.unlock();
+        XNoOp(x.dpy);
+        for (;;) {
+            XSync(x.dpy, False);
+            guard.lock();
+            const bool seen = g.arrived.wait_for(guard, std::chrono::milliseconds(kFlushWaitMs),
+                                                 [&] { return g.marks_seen >= mark; });
+            if (seen || Clock::now() >= until) break;
+            guard.unlock();
+        }
+    }
+    return g.pending + g.dropped;
 }
 
 // Woken by the pointer with no RECORD data yet.  It mostly follows at once,
 // flushed with the event that woke us; if not, one round trip makes the server
 // write, and with that it flushes what it recorded.
-void pointer_follow(X11& x) {
+bool pointer_follow(X11& x) {
+    bool more = false;
     if (x.rec && x.woken && !x.fed_record) {
-        pollfd fd{ConnectionNumber(x.rec), POLLIN, 0};
-        if (poll(&fd, 1, kFollowMs) > 0) pointer_drain_record(x);
-        if (!x.fed_record) {
+        Grab& g = x.grab;
+        auto arrives = [&](int within_ms) {
+            std::unique_lock<std::mutex> guard(g.lock);
+            return g.arrived.wait_for(guard, std::chrono::milliseconds(within_ms),
+                                      [&] { return !g.backlog.empty(); });
+        };
+        if (!arrives(kFollowMs)) {
             XSync(x.dpy, False);
-            if (poll(&fd, 1, kFlushWaitMs) > 0) pointer_drain_record(x);
+            arrives(kFlushWaitMs);
         }
+        more = pointer_take(x);
         drain_events(x);
     }
     if (x.fed_record) x.woken = false;
+    return more;
 }
 
 void pointer_woken(X11& x) {
@@ -279,6 +502,7 @@ void recorded(X11& x, const PointerAt& at, bool motion) {
 
 void pointer_moved(X11& x, const PointerAt& at) {
     recorded(x, at, true);
+    x.host_buttons = at.state & (Button1Mask | Button3Mask);
     pointer_regrab(x);
     WsDriverInput in{};
     in.kind = WSDRV_INPUT_MOVE;
@@ -289,6 +513,8 @@ void pointer_button(X11& x, unsigned button, bool down, const PointerAt& at) {
     recorded(x, at, false);
     // Only the left and right buttons; the wheel and others are no button here.
     if (button != Button1 && button != Button3) return;
+    const unsigned mask = button == Button1 ? Button1Mask : Button3Mask;
+    x.host_buttons = (at.state & (Button1Mask | Button3Mask) & ~mask) | (down ? mask : 0);
     WsDriverInput in{};
     in.kind = WSDRV_INPUT_BUTTON;
     in.button = button == Button1 ? WSIM_LEFT : WSIM_RIGHT;
@@ -320,7 +546,7 @@ void pointer_set_waiting(X11& x, bool waiting) {
     std::lock_guard<std::mutex> guard(g.lock);
     g.in_wait = waiting;
     if (!waiting) g.left_wait = Clock::now();
-    if (g.grabbed) g.changed.notify_all();
+    if (g.grabbed) nudge(g);
 }
 
 // RECORD sees the warp as a motion and reports it; without RECORD nobody does.
@@ -349,19 +575,37 @@ bool try_grab(X11& x) {
     g.grabbed = true;
     g.wanted = false;
     g.left_wait = Clock::now();
-    g.changed.notify_all();
+    nudge(g);
     return true;
 }
+
 } // namespace
 
-BOOL pointer_grab(X11& x) {
+BOOL pointer_grab(X11& x, HWND hwnd) {
     Grab& g = x.grab;
     std::lock_guard<std::mutex> guard(g.lock);
-    if (g.grabbed) return TRUE;
-    if (try_grab(x)) return TRUE;
+    if (g.grabbed && g.hwnd == hwnd) return TRUE;
+    g.hwnd = hwnd;
+    g.left_wait = Clock::now(); // a grab has its second from when it is asked for
+    g.with_buttons = x.host_buttons != 0;
+    g.pressed = g.with_buttons;
+    char why[128];
+    if (not_keeping_up(g, Clock::now(), why, sizeof why)) {
+        // Taken now, the grab would hold the pointer for input long past.
+        g.wanted = false;
+        char said[160];
+        std::snprintf(said, sizeof said, "not taken: %s", why);
+        trace_grab(x, "grab", said);
+        return FALSE;
+    }
+    if (g.grabbed || try_grab(x)) {
+        trace_grab(x, "grab", "granted");
+        return TRUE;
+    }
     // A manager's passive grab holds the press until it lets it through:
     // the capture takes the pointer at the next event after that.
     g.wanted = true;
+    trace_grab(x, "grab", "refused: another client holds the pointer");
     if (!g.refusal_told) {
         g.refusal_told = true;
         std::fprintf(stderr, "winsys x11: another client holds the pointer: the capture takes it "
@@ -373,7 +617,20 @@ BOOL pointer_grab(X11& x) {
 void pointer_regrab(X11& x) {
     Grab& g = x.grab;
     std::lock_guard<std::mutex> guard(g.lock);
-    if (g.wanted && !g.grabbed) try_grab(x);
+    if (!g.wanted || g.grabbed) return;
+    char why[128];
+    if (drag_over(g)) {
+        // Taken now, it would hold a pointer whose drag has ended.
+        g.wanted = false;
+        trace_grab(x, "regrab", "not taken: every button was released");
+    } else if (not_keeping_up(g, Clock::now(), why, sizeof why)) {
+        g.wanted = false;
+        char said[160];
+        std::snprintf(said, sizeof said, "not taken: %s", why);
+        trace_grab(x, "regrab", said);
+    } else if (try_grab(x)) {
+        trace_grab(x, "regrab", "granted");
+    }
 }
 
 void pointer_grab_cursor(X11& x, Cursor cursor) {
@@ -388,11 +645,13 @@ void pointer_release(X11& x) {
     Grab& g = x.grab;
     std::lock_guard<std::mutex> guard(g.lock);
     g.wanted = false;
+    g.pressed = false;
     if (!g.grabbed) return;
     // Done when it returns: another client may grab the pointer at once.
     XUngrabPointer(x.dpy, CurrentTime);
     XSync(x.dpy, False);
     g.grabbed = false;
+    trace_grab(x, "ungrab", "the capture ended");
 }
 
 } // namespace x11

@@ -12,7 +12,7 @@
 // | mirror.cpp         | other clients' windows: tracking, stacking, moving             |
 // | snapshot.cpp       | the first view of them, fetched in batches, no server grab     |
 // | names.cpp          | a window's title and class from its properties                 |
-// | pointer.cpp        | RECORD, the raw wake-ups, the warp, the grab and its watchdog  |
+// | pointer.cpp        | RECORD and its thread, the wake-ups, the warp, the grab        |
 // | keyboard.cpp       | the host's keys, merged with the pointer in time; the bell     |
 // | cursor.cpp         | the cursor's shape and hiding, the confinement                 |
 // | screen.cpp         | the screen as a device: reading the root, drawing over it all  |
@@ -30,6 +30,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -87,27 +88,55 @@ struct HostWindow {
     std::vector<RECT> asked;
 };
 
-// The capture's pointer grab, shared with the watchdog thread that lets it go.
+// A pointer event as RECORD delivered it, read by the pointer's thread.
+struct Recorded {
+    uint8_t type = 0; // ButtonPress, ButtonRelease, MotionNotify; 0 a client's NoOperation
+    uint8_t button = 0;
+    uint16_t state = 0;
+    int16_t x = 0, y = 0;
+    uint32_t time = 0;           // the server's; a NoOperation's client's resource base
+    Clock::time_point arrived{}; // when the thread read it
+};
+
+// The pointer's own thread and what it shares with the owning thread: the
+// recording as it arrives, not yet fed in, the buttons really down, and the
+// capture's pointer grab, which it lets go when the host does not keep up.
 struct Grab {
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable arrived; // the backlog got events
+    int notify_fd = -1;              // wakes the thread: the grab or the wait changed
+    std::thread thread;
+    bool quitting = false;
+
+    std::deque<Recorded> backlog; // oldest first
+    uint32_t pending = 0;         // of the backlog, the events the core is fed (moves, left, right)
+    uint32_t dropped = 0;         // motions past the backlog's limit, never fed
+    unsigned buttons = 0;         // bit n-1 for button n, as recorded
+    uint32_t lag_told_ms = 0;     // how far behind the host was when it last said so
+    std::vector<Recorded> incoming; // the thread's alone: what one read delivered
+    bool reading = false;           // the thread is reading the recording in
+    // Marks put in the recording (NoOperation requests of ours) and seen.
+    uint32_t own_base = 0; // our connection's resource base, which RECORD names them by
+    uint64_t marks_sent = 0, marks_seen = 0;
+
     bool grabbed = false;
+    HWND hwnd = 0; // the capture's window
     // The capture asked for the grab while another client held the pointer (a
     // window manager's passive grab on the press): asked again at each pointer
     // event until it is had or the capture ends.
     bool wanted = false;
+    bool with_buttons = false; // the capture came while the host saw a button down
+    bool pressed = false;      // a button was down since: its release ends the drag
     bool refusal_told = false;
+    bool let_go_told = false;
     bool in_wait = false;
     Clock::time_point left_wait = Clock::now();
-    bool quitting = false;
-    std::thread watchdog;
 };
 
 // Maps the server's event times onto the core's clock.
 struct ServerTime {
     bool known = false;
-    uint32_t offset = 0;      // core time minus server time, the least seen
-    uint32_t lag_told_ms = 0; // how far behind the host was when it last said so
+    uint32_t offset = 0; // core time minus server time, the least seen
 };
 
 // A key of the host's, held until the recorded pointer events before it are in.
@@ -166,7 +195,7 @@ struct X11 {
     uint32_t snapshot_serial = 0;  // of the request that listed the root's children
     bool snapshot_pending = false; // events from before that list may still be queued
     bool woken = false;            // raw or core pointer events came since RECORD data last did
-    bool fed_record = false;       // RECORD data came in this wait
+    bool fed_record = false;       // recorded events were fed in this wait
     int fed = 0;                   // pointer events fed in this wait
     ServerTime server_time;
     std::vector<HeldKey> keys; // oldest first
@@ -178,6 +207,8 @@ struct X11 {
     std::array<uint16_t, 256> keys_down{}; // the scan code of each key told down, 0 for up
     std::vector<PendingWarp> warps;        // oldest first
     int pointer_x = -1, pointer_y = -1;    // as recorded last
+    unsigned host_buttons = 0;             // left and right down as of the last event fed
+    Clock::time_point recorded_arrived{};  // of the recorded event being fed
 
     // The mirror.
     std::vector<XWindow> stacking; // the root's children, bottom first
@@ -334,14 +365,22 @@ void keyboard_mapping(X11& x, XMappingEvent& e);
 void keyboard_bell(X11& x);
 
 // ---- pointer.cpp
-// The server's time of an event on the core's clock.
+// The server's time of an event on the core's clock; `arrived` when the
+// event reached us (the time of the call for one just read).
+DWORD core_time_of(X11& x, Time server, Clock::time_point arrived);
 DWORD core_time_of(X11& x, Time server);
-// RECORD's context and its connection; false when the server has no RECORD.
+// RECORD's context and its connection, read by a thread of its own; false
+// when the server has no RECORD.
 bool pointer_start(X11& x);
 void pointer_stop(X11& x);
-void pointer_drain_record(X11& x);
-// Waits briefly for RECORD data after a wake-up that announced it.
-void pointer_follow(X11& x);
+// Feeds in the recorded events the thread has read, a batch at a time; true
+// when more wait.
+bool pointer_take(X11& x);
+// Recorded events received and not yet fed in.
+uint32_t pointer_pending(X11& x);
+// Waits briefly for RECORD data after a wake-up that announced it; true when
+// more than a batch came.
+bool pointer_follow(X11& x);
 // A pointer event: where on the root, Shift, Ctrl and Alt, and the server's
 // time (CurrentTime when it gave none).
 struct PointerAt {
@@ -359,7 +398,7 @@ void pointer_raw_button(X11& x, unsigned button, bool down, Time time);
 // The host is in its wait, retrieving input, or has left it.
 void pointer_set_waiting(X11& x, bool waiting);
 BOOL pointer_warp(X11& x, int16_t to_x, int16_t to_y);
-BOOL pointer_grab(X11& x);
+BOOL pointer_grab(X11& x, HWND hwnd);
 void pointer_release(X11& x);
 void pointer_regrab(X11& x); // the capture's grab asked again, if it was refused
 void pointer_grab_cursor(X11& x, Cursor cursor); // the grab's own cursor, while it holds

@@ -36,5 +36,9 @@ WSAPI LPCSTR winsys_driver_error(void);
  * GetClassName, GetWindowRect, GetParent and the hit tests; MoveWindow and
  * SetWindowPos move the real window; every other call fails as for no window. */
 WSAPI uint64_t winsys_foreign_id(HWND hwnd);
+/* Input events received and not yet retrieved: those the driver still holds
+ * (a host slower than its input, on x11) and those queued in the window
+ * system.  What a host that stops now leaves unmeasured. */
+WSAPI DWORD winsys_input_pending(void);
 
 #endif

@@ -13,9 +13,9 @@
  * may call on the core comes in the WsDriverCore table handed to its open.
  *
  * Threads: every operation is called, and every WsDriverCore entry must be
- * called, on the thread that chose the driver (the owning thread), with two
+ * called, on the thread that chose the driver (the owning thread), with
  * exceptions made for a driver's own threads: the driver's `wake` and the
- * core's `post_input` may be called from any thread.  A driver thread hands
+ * core's `post_input` and `trace_grab` may be called from any thread.  A driver thread hands
  * input over with post_input, which queues it and wakes the owning thread's
  * wait; the core feeds it in on the owning thread, in order.
  *
@@ -188,6 +188,14 @@ typedef struct WsDriverCore {
      * WM_SYSCOMMAND with `command` (SC_MINIMIZE, SC_RESTORE), which
      * DefWindowProc carries out as it would a click on the caption's boxes. */
     void (*system_command)(HWND hwnd, uint16_t command);
+
+    /* Any thread: the driver's pointer grab for the capture of `hwnd`
+     * changed.  `event` is "grab" (asked at SetCapture), "regrab" (taken
+     * later, once refused) or "ungrab"; `reason` says why or how it went
+     * ("granted", "refused: ...", "the capture ended", ...).  Writes the
+     * capture channel's line of WINSYS_TRACE; nothing else.  (Appended in
+     * WINSYS_DRIVER_ABI 4: a driver reads it only when core->size covers it.) */
+    void (*trace_grab)(HWND hwnd, const char* event, const char* reason);
 } WsDriverCore;
 
 /* What open learns and answers: the screen the desktop covers. */
@@ -279,6 +287,10 @@ typedef struct WsDriverOps {
      * not.  Null: the core reads its composed desktop and draws over it. */
     BOOL (*read_screen)(void* self, const RECT* rect, uint32_t* pixels, int32_t stride);
     BOOL (*draw_screen)(void* self, const RECT* rect, const uint32_t* pixels, int32_t stride);
+    /* Input events the driver has received and not yet fed in through
+     * core->input (a host behind its input): what winsys_input_pending adds
+     * to the core's own queue.  Null: the driver holds none back. */
+    uint32_t (*pending_input)(void* self);
 } WsDriverOps;
 
 /* The bootstrap record a driver library answers. */
