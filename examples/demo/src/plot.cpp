@@ -282,11 +282,12 @@ void PathLayer::recount() {
     for (int tile = 0; tile < kTiles * kTiles; ++tile) {
         const int x0 = tile % kTiles * kTile, y0 = tile / kTiles * kTile;
         int n = 0;
-        for (int y = y0; y < y0 + kTile; ++y) {
+        for (int y = y0; y < y0 + kTile && (x0 < painted_w_ && y0 < painted_h_); ++y) {
             const uint32_t* p = pixels_ + static_cast<size_t>(y) * kStride;
             for (int x = x0; x < x0 + kTile; ++x)
                 n += x >= painted_w_ || y >= painted_h_ || settled(p[x]);
         }
+        if (x0 >= painted_w_ || y0 >= painted_h_) n = kTile * kTile;
         inked_[static_cast<size_t>(tile)] = static_cast<uint16_t>(n);
         full_[static_cast<size_t>(tile)] = n == kTile * kTile;
     }
