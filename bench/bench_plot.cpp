@@ -68,6 +68,8 @@ bool host() {
     return started;
 }
 
+// A fixed number of iterations: each takes the desktop's look first, untimed,
+// which would otherwise be repeated until the timed part adds up.
 void plot(benchmark::State& state, bool jumps, int n, bool path, bool dwell) {
     if (!host()) return state.SkipWithError("the host did not start");
     const std::vector<Row>& rows = trace(jumps, n);
@@ -127,18 +129,28 @@ void cairo_path(benchmark::State& state, bool jumps, int n) {
 }
 
 BENCHMARK_CAPTURE(plot, path_short_steps, false, kShortRows, true, false)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK_CAPTURE(plot, dwell_short_steps, false, kShortRows, false, true)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK_CAPTURE(plot, both_short_steps, false, kShortRows, true, true)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK_CAPTURE(cairo_path, short_steps, false, kShortRows)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(plot, path_jumps, true, kJumpRows, true, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(plot, dwell_jumps, true, kJumpRows, false, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(plot, both_jumps, true, kJumpRows, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(plot, path_jumps, true, kJumpRows, true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(plot, dwell_jumps, true, kJumpRows, false, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(plot, both_jumps, true, kJumpRows, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK_CAPTURE(cairo_path, jumps, true, kJumpRows)->Unit(benchmark::kMillisecond);
 // A long trace of jumps: the picture fills, and a jump through a filled part costs little.
 BENCHMARK_CAPTURE(plot, both_jumps_long, true, kLongJumpRows, true, true)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
