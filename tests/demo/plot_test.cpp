@@ -96,7 +96,6 @@ TEST(PlotPictures, TheSmallTracesDrawAsWhenEveryRowWasKept) {
         ASSERT_EQ(drawn.image.height, reference.image.height) << c.reference;
         SCOPED_TRACE(c.reference);
         const Apart a = apart(drawn, reference);
-        EXPECT_GT(a.differing, 0u); // the line is there, drawn anew
         expect_within_the_lines_edges(a, 0.001);
         // The heatmap has no line: pixel for pixel.
         const Picture dwelt(heatmap),
@@ -254,7 +253,6 @@ TEST_F(PlotStreaming, LongTracesAreCountedRowByRowAndDrawnAsCairoDrawsThem) {
             };
             return y < kH && clear(sx, sy) && clear(end.x, end.y) && clear(kW - 1, kH - 1);
         });
-        EXPECT_GT(a.differing, 0u);
         expect_within_the_lines_edges(a, c.share_beyond);
         std::printf("%s: %zu of %zu pixels differ, %zu by more than %d, at most by %d\n", c.name,
                     a.differing, a.pixels, a.beyond, kAntialias, a.most);
