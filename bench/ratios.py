@@ -209,6 +209,17 @@ FIGURES += [
     ("32", "256x256 read of the screen on x11 vs a bare XGetImage", "slower",
      "BM_ScreenRead256", "BM_BareXGetImage256", 1.5),
 ]
+# The replay's plots drawn as the rows stream, against Cairo stroking the path from memory.
+FIGURES += [
+    ("33", "--plot's path, short steps, vs Cairo from memory", "faster",
+     "plot/path_short_steps/iterations:5", "cairo_path/short_steps", 1.0),
+    ("33", "--plot's path, jumps across the desktop, vs Cairo from memory", "faster",
+     "plot/path_jumps/iterations:5", "cairo_path/jumps", 1.0),
+    ("34", "--plot and --heatmap, short steps, vs Cairo's path alone", "faster",
+     "plot/both_short_steps/iterations:5", "cairo_path/short_steps", 1.0),
+    ("34", "--plot and --heatmap, jumps, vs Cairo's path alone", "faster",
+     "plot/both_jumps/iterations:5", "cairo_path/jumps", 1.0),
+]
 
 BOUNDS[("9", "present of the whole 1024x768 desktop vs shm put+sync")] = [
     ("the same pixels filled into the image, put and synced", "BM_ShmFillPutDesktop")]

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kBand = 72;      // legend and scale, below the desktop
 constexpr int kMinWidth = 640; // room for the legend under a small desktop
-constexpr int kStrokeEvery = 1024;
 constexpr const char* kFont = "DejaVu Sans";
 
 struct Rgb {
@@ -144,15 +143,397 @@ int scaled(int length, double scale) {
     return std::clamp(static_cast<int>(std::lround(length * scale)), 1, length);
 }
 
+// The ink of the path as the compositor holds it: premultiplied, each 16-bit
+// component of the colour cut to its high byte.
+struct Ink {
+    uint32_t a, r, g, b;
+};
+uint32_t ink_byte(double component, double alpha) {
+    return static_cast<uint32_t>(component * alpha * (65536.0 - 1e-5)) >> 8;
+}
+constexpr double kPathAlpha = 0.85;
+const Ink kInk{ink_byte(1, kPathAlpha), ink_byte(kPathInk.r, kPathAlpha),
+               ink_byte(kPathInk.g, kPathAlpha), ink_byte(kPathInk.b, kPathAlpha)};
+
+// a * b / 255, rounded as the compositor rounds it.
+inline uint32_t mul255(uint32_t a, uint32_t b) {
+    const uint32_t t = a * b + 0x80;
+    return ((t >> 8) + t) >> 8;
+}
+
+// The ink over a pixel at coverage m (1..255), as a stroke composes it.
+inline uint32_t over(uint32_t pixel, uint32_t m) {
+    uint32_t a = kInk.a, r = kInk.r, g = kInk.g, b = kInk.b;
+    if (m != 255) {
+        a = mul255(a, m);
+        r = mul255(r, m);
+        g = mul255(g, m);
+        b = mul255(b, m);
+    }
+    const uint32_t k = 255 - a;
+    return (pixel & 0xFF000000u) | (std::min(255u, r + mul255((pixel >> 16) & 0xFF, k)) << 16) |
+           (std::min(255u, g + mul255((pixel >> 8) & 0xFF, k)) << 8) |
+           std::min(255u, b + mul255(pixel & 0xFF, k));
+}
+
+// The colour a pixel under the ink takes once covered often enough; none
+// (an impossible pixel) when the compositor's rounding has no single one.
+uint32_t lasting_ink() {
+    uint32_t from_black = 0, from_white = 0xFFFFFF;
+    for (int i = 0; i < 64; ++i) {
+        from_black = over(from_black, 255);
+        from_white = over(from_white, 255);
+    }
+    return from_black == from_white ? from_black : 0xFFFFFFFFu;
+}
+const uint32_t kLastingInk = lasting_ink();
+
+// Within the compositor's rounding of that colour: what a stroke over the
+// pixel would leave it at, give or take as much.
+inline bool settled(uint32_t p) {
+    constexpr int kSlack = 2;
+    auto near = [](uint32_t a, uint32_t b) {
+        return std::abs(static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF)) <= kSlack;
+    };
+    return kLastingInk != 0xFFFFFFFFu && near(p >> 16, kLastingInk >> 16) &&
+           near(p >> 8, kLastingInk >> 8) && near(p, kLastingInk);
+}
+
+// A line 1.5 pixels wide with round ends and joins covers, of a pixel whose
+// centre lies d from its axis, 1.25 - d of it (all within 0.25, none past 1.25).
+constexpr float kReach = 1.25f, kReach2 = kReach * kReach;
+constexpr int kLutSize = 1024;
+constexpr float kLutScale = kLutSize / kReach2;
+struct CoverageTable {
+    uint8_t at[kLutSize + 1];
+    CoverageTable() {
+        for (int i = 0; i <= kLutSize; ++i) {
+            const double d = std::sqrt((i + 0.5) / kLutScale);
+            at[i] = static_cast<uint8_t>(std::lround(std::clamp(kReach - d, 0.0, 1.0) * 255));
+        }
+    }
+};
+const CoverageTable kCoverage;
+
+constexpr int kMargin = 3; // pixels past the desktop's part that the line may reach
+
 } // namespace
 
-PlotRecord::PlotRecord() = default;
+PathLayer::~PathLayer() {
+    std::free(pixels_);
+    std::free(cover_);
+}
+
+std::unique_ptr<PathLayer> PathLayer::make() {
+    std::unique_ptr<PathLayer> layer(new (std::nothrow) PathLayer);
+    if (!layer) return nullptr;
+    // Pages are taken as the picture reaches them: a small desktop costs little.
+    const size_t n = static_cast<size_t>(kStride) * kPlotMaxSide;
+    layer->pixels_ = static_cast<uint32_t*>(std::calloc(n, sizeof(uint32_t)));
+    layer->cover_ = static_cast<uint8_t*>(std::calloc(n, 1));
+    try {
+        layer->inked_.assign(kTiles * kTiles, 0);
+        layer->full_.assign(kTiles * kTiles, 0);
+        layer->touched_.assign(kTiles * kTiles, 0);
+        layer->box_.resize(kTiles * kTiles);
+        layer->touched_list_.reserve(kTiles * kTiles);
+        layer->stamps_.resize(kStampSide * kStampSide);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!layer->pixels_ || !layer->cover_) return nullptr;
+    return layer;
+}
+
+void PathLayer::cover(int w, int h, uint32_t desktop_rgb, cairo_surface_t* look, double k) {
+    const int pw = std::min(w + kMargin, kPlotMaxSide), ph = std::min(h + kMargin, kPlotMaxSide);
+    if (pw <= painted_w_ && ph <= painted_h_) return;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels_), CAIRO_FORMAT_RGB24, kPlotMaxSide, kPlotMaxSide,
+        kStride * 4);
+    cairo_t* cr = cairo_create(s);
+    cairo_rectangle(cr, 0, 0, pw, ph);
+    cairo_clip(cr);
+    if (painted_w_ || painted_h_) {
+        cairo_rectangle(cr, painted_w_, 0, pw - painted_w_, ph);
+        cairo_rectangle(cr, 0, painted_h_, painted_w_, ph - painted_h_);
+        cairo_clip(cr);
+    }
+    desktop_rgb_ = desktop_rgb;
+    set(cr, rgb_of(desktop_rgb));
+    cairo_paint(cr);
+    if (!painted_w_ && !painted_h_ && look) {
+        cairo_scale(cr, k, k);
+        cairo_set_source_surface(cr, look, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr),
+                                 k == 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    cairo_surface_destroy(s);
+    painted_w_ = std::max(painted_w_, pw);
+    painted_h_ = std::max(painted_h_, ph);
+    recount();
+}
+
+void PathLayer::recount() {
+    // What lies past the painted part the line never reaches: it counts as settled.
+    for (int tile = 0; tile < kTiles * kTiles; ++tile) {
+        const int x0 = tile % kTiles * kTile, y0 = tile / kTiles * kTile;
+        int n = 0;
+        for (int y = y0; y < y0 + kTile && (x0 < painted_w_ && y0 < painted_h_); ++y) {
+            const uint32_t* p = pixels_ + static_cast<size_t>(y) * kStride;
+            for (int x = x0; x < x0 + kTile; ++x)
+                n += x >= painted_w_ || y >= painted_h_ || settled(p[x]);
+        }
+        if (x0 >= painted_w_ || y0 >= painted_h_) n = kTile * kTile;
+        inked_[static_cast<size_t>(tile)] = static_cast<uint16_t>(n);
+        full_[static_cast<size_t>(tile)] = n == kTile * kTile;
+    }
+}
+
+void PathLayer::shrink(double f) {
+    end_run();
+    // Each new pixel the mean of the old ones it covers.  Row j takes rows
+    // from j / f on, never above it, so the rows can be replaced in place.
+    const int nw = std::max(1, static_cast<int>(std::ceil(painted_w_ * f)));
+    const int nh = std::max(1, static_cast<int>(std::ceil(painted_h_ * f)));
+    std::vector<uint32_t> row(static_cast<size_t>(nw));
+    auto span = [f](int i, int limit) {
+        const int a = std::min(static_cast<int>(i / f), limit - 1);
+        return std::pair<int, int>{a, std::clamp(static_cast<int>((i + 1) / f), a + 1, limit)};
+    };
+    for (int j = 0; j < nh; ++j) {
+        const auto [y0, y1] = span(j, painted_h_);
+        for (int i = 0; i < nw; ++i) {
+            const auto [x0, x1] = span(i, painted_w_);
+            uint32_t r = 0, g = 0, b = 0, n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const uint32_t p = pixels_[static_cast<size_t>(y) * kStride + x];
+                    r += (p >> 16) & 0xFF;
+                    g += (p >> 8) & 0xFF;
+                    b += p & 0xFF;
+                    ++n;
+                }
+            row[static_cast<size_t>(i)] =
+                ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | (b + n / 2) / n;
+        }
+        std::memcpy(pixels_ + static_cast<size_t>(j) * kStride, row.data(), sizeof(uint32_t) * nw);
+    }
+    // What lies past the shrunk part is painted again as the frame grows.
+    for (int y = 0; y < painted_h_; ++y) {
+        uint32_t* p = pixels_ + static_cast<size_t>(y) * kStride;
+        for (int x = y < nh ? nw : 0; x < painted_w_; ++x) p[x] = desktop_rgb_;
+    }
+    painted_w_ = nw;
+    painted_h_ = nh;
+    last_x_ *= f;
+    last_y_ *= f;
+    recount();
+}
+
+void PathLayer::move_to(double x, double y) {
+    last_x_ = x;
+    last_y_ = y;
+}
+
+void PathLayer::line_to(double x, double y) {
+    const auto ax = static_cast<float>(last_x_), ay = static_cast<float>(last_y_);
+    const auto bx = static_cast<float>(x), by = static_cast<float>(y);
+    if (!stamp(ax, ay, bx, by)) segment(ax, ay, bx, by);
+    last_x_ = x;
+    last_y_ = y;
+    if (++pending_ >= kStrokeRun) end_run();
+}
+
+void PathLayer::end_run() {
+    for (uint16_t t : touched_list_) compose_tile(t);
+    touched_list_.clear();
+    pending_ = 0;
+}
+
+void PathLayer::touch(int tile, int x0, int x1, int y) {
+    const auto t = static_cast<size_t>(tile);
+    const auto bx0 = static_cast<uint8_t>(x0 % kTile), bx1 = static_cast<uint8_t>(x1 % kTile);
+    const auto by = static_cast<uint8_t>(y % kTile);
+    Box& b = box_[t];
+    if (!touched_[t]) {
+        touched_[t] = 1;
+        touched_list_.push_back(static_cast<uint16_t>(tile));
+        b = Box{bx0, by, bx1, by};
+        return;
+    }
+    b.x0 = std::min(b.x0, bx0);
+    b.x1 = std::max(b.x1, bx1);
+    b.y0 = std::min(b.y0, by);
+    b.y1 = std::max(b.y1, by);
+}
+
+void PathLayer::compose_tile(int tile) {
+    const auto t = static_cast<size_t>(tile);
+    touched_[t] = 0;
+    const Box b = box_[t];
+    const int x0 = tile % kTiles * kTile, y0 = tile / kTiles * kTile;
+    const bool full = full_[t];
+    int inked = inked_[t];
+    for (int y = y0 + b.y0; y <= y0 + b.y1; ++y) {
+        uint32_t* p = pixels_ + static_cast<size_t>(y) * kStride + x0;
+        uint8_t* c = cover_ + static_cast<size_t>(y) * kStride + x0;
+        for (int x = b.x0; x <= b.x1; ++x) {
+            if (!c[x]) continue;
+            if (!full) {
+                const uint32_t was = p[x];
+                p[x] = over(was, c[x]);
+                inked += settled(p[x]) - settled(was);
+            }
+            c[x] = 0;
+        }
+    }
+    inked_[t] = static_cast<uint16_t>(inked);
+    full_[t] = inked == kTile * kTile;
+}
+
+namespace {
+
+// The coverage of the pixel whose centre is (px, py) from the start of a step of (dx, dy).
+inline uint8_t coverage_at(float px, float py, float dx, float dy, float inv) {
+    const float u = std::clamp((px * dx + py * dy) * inv, 0.0f, 1.0f);
+    const float qx = px - u * dx, qy = py - u * dy;
+    const float d2 = qx * qx + qy * qy;
+    return d2 < kReach2 ? kCoverage.at[static_cast<int>(d2 * kLutScale)] : 0;
+}
+
+} // namespace
+
+bool PathLayer::stamp(float ax, float ay, float bx, float by) {
+    // Only between pixel centres, as every step is at full scale.
+    const float fx = std::floor(ax), fy = std::floor(ay);
+    if (ax - fx != 0.5f || ay - fy != 0.5f || bx - std::floor(bx) != 0.5f ||
+        by - std::floor(by) != 0.5f)
+        return false;
+    const int dx = static_cast<int>(bx - ax), dy = static_cast<int>(by - ay);
+    if (std::abs(dx) > kStampReach || std::abs(dy) > kStampReach) return false;
+    Stamp& st = stamps_[static_cast<size_t>((dy + kStampReach) * kStampSide + dx + kStampReach)];
+    if (!st.made) {
+        st.made = true;
+        const int reach = static_cast<int>(std::ceil(kReach));
+        st.x0 = std::min(0, dx) - reach;
+        st.x1 = std::max(0, dx) + reach;
+        st.y0 = std::min(0, dy) - reach;
+        st.y1 = std::max(0, dy) + reach;
+        const float inv = 1.0f / static_cast<float>(dx * dx + dy * dy);
+        for (int y = st.y0; y <= st.y1; ++y)
+            for (int x = st.x0; x <= st.x1; ++x)
+                if (const uint8_t c =
+                        coverage_at(static_cast<float>(x), static_cast<float>(y),
+                                    static_cast<float>(dx), static_cast<float>(dy), inv)) {
+                    st.at.push_back(y * kStride + x);
+                    st.coverage.push_back(c);
+                }
+    }
+    const int x = static_cast<int>(fx), y = static_cast<int>(fy);
+    const int x0 = x + st.x0, x1 = x + st.x1, y0 = y + st.y0, y1 = y + st.y1;
+    if (x0 < 0 || y0 < 0 || x1 >= kPlotMaxSide || y1 >= kPlotMaxSide) return false;
+    bool all_full = true;
+    for (int ty = y0 / kTile; ty <= y1 / kTile; ++ty)
+        for (int tx = x0 / kTile; tx <= x1 / kTile; ++tx)
+            all_full = all_full && full_[static_cast<size_t>(ty * kTiles + tx)];
+    if (all_full) return true;
+    for (int ty = y0 / kTile; ty <= y1 / kTile; ++ty)
+        for (int tx = x0 / kTile; tx <= x1 / kTile; ++tx) {
+            const int cx0 = std::max(x0, tx * kTile), cx1 = std::min(x1, tx * kTile + kTile - 1);
+            const int cy0 = std::max(y0, ty * kTile), cy1 = std::min(y1, ty * kTile + kTile - 1);
+            touch(ty * kTiles + tx, cx0, cx1, cy0);
+            touch(ty * kTiles + tx, cx0, cx1, cy1);
+        }
+    uint8_t* base = cover_ + static_cast<size_t>(y) * kStride + x;
+    for (size_t i = 0; i < st.at.size(); ++i) {
+        uint8_t& c = base[st.at[i]];
+        c = std::max(c, st.coverage[i]);
+    }
+    return true;
+}
+
+void PathLayer::segment(float ax, float ay, float bx, float by) {
+    const float dx = bx - ax, dy = by - ay;
+    const float inv = 1 / (dx * dx + dy * dy);
+    const int last = kPlotMaxSide - 1;
+    const int j0 = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - kReach)));
+    const int j1 = std::min(last, static_cast<int>(std::floor(std::max(ay, by) + kReach)));
+    // The columns the line reaches over rows from y0 to y1 (row centres).
+    auto columns = [&](float y0, float y1, int& i0, int& i1) {
+        float t0 = 0, t1 = 1;
+        if (dy != 0) {
+            const float ta = (y0 - kReach - ay) / dy, tb = (y1 + kReach - ay) / dy;
+            t0 = std::max(0.0f, std::min(ta, tb));
+            t1 = std::min(1.0f, std::max(ta, tb));
+        }
+        const float xa = ax + t0 * dx, xb = ax + t1 * dx;
+        i0 = std::clamp(static_cast<int>(std::floor(std::min(xa, xb) - kReach)), 0, last);
+        i1 = std::clamp(static_cast<int>(std::floor(std::max(xa, xb) + kReach)), 0, last);
+    };
+    for (int band = j0 / kTile; band <= j1 / kTile; ++band) {
+        const int r0 = std::max(j0, band * kTile), r1 = std::min(j1, band * kTile + kTile - 1);
+        int i0, i1;
+        columns(r0 + 0.5f, r1 + 0.5f, i0, i1);
+        const uint8_t* full = &full_[static_cast<size_t>(band) * kTiles];
+        bool all_full = true;
+        for (int t = i0 / kTile; t <= i1 / kTile && all_full; ++t) all_full = full[t];
+        if (all_full) continue;
+        for (int j = r0; j <= r1; ++j) {
+            const float py = j + 0.5f - ay;
+            columns(j + 0.5f, j + 0.5f, i0, i1);
+            uint8_t* row = cover_ + static_cast<size_t>(j) * kStride;
+            for (int t = i0 / kTile; t <= i1 / kTile; ++t) {
+                if (full[t]) continue;
+                const int x0 = std::max(i0, t * kTile), x1 = std::min(i1, t * kTile + kTile - 1);
+                touch(band * kTiles + t, x0, x1, j);
+                for (int i = x0; i <= x1; ++i) {
+                    const uint8_t c = coverage_at(i + 0.5f - ax, py, dx, dy, inv);
+                    if (c > row[i]) row[i] = c;
+                }
+            }
+        }
+    }
+}
+
+std::unique_ptr<DwellGrid> DwellGrid::make() {
+    std::unique_ptr<DwellGrid> grid(new (std::nothrow) DwellGrid);
+    if (!grid) return nullptr;
+    try {
+        grid->ms_.assign(static_cast<size_t>(kSide) * kSide, 0);
+        grid->rows_.assign(static_cast<size_t>(kSide) * kSide, 0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return grid;
+}
+
+void DwellGrid::shrink(double f) {
+    // A cell moves up and to the left, onto one already moved: in place.
+    for (int cy = 0; cy < kSide; ++cy)
+        for (int cx = 0; cx < kSide; ++cx) {
+            const size_t i = static_cast<size_t>(cy) * kSide + cx;
+            if (!ms_[i] && !rows_[i]) continue;
+            const int nx = static_cast<int>((cx + 0.5) * kDwellCell * f) / kDwellCell;
+            const int ny = static_cast<int>((cy + 0.5) * kDwellCell * f) / kDwellCell;
+            const size_t n = static_cast<size_t>(ny) * kSide + nx;
+            if (n == i) continue;
+            ms_[n] += ms_[i];
+            rows_[n] += rows_[i];
+            ms_[i] = rows_[i] = 0;
+        }
+}
+
+PlotRecord::PlotRecord(size_t held) : capacity_(std::max<size_t>(held, 1)) {}
 
 PlotRecord::~PlotRecord() {
     if (look_) cairo_surface_destroy(look_);
 }
 
-bool PlotRecord::begin() {
+bool PlotRecord::begin(bool path, bool dwell) {
     wsim_screen_size(&screen_w_, &screen_h_);
     // The host lays its windows out on this frame; any that reach past it widen it.
     int right = kLayoutWidth, bottom = kLayoutHeight;
@@ -172,7 +553,7 @@ bool PlotRecord::begin() {
     look_scale_ = fit(right_, bottom_);
     const int lw = scaled(right_, look_scale_), lh = scaled(bottom_, look_scale_);
     look_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, lw, lh);
-    if (cairo_surface_status(look_) != CAIRO_STATUS_SUCCESS) return false;
+    if (cairo_surface_status(look_) != CAIRO_STATUS_SUCCESS) return ok_ = false;
     cairo_surface_flush(look_);
     unsigned char* data = cairo_image_surface_get_data(look_);
     const int stride = cairo_image_surface_get_stride(look_);
@@ -187,22 +568,101 @@ bool PlotRecord::begin() {
     // Past the frame only the desktop shows: its far corner is clear of every window.
     desktop_rgb_ =
         wsim_screen_pixel(static_cast<int16_t>(screen_w_ - 1), static_cast<int16_t>(screen_h_ - 1));
+    if (path && !(path_ = PathLayer::make())) return ok_ = false;
+    if (dwell && !(dwell_ = DwellGrid::make())) return ok_ = false;
+    try {
+        held_.reserve(capacity_);
+    } catch (const std::bad_alloc&) {
+        return ok_ = false;
+    }
     return true;
 }
 
 void PlotRecord::add(int16_t x, int16_t y, DWORD ms, Mark mark) {
-    if (!ok_) return;
+    if (!ok_ || finished_) return;
+    ++rows_;
     right_ = std::max<int>(right_, std::min<int>(x + 1, screen_w_));
     bottom_ = std::max<int>(bottom_, std::min<int>(y + 1, screen_h_));
-    // A pause in one place is one point, at the time it began: time never goes
-    // back, so the dwell there is counted to the next point all the same.
-    if (mark == kMove && !points_.empty() && points_.back().x == x && points_.back().y == y) return;
+    const bool same = have_first_ && last_.x == x && last_.y == y;
     try {
-        points_.push_back(Point{x, y, mark});
-        times_.push_back(ms);
+        if (mark != kMove) {
+            const bool right = mark == kRightPress;
+            if (same && !presses_.empty() && presses_.back().x == x && presses_.back().y == y &&
+                presses_.back().right == right)
+                ++presses_.back().times;
+            else
+                presses_.push_back(Press{x, y, right, 1});
+        }
     } catch (const std::bad_alloc&) {
         ok_ = false;
+        return;
     }
+    // A pause in one place is one point, at the time it began: time never goes
+    // back, so the dwell there is counted to the next point all the same.
+    if (mark == kMove && same) {
+        if (!held_.empty())
+            ++held_.back().rows;
+        else if (dwell_)
+            dwell_->add(static_cast<int>((prev_.x + 0.5) * scale_) / kDwellCell,
+                        static_cast<int>((prev_.y + 0.5) * scale_) / kDwellCell, 0, 1);
+        return;
+    }
+    if (!have_first_) first_ = POINT{x, y};
+    have_first_ = true;
+    last_ = POINT{x, y};
+    held_.push_back(Held{x, y, ms, 1});
+    if (held_.size() >= capacity_) flush();
+}
+
+void PlotRecord::flush() {
+    const double s = fit(right_, bottom_);
+    if (scale_ == 0)
+        scale_ = s;
+    else if (s < scale_)
+        rescale(s);
+    if (path_)
+        path_->cover(scaled(right_, scale_), scaled(bottom_, scale_), desktop_rgb_, look_,
+                     scale_ / look_scale_);
+    for (const Held& h : held_) draw(h);
+    held_.clear();
+}
+
+void PlotRecord::draw(const Held& h) {
+    const double x = (h.x + 0.5) * scale_, y = (h.y + 0.5) * scale_;
+    if (path_) {
+        if (!have_prev_)
+            path_->move_to(x, y);
+        else if (h.x != prev_.x || h.y != prev_.y)
+            path_->line_to(x, y);
+    }
+    if (dwell_) {
+        // Each point's cell holds the time until the next point.
+        if (have_prev_ && h.ms > prev_.ms)
+            dwell_->add(static_cast<int>((prev_.x + 0.5) * scale_) / kDwellCell,
+                        static_cast<int>((prev_.y + 0.5) * scale_) / kDwellCell, h.ms - prev_.ms,
+                        0);
+        dwell_->add(static_cast<int>(x) / kDwellCell, static_cast<int>(y) / kDwellCell, 0, h.rows);
+    }
+    prev_ = h;
+    have_prev_ = true;
+}
+
+void PlotRecord::rescale(double s) {
+    // The frame grew past what the rows drawn so far were drawn for.
+    if (path_) path_->shrink(s / scale_);
+    if (dwell_) dwell_->shrink(s / scale_);
+    scale_ = s;
+}
+
+void PlotRecord::finish() {
+    if (finished_ || !ok_) return;
+    flush();
+    if (path_) path_->end_run();
+    finished_ = true;
+}
+
+std::unique_ptr<PathLayer> PlotRecord::take_path() {
+    return std::move(path_);
 }
 
 PlotCanvas::PlotCanvas() = default;
@@ -211,7 +671,7 @@ PlotCanvas::~PlotCanvas() {
     if (surface_) cairo_surface_destroy(surface_);
 }
 
-bool PlotCanvas::begin(const PlotRecord& record, double dpi) {
+bool PlotCanvas::measure(const PlotRecord& record, double dpi) {
     dpi_ = dpi;
     if (!record.ok() || !record.look()) return false;
     const int ew = record.extent_width(), eh = record.extent_height();
@@ -220,6 +680,11 @@ bool PlotCanvas::begin(const PlotRecord& record, double dpi) {
     area_h_ = scaled(eh, scale_);
     width_ = std::max(area_w_, kMinWidth);
     height_ = area_h_ + kBand;
+    return true;
+}
+
+bool PlotCanvas::begin(const PlotRecord& record, double dpi) {
+    if (!measure(record, dpi)) return false;
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return false;
 
@@ -271,49 +736,38 @@ bool PlotCanvas::save(const char* path) const {
     return save_image(path, image);
 }
 
-bool PathPlot::draw(const PlotRecord& record, double dpi, const char* path) {
-    if (!begin(record, dpi)) {
+PathPlot::~PathPlot() {
+    // The surface is over the layer's pixels: it goes first.
+    if (surface_) cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+}
+
+bool PathPlot::draw(PlotRecord& record, double dpi, const char* path) {
+    record.finish();
+    if (measure(record, dpi)) layer_ = record.take_path();
+    if (layer_)
+        surface_ = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(layer_->pixels()), CAIRO_FORMAT_RGB24, width_, height_,
+            PathLayer::kStride * 4);
+    if (!layer_ || cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
         std::fprintf(stderr, "demo_host: cannot make the plot %s: out of memory\n", path);
         return false;
     }
     cairo_t* cr = cairo_create(surface_);
-    const std::vector<PlotRecord::Point>& points = record.points();
-    // The path, stroked in runs so that a long trace never builds one huge path.
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, area_w_, area_h_);
-    cairo_clip(cr);
-    cairo_set_line_width(cr, 1.5);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    set(cr, kPathInk, 0.85);
-    double last_x = 0, last_y = 0;
-    int pending = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const double fx = px(points[i].x), fy = py(points[i].y);
-        if (i == 0) {
-            cairo_move_to(cr, fx, fy);
-        } else if (fx != last_x || fy != last_y) {
-            cairo_line_to(cr, fx, fy);
-            if (++pending >= kStrokeEvery) {
-                cairo_stroke(cr);
-                cairo_move_to(cr, fx, fy);
-                pending = 0;
-            }
-        }
-        last_x = fx;
-        last_y = fy;
-    }
-    if (pending) cairo_stroke(cr);
-    cairo_new_path(cr);
-    cairo_restore(cr);
-    if (!points.empty()) {
-        start_marker(cr, px(points.front().x), py(points.front().y));
-        end_marker(cr, last_x, last_y);
+    // Past the desktop's part, the band's grey, as if the path had been cut there.
+    cairo_rectangle(cr, area_w_, 0, width_ - area_w_, area_h_);
+    cairo_rectangle(cr, 0, area_h_, width_, height_ - area_h_);
+    cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
+    cairo_fill(cr);
+    if (!record.empty()) {
+        start_marker(cr, px(record.first().x), py(record.first().y));
+        end_marker(cr, px(record.last().x), py(record.last().y));
     }
     // The presses on top: a trace that starts or ends with one keeps it in sight.
-    for (const PlotRecord::Point& p : points)
-        if (p.mark != PlotRecord::kMove)
-            press_marker(cr, px(p.x), py(p.y), p.mark == PlotRecord::kRightPress);
+    for (const PlotRecord::Press& p : record.presses())
+        // By 256 times over, every pixel of the ring has stopped changing.
+        for (uint32_t n = 0; n < std::min<uint32_t>(p.times, 256); ++n)
+            press_marker(cr, px(p.x), py(p.y), p.right);
     // The legend: one sample of each mark, then the scale.
     double x = 12;
     const double y = area_h_ + 22;
@@ -338,27 +792,38 @@ bool PathPlot::draw(const PlotRecord& record, double dpi, const char* path) {
     entry("right press");
     cairo_destroy(cr);
     scale_bar(12, area_h_ + 48);
-    return save(path);
+    cairo_surface_flush(surface_);
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    // The rows closed up, one after the other, for the writer.
+    uint32_t* p = layer_->pixels();
+    for (int row = 1; row < height_; ++row)
+        std::memmove(p + static_cast<size_t>(row) * width_,
+                     p + static_cast<size_t>(row) * PathLayer::kStride, sizeof(uint32_t) * width_);
+    const bool saved =
+        save_image(path, WsimImage{static_cast<int16_t>(width_), static_cast<int16_t>(height_), p});
+    layer_.reset();
+    return saved;
 }
 
-bool DwellMap::draw(const PlotRecord& record, double dpi, const char* path) {
-    const bool made = begin(record, dpi);
-    const int grid_w = (area_w_ + kCell - 1) / kCell, grid_h = (area_h_ + kCell - 1) / kCell;
+bool DwellMap::draw(PlotRecord& record, double dpi, const char* path) {
+    record.finish();
+    const bool made = record.dwell() && begin(record, dpi);
+    const int grid_w = (area_w_ + kDwellCell - 1) / kDwellCell;
+    const int grid_h = (area_h_ + kDwellCell - 1) / kDwellCell;
     const size_t cells = static_cast<size_t>(grid_w) * grid_h;
     std::unique_ptr<double[]> dwell(made ? new (std::nothrow) double[cells]() : nullptr);
     if (!dwell) {
         std::fprintf(stderr, "demo_host: cannot make the heatmap %s: out of memory\n", path);
         return false;
     }
-    // Each point's cell holds the time until the next point.
-    const std::vector<PlotRecord::Point>& points = record.points();
-    const std::vector<DWORD>& times = record.times();
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
-        const int cx = std::clamp(static_cast<int>(px(points[i].x)) / kCell, 0, grid_w - 1);
-        const int cy = std::clamp(static_cast<int>(py(points[i].y)) / kCell, 0, grid_h - 1);
-        if (times[i + 1] > times[i])
-            dwell[static_cast<size_t>(cy) * grid_w + cx] += times[i + 1] - times[i];
-    }
+    // A position at the extent's edge may fall just past the last cell: it counts in it.
+    const DwellGrid& grid = *record.dwell();
+    for (int cy = 0; cy < DwellGrid::kSide; ++cy)
+        for (int cx = 0; cx < DwellGrid::kSide; ++cx)
+            if (const uint64_t ms = grid.ms(cx, cy))
+                dwell[static_cast<size_t>(std::min(cy, grid_h - 1)) * grid_w +
+                      std::min(cx, grid_w - 1)] += static_cast<double>(ms);
 
     // The desktop paled to grey, so that the colours read as time alone.
     cairo_surface_flush(surface_);
@@ -393,8 +858,9 @@ bool DwellMap::draw(const PlotRecord& record, double dpi, const char* path) {
             set(cr, heat(hi > lo ? std::log(d / lo) / span : 1), 0.85);
             // A cell cut by the edge shows whole, moved inside: the extent ends at the
             // farthest position, so a dwell there would otherwise be a sliver.
-            cairo_rectangle(cr, std::min(cx * kCell, area_w_ - kCell),
-                            std::min(cy * kCell, area_h_ - kCell), kCell, kCell);
+            cairo_rectangle(cr, std::min(cx * kDwellCell, area_w_ - kDwellCell),
+                            std::min(cy * kDwellCell, area_h_ - kDwellCell), kDwellCell,
+                            kDwellCell);
             cairo_fill(cr);
         }
 
@@ -416,7 +882,7 @@ bool DwellMap::draw(const PlotRecord& record, double dpi, const char* path) {
     text(cr, bx, by + bh + 14, low);
     text(cr, bx + bw - text_width(cr, high), by + bh + 14, hi > 0 ? high : "");
     std::snprintf(note, sizeof note, "time the pointer dwelt per cell of %.0f x %.0f px",
-                  kCell / scale_, kCell / scale_);
+                  kDwellCell / scale_, kDwellCell / scale_);
     text(cr, bx + bw + 16, by + bh - 1, note);
     cairo_destroy(cr);
     scale_bar(bx, area_h_ + 54);

@@ -224,7 +224,7 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
     // (skipped rows change nothing) and are drawn at the end, framing what happened.
     PlotRecord record;
     const bool plotting = o.plot || o.heatmap;
-    if (plotting && !record.begin()) {
+    if (plotting && !record.begin(o.plot != nullptr, o.heatmap != nullptr)) {
         std::fprintf(stderr, "demo_host: out of memory for the plot\n");
         host_stop();
         return 1;
