@@ -11,6 +11,7 @@
 
 #include <demo/desktop.h>
 #include <demo/host.h>
+#include <demo/output.h>
 #include <demo/replay.h>
 #include <demo/scenario.h>
 #include <demo/trace.h>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -164,8 +166,23 @@ int run(int argc, char** argv) {
             return misuse(std::string("--dpi wants a number from 1 to 10000, not ") + text);
     }
 
-    // Scripted and replayed sessions run on virtual time, whatever WINSYS_DRIVER says.
-    if (mode == Scripted || mode == Replay) winsys_use_driver("headless");
+    // Nothing is written before every output is known to go over no input
+    // and no other output, standard output included.
+    std::vector<demo::NamedPath> inputs, outputs{{"standard output", "-"}};
+    if (const char* trace = flag("--replay").value) inputs.push_back({"--replay", trace});
+    for (const char* name : {"--plot", "--heatmap", "--record"})
+        if (const char* path = flag(name).value) outputs.push_back({name, path});
+    if (const char* dir = flag("--out").value; dir && mode == Interactive)
+        outputs.push_back({"--out", std::string(dir) + "/viewer.png"});
+    if (std::string clash = demo::output_clash(inputs, outputs); !clash.empty())
+        return misuse(clash);
+
+    // Scripted and replayed sessions run on virtual time, whatever WINSYS_DRIVER
+    // says, and never open a display: a signal there leaves no file half-written.
+    if (mode == Scripted || mode == Replay) {
+        winsys_use_driver("headless");
+        demo::remove_temporaries_on_signals();
+    }
     if (mode == Desktop) {
         demo::DesktopOptions o;
         o.pick = pick;
@@ -211,7 +228,7 @@ int run(int argc, char** argv) {
     }
     demo::ScenarioOptions o;
     if (const char* out = flag("--out").value) o.out_dir = out;
-    o.dpi = dpi > 0 ? dpi : demo::display_dpi();
+    o.dpi = dpi > 0 ? dpi : demo::kNominalDpi;
     return demo::run_scenario(o);
 }
 
@@ -223,7 +240,10 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     try {
-        return run(argc, argv);
+        int rc = run(argc, argv);
+        // A summary that did not reach its reader is a failure, said as one.
+        if (!demo::close_stdout() && rc == 0) rc = 1;
+        return rc;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "demo_host: out of memory\n");
         return 1;

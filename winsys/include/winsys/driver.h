@@ -186,6 +186,13 @@ typedef struct WsDriverCore {
      * WM_SYSCOMMAND with `command` (SC_MINIMIZE, SC_RESTORE), which
      * DefWindowProc carries out as it would a click on the caption's boxes. */
     void (*system_command)(HWND hwnd, uint16_t command);
+    /* The display went away under the driver (its server died, the connection
+     * broke): posts WM_QUIT with code 1 and keeps `why` (a sentence naming the
+     * display) for winsys_display_lost.  The first call counts.  Owning thread
+     * only; a driver whose display went away keeps answering its operations
+     * without touching it, and its wait still honours the timeout.  Present
+     * when `size` reaches past it. */
+    void (*lost)(const char* why);
 } WsDriverCore;
 
 /* What open learns and answers: the screen the desktop covers. */
