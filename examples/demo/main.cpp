@@ -16,6 +16,9 @@
 #include <demo/scenario.h>
 #include <demo/trace.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -235,6 +238,10 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A standard stream closed by the caller would be the next file opened, and
+    // the summary would land in it: in its place, one that fails every write.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDONLY) != fd) break;
     // A write to a closed pipe or beyond the file size limit fails with a
     // reason that is reported, instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
