@@ -5,6 +5,8 @@
 #include "shell.h"
 #include "xvfb.h"
 
+#include <demo/output.h>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -166,6 +168,36 @@ TEST_F(StoppedServer, NeitherTheReplayWithItsPicturesNorTheScriptedSessionAsksIt
         EXPECT_EQ(with, 0) << argv[1] << ": it waited on the display";
         EXPECT_EQ(stopped_server, plain) << argv[1];
         EXPECT_FALSE(plain.empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A headless mode ended by a signal leaves no file half-written: the
+// temporary of the one being written goes, the target stays as it was.
+TEST(Outputs, ASignalMidWriteRemovesTheTemporaryAndKeepsTheTarget) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        files::ScratchDir dir;
+        const std::string target = dir.path("plot.png");
+        files::write(target, "earlier");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            demo::remove_temporaries_on_signals();
+            demo::OutputFile out;
+            if (!out.open(target.c_str()) || !out.printf("%s", "half of it") || !out.flush())
+                _exit(3);
+            raise(sig);
+            _exit(4); // not reached: the signal ends it
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"plot.png"}) << sig;
+        EXPECT_EQ(files::read(target), "earlier");
     }
 }
 
