@@ -224,12 +224,17 @@ const WsDriverBootstrap* load(const char* name, std::string& error) {
 
 void close_driver() {
     DriverState& s = st();
-    if (s.boot) ops().close(s.self);
+    const WsDriverBootstrap* boot = nullptr;
+    void* self = nullptr;
     {
+        // Out of winsys_wake's reach before it goes.
         std::lock_guard<std::mutex> lock(s.wake_lock);
+        boot = s.boot;
+        self = s.self;
         s.boot = nullptr;
         s.self = nullptr;
     }
+    if (boot) boot->ops->close(self);
     s.lost.clear();
     s.name = kHeadless;
     driver_live = false;
