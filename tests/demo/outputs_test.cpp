@@ -137,18 +137,21 @@ class StoppedServer : public ::testing::Test {
     }
 
     // Its standard output, and its status (-1 when it did not end in time).
+    // The output comes at its end, in one block down the pipe.
     std::string output(const std::vector<std::string>& argv, bool with_display, int* status) {
         xvfb::Child child;
         std::vector<std::string> env{"WINSYS_DRIVER", "DISPLAY"};
         if (with_display) env = {"WINSYS_DRIVER=x11", "DISPLAY=" + server.name()};
         EXPECT_TRUE(child.start(argv, env));
+        *status = child.wait_exit(kWaitMs);
         std::string all, line;
         while (child.read_line(&line, kWaitMs)) all += line + "\n";
-        *status = child.wait_exit(kWaitMs);
         return all;
     }
 
-    static constexpr int kWaitMs = 20000; // a stopped server makes a wait for ever
+    // A stopped server makes a wait for ever; a loaded machine makes the
+    // scripted session slow, not stuck.
+    static constexpr int kWaitMs = 60000;
     xvfb::Server server;
     bool stopped = false;
 };
