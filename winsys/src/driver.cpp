@@ -224,17 +224,14 @@ const WsDriverBootstrap* load(const char* name, std::string& error) {
 
 void close_driver() {
     DriverState& s = st();
-    const WsDriverBootstrap* boot = nullptr;
-    void* self = nullptr;
-    {
-        // Out of winsys_wake's reach before it goes.
+    if (s.boot) {
+        // No wake from another thread reaches it while it goes; it is still
+        // the driver in use for what its close calls on the core.
         std::lock_guard<std::mutex> lock(s.wake_lock);
-        boot = s.boot;
-        self = s.self;
+        ops().close(s.self);
         s.boot = nullptr;
         s.self = nullptr;
     }
-    if (boot) boot->ops->close(self);
     s.lost.clear();
     s.name = kHeadless;
     driver_live = false;
