@@ -52,16 +52,14 @@ int run_interactive(const InteractiveOptions& options) {
     session.ready();
 
     // The host's whole main loop: GetMessage waits for the real pointer.
-    MSG msg;
-    while (GetMessage(&msg, 0, 0, 0)) {
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) PostQuitMessage(0);
-        DispatchMessage(&msg);
-        session.check_capture();
-    }
-
-    int rc = session.finish_recording() ? 0 : 1;
-    if (options.out_dir && !save_desktop(options.out_dir)) rc = 1;
-    session.print_summary();
+    session.run(
+        [](const MSG& msg) {
+            if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) PostQuitMessage(0);
+        },
+        nullptr);
+    const bool saved = !options.out_dir || save_desktop(options.out_dir);
+    int rc = session.finish();
+    if (!saved) rc = 1;
     host_stop();
     winsys_use_driver("headless");
     return rc;

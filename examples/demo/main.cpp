@@ -11,10 +11,14 @@
 
 #include <demo/desktop.h>
 #include <demo/host.h>
+#include <demo/output.h>
 #include <demo/replay.h>
 #include <demo/scenario.h>
 #include <demo/trace.h>
 #include <winsys/version.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -23,6 +27,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,9 +53,9 @@ void usage(FILE* out) {
                  "--plot     draws the pointer path and the presses over the desktop\n"
                  "--heatmap  draws where the pointer dwelt, with a colour scale\n"
                  "--dpi N    pixels an inch for lengths in centimetres.  --replay takes the\n"
-                 "           density the trace was recorded at, else N, else 96: never a\n"
-                 "           display's.  The other modes take N, else the display's (96 without\n"
-                 "           one)\n"
+                 "           density the trace was recorded at, else N, else 96, and the\n"
+                 "           scripted session N, else 96: neither asks a display.  --desktop\n"
+                 "           and --interactive take N, else the display's\n"
                  "--desktop-size  the desktop of the replay, fixed before reading (default\n"
                  "           32767x32767: every position from 0 up); rows outside it are\n"
                  "           skipped and reported\n"
@@ -61,12 +66,13 @@ void usage(FILE* out) {
                  "--record   writes what the real pointer did as a trace that --replay measures\n"
                  "           the same, with the keys held and the density measured at\n"
                  "           (--interactive, --desktop); a file that cannot be written is\n"
-                 "           refused before the session starts\n"
+                 "           refused before the session starts.  No output may be an input\n"
+                 "           or another output\n"
                  "--desktop  the bar and the odometer on the real X desktop, measuring the\n"
                  "           real pointer everywhere; picked windows join the drag handle's\n"
                  "           group.  Prints ready once it measures, and its summary when it\n"
-                 "           ends: after --seconds N, on SIGINT or SIGTERM, or when its window\n"
-                 "           is closed\n"
+                 "           ends: after --seconds N, on SIGINT, SIGTERM or SIGHUP, when its\n"
+                 "           window is closed, or when the X server goes away (status 1)\n"
                  "--version  prints the version of winsys it runs on\n");
 }
 
@@ -165,8 +171,23 @@ int run(int argc, char** argv) {
             return misuse(std::string("--dpi wants a number from 1 to 10000, not ") + text);
     }
 
-    // Scripted and replayed sessions run on virtual time, whatever WINSYS_DRIVER says.
-    if (mode == Scripted || mode == Replay) winsys_use_driver("headless");
+    // Nothing is written before every output is known to go over no input
+    // and no other output, standard output included.
+    std::vector<demo::NamedPath> inputs, outputs{{"standard output", "-"}};
+    if (const char* trace = flag("--replay").value) inputs.push_back({"--replay", trace});
+    for (const char* name : {"--plot", "--heatmap", "--record"})
+        if (const char* path = flag(name).value) outputs.push_back({name, path});
+    if (const char* dir = flag("--out").value; dir && mode == Interactive)
+        outputs.push_back({"--out", std::string(dir) + "/viewer.png"});
+    if (std::string clash = demo::output_clash(inputs, outputs); !clash.empty())
+        return misuse(clash);
+
+    // Scripted and replayed sessions run on virtual time, whatever WINSYS_DRIVER
+    // says, and never open a display: a signal there leaves no file half-written.
+    if (mode == Scripted || mode == Replay) {
+        winsys_use_driver("headless");
+        demo::remove_temporaries_on_signals();
+    }
     if (mode == Desktop) {
         demo::DesktopOptions o;
         o.pick = pick;
@@ -212,19 +233,26 @@ int run(int argc, char** argv) {
     }
     demo::ScenarioOptions o;
     if (const char* out = flag("--out").value) o.out_dir = out;
-    o.dpi = dpi > 0 ? dpi : demo::display_dpi();
+    o.dpi = dpi > 0 ? dpi : demo::kNominalDpi;
     return demo::run_scenario(o);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // A standard stream closed by the caller would be the next file opened, and
+    // the summary would land in it: in its place, one that fails every write.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDONLY) != fd) break;
     // A write to a closed pipe or beyond the file size limit fails with a
     // reason that is reported, instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     try {
-        return run(argc, argv);
+        int rc = run(argc, argv);
+        // A summary that did not reach its reader is a failure, said as one.
+        if (!demo::close_stdout() && rc == 0) rc = 1;
+        return rc;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "demo_host: out of memory\n");
         return 1;

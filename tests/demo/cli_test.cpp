@@ -1,7 +1,7 @@
 // The demo_host command line, run as a user runs it: exit codes, what it
 // prints and what it says on standard error.
-#include "command.h"
 #include "files.h"
+#include "shell.h"
 
 #include <gtest/gtest.h>
 #include <winsys/version.h>
@@ -15,33 +15,10 @@
 
 namespace {
 
-struct Result {
-    int status = -1; // -1: it died on a signal
-    std::string out, err;
-};
-
-// Runs a shell command line in which $HOST stands for demo_host.
-Result shell(const std::string& line) {
-    Result r;
-    files::ScratchDir scratch;
-    const std::string err = scratch.path("stderr");
-    const std::string whole = "HOST='" + std::string(DEMO_HOST) + "'; SAMPLE='" +
-                              DEMO_SAMPLE_TRACE + "'; { " + line + "; } 2>'" + err + "'";
-    command::Result c = command::run(whole);
-    r.status = c.status;
-    r.out = std::move(c.out);
-    r.err = files::read(err);
-    return r;
-}
-
-Result run(const std::string& args) {
-    return shell("exec \"$HOST\" " + args);
-}
-
-std::string last_line(const std::string& text) {
-    std::string body = text.substr(0, text.empty() ? 0 : text.size() - 1);
-    return body.substr(body.rfind('\n') + 1);
-}
+using shell_line::last_line;
+using shell_line::Result;
+using shell_line::run;
+using shell_line::shell;
 
 struct Misuse {
     const char* args;

@@ -45,6 +45,16 @@ Server::~Server() {
     }
 }
 
+void Server::kill_now() {
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
 bool Server::start(std::string* why, int width, int height, int timeout_ms) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     int fds[2];

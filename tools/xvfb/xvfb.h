@@ -28,6 +28,10 @@ class Server {
     bool start(std::string* why, int width = 1280, int height = 1024, int timeout_ms = 20000);
     const std::string& name() const { return name_; } // ":N"
     Display* display() const { return display_; }
+    pid_t pid() const { return pid_; } // to stop it (SIGSTOP) and go on (SIGCONT)
+    // Kills it at once, as a crash would, after closing our own connection,
+    // which display() no longer is.
+    void kill_now();
 
   private:
     pid_t pid_ = -1;

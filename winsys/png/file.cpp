@@ -3,12 +3,14 @@
 // (FIFOs, devices) cannot be replaced, so they are written in place.
 #include <winsys/png.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <iterator>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 
 struct WsimFile {
     int fd = -1;
+    int slot = -1;      // in the list of temporaries a signal removes
     std::string target; // where the bytes end up, symbolic links followed
     std::string temp;   // empty when writing in place
     int error = 0;      // errno of the first failure
@@ -26,6 +29,31 @@ struct WsimFile {
 namespace {
 
 constexpr int kMaxLinks = 40; // as the kernel's own limit on a path
+
+// Temporaries not yet put in place, for a signal handler to remove: fixed
+// storage, read without a lock.  A slot is 2 once its path is whole.
+struct Temporary {
+    std::atomic<int> state{0}; // 0 free, 1 being filled, 2 live
+    char path[4096];
+};
+Temporary g_temporaries[64];
+
+int remember(const std::string& path) {
+    if (path.size() >= sizeof g_temporaries[0].path) return -1;
+    for (int i = 0; i < static_cast<int>(std::size(g_temporaries)); ++i) {
+        int free_slot = 0;
+        if (!g_temporaries[i].state.compare_exchange_strong(free_slot, 1)) continue;
+        std::memcpy(g_temporaries[i].path, path.c_str(), path.size() + 1);
+        g_temporaries[i].state = 2;
+        return i;
+    }
+    return -1; // more at once than there is room for: not removed on a signal
+}
+
+void forget(WsimFile* f) {
+    if (f->slot >= 0) g_temporaries[f->slot].state = 0;
+    f->slot = -1;
+}
 
 std::string directory_of(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -86,7 +114,7 @@ bool flush(WsimFile* f) {
     return true;
 }
 
-int open_temp(const std::string& target, std::string& temp, mode_t mode) {
+int open_temp(const std::string& target, std::string& temp, int& slot, mode_t mode) {
     const std::string dir = directory_of(target);
     const std::string base = target.substr(target.rfind('/') + 1);
     static unsigned counter;
@@ -95,8 +123,13 @@ int open_temp(const std::string& target, std::string& temp, mode_t mode) {
         std::snprintf(suffix, sizeof suffix, ".%d.%u.%ld.tmp", static_cast<int>(getpid()),
                       ++counter, static_cast<long>(std::clock()));
         temp = dir + "/." + base + suffix;
+        // Known before it exists: a signal in between removes nothing of another's.
+        slot = remember(temp);
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0) return fd;
+        if (slot >= 0) g_temporaries[slot].state = 0;
+        slot = -1;
+        if (errno != EEXIST) return fd;
     }
     return -1;
 }
@@ -106,6 +139,7 @@ void close_and_remove(WsimFile* f) {
     if (f->fd >= 0) ::close(f->fd);
     f->fd = -1;
     if (!f->temp.empty()) unlink(f->temp.c_str());
+    forget(f);
     errno = saved;
 }
 
@@ -132,7 +166,7 @@ WsimFile* wsim_file_open(const char* path) {
         f->fd = ::open(f->target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     } else {
         // A new file gets the usual mode less the umask; a replaced one keeps its own.
-        f->fd = open_temp(f->target, f->temp, exists ? 0600 : 0666);
+        f->fd = open_temp(f->target, f->temp, f->slot, exists ? 0600 : 0666);
         if (f->fd >= 0 && exists) {
             if (st.st_uid != geteuid() || st.st_gid != getegid())
                 (void)!fchown(f->fd, st.st_uid, st.st_gid); // only root may; best effort
@@ -202,6 +236,7 @@ BOOL wsim_file_commit(WsimFile* f) {
             ok = fail(f);
         } else {
             f->temp.clear();
+            forget(f);
             // The rename itself reaches the disk with its directory.
             int dir = ::open(directory_of(f->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (dir >= 0) {
@@ -215,6 +250,32 @@ BOOL wsim_file_commit(WsimFile* f) {
     delete f;
     if (!ok) errno = error;
     return ok ? TRUE : FALSE;
+}
+
+BOOL wsim_file_flush(WsimFile* f) {
+    if (!f) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    return flush(f) ? TRUE : FALSE;
+}
+
+BOOL wsim_file_publish(WsimFile* f) {
+    if (!f) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    if (f->temp.empty()) return TRUE; // written in place: it is there already
+    if (rename(f->temp.c_str(), f->target.c_str()) != 0) return FALSE;
+    // Later writes go on into the file now in place; nothing is left to remove.
+    f->temp.clear();
+    forget(f);
+    return TRUE;
+}
+
+void wsim_file_remove_temporaries(void) {
+    for (Temporary& t : g_temporaries)
+        if (t.state.load() == 2) unlink(t.path);
 }
 
 void wsim_file_discard(WsimFile* f) {

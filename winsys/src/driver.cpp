@@ -53,6 +53,9 @@ struct DriverState {
     std::mutex grab_lock;
     HWND grab_hwnd = 0;
     std::string grab_class;
+    std::string lost;               // why the display went away; empty while it is there
+    // What winsys_wake may call from another thread: set while a driver is open.
+    std::mutex wake_lock;
 };
 
 DriverState& st() {
@@ -120,6 +123,14 @@ void core_quit(int16_t exit_code) {
     PostQuitMessage(exit_code);
 }
 
+void core_lost(const char* why) {
+    WS_OWNER_ONLY();
+    DriverState& s = st();
+    if (!s.lost.empty()) return;
+    s.lost = why && *why ? why : "the display went away";
+    PostQuitMessage(1);
+}
+
 void core_close_window(HWND hwnd) {
     PostMessage(hwnd, WM_CLOSE, 0, 0);
 }
@@ -166,7 +177,8 @@ constexpr WsDriverCore kCore = {
     core_close_window, core_damage, core_time, core_window_placed,
     // Other applications' windows: foreign.cpp.
     core_foreign_created, core_foreign_destroyed, core_foreign_moved, core_foreign_renamed,
-    core_foreign_shown, core_foreign_restacked, core_system_command, core_trace_grab};
+    core_foreign_shown, core_foreign_restacked, core_system_command, core_trace_grab,
+    core_lost};
 
 // ---- Loading.
 
@@ -239,9 +251,15 @@ const WsDriverBootstrap* load(const char* name, std::string& error) {
 
 void close_driver() {
     DriverState& s = st();
-    if (s.boot) ops().close(s.self);
-    s.boot = nullptr;
-    s.self = nullptr;
+    if (s.boot) {
+        // No wake from another thread reaches it while it goes; it is still
+        // the driver in use for what its close calls on the core.
+        std::lock_guard<std::mutex> lock(s.wake_lock);
+        ops().close(s.self);
+        s.boot = nullptr;
+        s.self = nullptr;
+    }
+    s.lost.clear();
     s.name = kHeadless;
     driver_live = false;
     std::lock_guard<std::mutex> lock(s.mailbox_lock);
@@ -276,8 +294,11 @@ bool open_driver(const char* name, int16_t& width, int16_t& height) {
         s.error = format("display driver \"%s\": cannot open the display: %s", name, why);
         return false;
     }
-    s.boot = boot;
-    s.self = self;
+    {
+        std::lock_guard<std::mutex> lock(s.wake_lock);
+        s.boot = boot;
+        s.self = self;
+    }
     s.name = name;
     s.screen = screen;
     s.origin = std::chrono::steady_clock::now();
@@ -442,6 +463,19 @@ BOOL winsys_use_driver(LPCSTR name) {
 LPCSTR winsys_driver_name(void) {
     WS_OWNER_ONLY("");
     return st().name.c_str();
+}
+
+LPCSTR winsys_display_lost(void) {
+    WS_OWNER_ONLY(nullptr);
+    const DriverState& s = st();
+    return s.lost.empty() ? nullptr : s.lost.c_str();
+}
+
+void winsys_wake(void) {
+    WS_ANY_THREAD("the driver's wake may be called from any thread; the driver is locked");
+    DriverState& s = st();
+    std::lock_guard<std::mutex> lock(s.wake_lock);
+    if (s.boot && s.boot->ops->wake) s.boot->ops->wake(s.self);
 }
 
 LPCSTR winsys_driver_error(void) {

@@ -1,14 +1,34 @@
+#include <demo/output.h>
 #include <demo/replay.h>
 #include <demo/session.h>
 
 #include <winsys/display.h>
+#include <winsys/sim.h>
 #include <winsys/winsys.h>
 
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace demo {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The signals of the session, taken by a thread of its own: the first (or the
+// time limit) stops the session, the second ends the process at once.
+struct SignalTaker {
+    sigset_t set{};
+    std::thread* thread = nullptr; // never destroyed: exit() may come while it runs
+    std::atomic<bool> quitting{false};
+};
+SignalTaker g_signals;
+std::atomic<bool> g_stop{false};
 
 // As of the message retrieved: what the user held when it happened.
 bool held(int16_t key) {
@@ -26,7 +46,55 @@ PickRecord window_of(HWND hwnd) {
 
 } // namespace
 
+void LiveSession::take_signals(LiveSession* session, int seconds) {
+    SignalTaker& t = g_signals;
+    sigemptyset(&t.set);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) sigaddset(&t.set, sig);
+    // Blocked before any other thread starts, so that every thread leaves them to this one.
+    pthread_sigmask(SIG_BLOCK, &t.set, nullptr);
+    g_stop = false;
+    t.quitting = false;
+    if (seconds > 0) alarm(static_cast<unsigned>(seconds));
+    t.thread = new std::thread([session] {
+        int signals = 0;
+        for (;;) {
+            int sig = 0;
+            if (sigwait(&g_signals.set, &sig) != 0) continue;
+            if (g_signals.quitting) return;
+            if (sig != SIGALRM && ++signals == 2) session->end_at_once(sig);
+            g_stop = true;
+            winsys_wake();
+        }
+    });
+}
+
+LiveSession::~LiveSession() {
+    SignalTaker& t = g_signals;
+    if (!t.thread) return;
+    alarm(0);
+    t.quitting = true;
+    pthread_kill(t.thread->native_handle(), SIGALRM);
+    t.thread->join();
+    delete t.thread;
+    t.thread = nullptr;
+}
+
+void LiveSession::end_at_once(int sig) {
+    // The main thread may be stuck (a server that stopped answering): only
+    // wait for it while it keeps the session, not for ever.
+    bool published = false;
+    if (keep_lock_.try_lock_for(std::chrono::milliseconds(200))) {
+        if (kept_) _exit(status_);
+        flush_output(options_.out);
+        published = recording_ && !record_failed_ && trace_.publish();
+    }
+    std::fprintf(stderr, "demo_host: a second signal: ended at once, without the summary%s\n",
+                 published ? "; the recording holds every row up to its last flush" : "");
+    _exit(128 + sig);
+}
+
 bool LiveSession::begin(double dpi) {
+    take_signals(this, options_.seconds);
     if (!options_.record) return true;
     if (!trace_.open(options_.record, dpi)) {
         record_failed();
@@ -48,7 +116,7 @@ void LiveSession::ready() {
     std::fprintf(options_.out, "ready\n");
     for (const Happening& h : before_ready_) print(h);
     before_ready_.clear();
-    std::fflush(options_.out);
+    flush_output(options_.out);
 }
 
 void LiveSession::check_capture() {
@@ -95,7 +163,7 @@ void LiveSession::happen(const Happening& h) {
         return;
     }
     print(h);
-    std::fflush(options_.out);
+    flush_output(options_.out);
 }
 
 void LiveSession::print(const Happening& h) {
@@ -176,7 +244,62 @@ void LiveSession::record(UINT message, POINT pt) {
     if (held(VK_SHIFT)) keys |= kKeyShift;
     if (held(VK_CONTROL)) keys |= kKeyCtrl;
     if (held(VK_MENU)) keys |= kKeyAlt;
-    if (!trace_.row(GetTickCount(), button, state, pt.x, pt.y, keys)) record_failed();
+    if (!trace_.row(GetTickCount(), button, state, pt.x, pt.y, keys)) {
+        record_failed();
+        return;
+    }
+    if (Clock::now() - flushed_ >= kRecordFlush) flush_recording();
+}
+
+// So that the file holds every row up to a moment ago, whatever ends the session.
+void LiveSession::flush_recording() {
+    flushed_ = Clock::now();
+    if (recording_ && !record_failed_ && !trace_.flush()) record_failed();
+}
+
+BOOL LiveSession::on_idle(void* self) {
+    auto& s = *static_cast<LiveSession*>(self);
+    s.flush_recording();
+    if (!g_stop.load()) return FALSE;
+    PostQuitMessage(0);
+    return TRUE;
+}
+
+void LiveSession::run(const std::function<void(const MSG&)>& filter,
+                      const std::function<bool()>& go_on) {
+    wsim_set_idle_handler(on_idle, this);
+    MSG msg;
+    // A host behind its input never runs dry: the stop is looked for at each message too.
+    while (!g_stop.load() && GetMessage(&msg, 0, 0, 0)) {
+        if (filter) filter(msg);
+        DispatchMessage(&msg);
+        check_capture();
+        if (Clock::now() - flushed_ >= kRecordFlush) flush_recording();
+        if (go_on && !go_on()) break;
+    }
+    // What was delivered before the end is still handled, within a bound: a
+    // signal ends the session in well under a second, backlog or not.
+    wsim_set_idle_handler(nullptr, nullptr);
+    const auto deadline = Clock::now() + kStopDrain;
+    while (Clock::now() < deadline && PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+        if (msg.message != WM_QUIT) {
+            DispatchMessage(&msg);
+            check_capture();
+        }
+}
+
+int LiveSession::finish() {
+    std::lock_guard<std::timed_mutex> guard(keep_lock_);
+    int rc = finish_recording() ? 0 : 1;
+    if (const char* why = winsys_display_lost()) {
+        std::fprintf(stderr, "demo_host: %s: the session ends with what was measured\n", why);
+        rc = 1;
+    }
+    print_summary();
+    if (options_.out == stdout ? !close_stdout() : !flush_output(options_.out)) rc = 1;
+    kept_ = true;
+    status_ = rc;
+    return rc;
 }
 
 // Reported once; the exit status says so.
@@ -210,7 +333,7 @@ void LiveSession::print_summary() {
         json_measures(options_.out, m, picked_);
         std::fprintf(options_.out, ",\"unmeasured\":%lu}\n", unmeasured);
     }
-    std::fflush(options_.out);
+    flush_output(options_.out);
 }
 
 } // namespace demo

@@ -401,6 +401,14 @@ bool TraceWriter::row(uint32_t ms, const char* button, const char* state, int x,
                             keys_text(keys).c_str());
 }
 
+bool TraceWriter::flush() {
+    return file_ && wsim_file_flush(file_);
+}
+
+bool TraceWriter::publish() {
+    return file_ && wsim_file_publish(file_);
+}
+
 bool TraceWriter::commit() {
     if (!file_) {
         errno = EBADF;

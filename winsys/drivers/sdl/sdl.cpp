@@ -20,6 +20,7 @@
 // | MessageBeep                         | SDL has no sound of its own to ring: the       |
 // |                                     | window flashes briefly (the manager's urgency) |
 // | closing the window                  | WM_QUIT                                        |
+// | the X server going away             | the core told (WM_QUIT), Xlib's exit held off  |
 // | the host's cursor, hidden, confined | SDL's system cursors or a colour cursor of the |
 // |                                     | host's image, SDL_ShowCursor, the window's     |
 // |                                     | mouse rectangle                                |
@@ -29,9 +30,17 @@
 #include <winsys/driver.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -53,7 +62,72 @@ struct Sdl {
     SDL_Cursor* image = nullptr;
     bool clipped = false;
     RECT clip{}; // on the desktop
+    // The X server under SDL went away: set by Xlib's I/O error, told to the
+    // core once by the wait; from then on SDL is not called but to close.
+#ifdef WS_SDL_GUARDS_X
+    Display* x_display = nullptr;
+#endif
+    std::atomic<bool> lost{false};
+    bool lost_told = false;
+    int wake_fd = -1; // the wake once SDL can no longer carry it
 };
+
+#ifdef WS_SDL_GUARDS_X
+Sdl* g_guarded = nullptr; // whose X connection the I/O handlers below keep
+XIOErrorHandler g_previous_io_handler = nullptr;
+
+int on_io_error(Display* dpy) {
+    if (g_guarded && dpy == g_guarded->x_display) return 0;
+    return g_previous_io_handler ? g_previous_io_handler(dpy) : 0;
+}
+
+// Xlib's own exit handler would end the process.
+void on_io_exit(Display* dpy, void* self) {
+    auto* d = static_cast<Sdl*>(self);
+    d->lost = true;
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t put = write(d->wake_fd, &one, sizeof one);
+    // Xlib holds the display's lock for a handler not meant to return.
+    XUnlockDisplay(dpy);
+}
+
+// On X, the server's loss ends the session instead of the process.
+void guard_x(Sdl& d) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(d.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    d.x_display = info.info.x11.display;
+    g_guarded = &d;
+    if (!g_previous_io_handler) g_previous_io_handler = XSetIOErrorHandler(on_io_error);
+    XSetIOErrorExitHandler(d.x_display, on_io_exit, &d);
+}
+#else
+void guard_x(Sdl&) {}
+#endif
+
+int lost_wait(Sdl& d, int32_t timeout_ms) {
+    if (!d.lost_told) {
+        d.lost_told = true;
+        char why[160];
+#ifdef WS_SDL_GUARDS_X
+        std::snprintf(why, sizeof why, "the X server of \"%s\" went away",
+                      DisplayString(d.x_display));
+#else
+        std::snprintf(why, sizeof why, "the display went away");
+#endif
+        if (d.core->size >= offsetof(WsDriverCore, lost) + sizeof d.core->lost && d.core->lost)
+            d.core->lost(why);
+        else
+            d.core->quit(1);
+        return 0;
+    }
+    pollfd fd{d.wake_fd, POLLIN, 0};
+    if (poll(&fd, 1, timeout_ms) > 0) {
+        uint64_t count = 0;
+        [[maybe_unused]] ssize_t got = read(d.wake_fd, &count, sizeof count);
+    }
+    return 0;
+}
 
 void copy_error(char* out, size_t size, const char* what) {
     std::snprintf(out, size, "%s: %s", what, SDL_GetError());
@@ -130,6 +204,8 @@ void* sdl_open(const WsDriverCore* core, WsDriverScreen* screen, char* error, si
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    d->wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    guard_x(*d);
     fit_view(*d);
     SDL_StartTextInput();
     float dpi = 0;
@@ -141,14 +217,20 @@ void* sdl_open(const WsDriverCore* core, WsDriverScreen* screen, char* error, si
 
 void sdl_close(void* self) {
     auto* d = static_cast<Sdl*>(self);
-    if (d->captured) SDL_CaptureMouse(SDL_FALSE);
-    SDL_SetWindowMouseRect(d->window, nullptr);
-    SDL_SetCursor(SDL_GetDefaultCursor());
-    for (SDL_Cursor* c : d->shapes)
-        if (c) SDL_FreeCursor(c);
-    if (d->image) SDL_FreeCursor(d->image);
-    SDL_DestroyWindow(d->window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (g_guarded == d) g_guarded = nullptr;
+    if (d->wake_fd >= 0) close(d->wake_fd);
+    // Closing SDL's connections after the server went would meet Xlib's exit
+    // on the one it keeps to itself: they are left to the process's end.
+    if (!d->lost) {
+        if (d->captured) SDL_CaptureMouse(SDL_FALSE);
+        SDL_SetWindowMouseRect(d->window, nullptr);
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        for (SDL_Cursor* c : d->shapes)
+            if (c) SDL_FreeCursor(c);
+        if (d->image) SDL_FreeCursor(d->image);
+        SDL_DestroyWindow(d->window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     delete d;
 }
 
@@ -166,6 +248,7 @@ void present_scaled(Sdl& d, SDL_Surface* surface, const WsDriverFrame* f) {
 
 void sdl_present(void* self, const WsDriverFrame* f) {
     auto& d = *static_cast<Sdl*>(self);
+    if (d.lost) return;
     SDL_Surface* surface = SDL_GetWindowSurface(d.window);
     if (!surface || f->count <= 0) return;
     if (d.scaled || surface->format->format != SDL_PIXELFORMAT_RGB888) {
@@ -384,22 +467,47 @@ int feed(Sdl& d, const SDL_Event& ev) {
     return 1;
 }
 
+// SDL's wait goes on reading a dead connection until its timeout: it is
+// waited on in slices, the loss looked for between them.
+constexpr int32_t kWaitSliceMs = 100;
+
 int sdl_wait(void* self, int32_t timeout_ms) {
     auto& d = *static_cast<Sdl*>(self);
+    if (d.lost) return lost_wait(d, timeout_ms);
     SDL_Event ev;
     int fed = 0;
-    bool got =
-        timeout_ms == 0 ? SDL_PollEvent(&ev) != 0 : SDL_WaitEventTimeout(&ev, timeout_ms) != 0;
+    bool got = false;
+    if (timeout_ms == 0) {
+        got = SDL_PollEvent(&ev) != 0;
+    } else {
+        const Uint64 start = SDL_GetTicks64();
+        for (;;) {
+            int32_t slice = kWaitSliceMs;
+            if (timeout_ms > 0) {
+                const Uint64 spent = SDL_GetTicks64() - start;
+                if (spent >= static_cast<Uint64>(timeout_ms)) break;
+                slice = static_cast<int32_t>(
+                    std::min<Uint64>(static_cast<Uint64>(kWaitSliceMs), timeout_ms - spent));
+            }
+            got = SDL_WaitEventTimeout(&ev, slice) != 0;
+            if (got || d.lost) break;
+        }
+    }
     while (got) {
         if (ev.type != d.wake_event) fed += feed(d, ev);
-        got = SDL_PollEvent(&ev) != 0;
+        got = !d.lost && SDL_PollEvent(&ev) != 0;
     }
+    if (d.lost) lost_wait(d, 0);
     return fed;
 }
 
 void sdl_wake(void* self) {
+    auto& d = *static_cast<Sdl*>(self);
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t put = write(d.wake_fd, &one, sizeof one);
+    if (d.lost) return;
     SDL_Event ev{};
-    ev.type = static_cast<Sdl*>(self)->wake_event;
+    ev.type = d.wake_event;
     SDL_PushEvent(&ev);
 }
 
@@ -407,6 +515,7 @@ SDL_Rect window_rect(const Sdl& d, const RECT& r);
 
 void sdl_resize(void* self, WsDriverScreen* screen) {
     auto& d = *static_cast<Sdl*>(self);
+    if (d.lost) return;
     d.width = screen->width;
     d.height = screen->height;
     SDL_SetWindowSize(d.window, d.width, d.height);
@@ -419,12 +528,14 @@ void sdl_resize(void* self, WsDriverScreen* screen) {
 
 BOOL sdl_grab(void* self, HWND) {
     auto& d = *static_cast<Sdl*>(self);
+    if (d.lost) return FALSE;
     d.captured = SDL_CaptureMouse(SDL_TRUE) == 0;
     return d.captured ? TRUE : FALSE;
 }
 
 void sdl_release(void* self) {
     auto& d = *static_cast<Sdl*>(self);
+    if (d.lost) return;
     if (d.captured) SDL_CaptureMouse(SDL_FALSE);
     d.captured = false;
 }
@@ -432,6 +543,7 @@ void sdl_release(void* self) {
 // Answers FALSE: the core queues the move, and its echo is dropped.
 BOOL sdl_warp(void* self, int16_t x, int16_t y) {
     auto& d = *static_cast<Sdl*>(self);
+    if (d.lost) return FALSE;
     int wx = x, wy = y;
     if (d.scaled) {
         wx = d.view_x + static_cast<int>(static_cast<long>(x) * d.view_w / d.width);
@@ -445,6 +557,7 @@ BOOL sdl_warp(void* self, int16_t x, int16_t y) {
 }
 
 void sdl_bell(void* self, UINT) {
+    if (static_cast<Sdl*>(self)->lost) return;
     SDL_FlashWindow(static_cast<Sdl*>(self)->window, SDL_FLASH_BRIEFLY);
 }
 
@@ -474,6 +587,7 @@ SDL_SystemCursor system_cursor(int shape) {
 
 void sdl_set_cursor(void* self, const WsDriverCursor* c) {
     auto& d = *static_cast<Sdl*>(self);
+    if (d.lost) return;
     if (!c) return;
     SDL_ShowCursor(c->hidden ? SDL_DISABLE : SDL_ENABLE);
     if (c->hidden) return;
@@ -513,6 +627,7 @@ SDL_Rect window_rect(const Sdl& d, const RECT& r) {
 // SDL confines the pointer to a rectangle of its window, moving it in.
 void sdl_clip_cursor(void* self, const RECT* rect) {
     auto& d = *static_cast<Sdl*>(self);
+    if (d.lost) return;
     d.clipped = rect != nullptr;
     if (rect) d.clip = *rect;
     if (!rect) {

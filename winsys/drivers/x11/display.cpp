@@ -12,19 +12,62 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 namespace x11 {
 namespace {
 
-X11* g_self = nullptr; // for the error handler
+X11* g_self = nullptr; // for the error handlers
 XErrorHandler g_previous_handler = nullptr;
+XIOErrorHandler g_previous_io_handler = nullptr;
 
 // Windows of other clients come and go under our feet: errors about a window
 // that went (BadWindow and the like) are expected on our connections.
 int on_error(Display* dpy, XErrorEvent* e) {
     if (g_self && (dpy == g_self->dpy || dpy == g_self->rec)) return 0;
     return g_previous_handler ? g_previous_handler(dpy, e) : 0;
+}
+
+bool ours(Display* dpy) {
+    return g_self && (dpy == g_self->dpy || dpy == g_self->rec);
+}
+
+// The server went away.  Xlib's own handlers print and end the process; on our
+// connections the core is told instead, by the wait.
+int on_io_error(Display* dpy) {
+    if (ours(dpy)) return 0;
+    return g_previous_io_handler ? g_previous_io_handler(dpy) : 0;
+}
+
+void on_io_exit(Display* dpy, void* self) {
+    auto* x = static_cast<X11*>(self);
+    x->lost = true;
+    display_wake(*x);
+    // Xlib takes the display's lock for an exit handler, which is not meant to
+    // return: let it go, or the other threads would wait on it for ever.
+    XUnlockDisplay(dpy);
+}
+
+// The wait once the server is gone: the core hears it once, then only the wake
+// and the timeout end a wait.
+int lost_wait(X11& x, int32_t timeout_ms) {
+    if (!x.lost_told) {
+        x.lost_told = true;
+        char why[160];
+        std::snprintf(why, sizeof why, "the X server of \"%s\" went away", DisplayString(x.dpy));
+        if (x.core->size >= offsetof(WsDriverCore, lost) + sizeof x.core->lost && x.core->lost)
+            x.core->lost(why);
+        else
+            x.core->quit(1);
+        return 0;
+    }
+    pollfd fd{x.wake_fd, POLLIN, 0};
+    if (poll(&fd, 1, timeout_ms) > 0) {
+        uint64_t count = 0;
+        [[maybe_unused]] ssize_t got = read(x.wake_fd, &count, sizeof count);
+    }
+    return 0;
 }
 
 bool open_display(Display** out, char* why, size_t size) {
@@ -117,6 +160,9 @@ void* display_open(const WsDriverCore* core, WsDriverScreen* screen, char* error
     }
     g_self = x;
     if (!g_previous_handler) g_previous_handler = XSetErrorHandler(on_error);
+    if (!g_previous_io_handler) g_previous_io_handler = XSetIOErrorHandler(on_io_error);
+    x->wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    XSetIOErrorExitHandler(x->dpy, on_io_exit, x);
     x->screen = DefaultScreen(x->dpy);
     x->root = RootWindow(x->dpy, x->screen);
     x->visual = DefaultVisual(x->dpy, x->screen);
@@ -138,12 +184,17 @@ void* display_open(const WsDriverCore* core, WsDriverScreen* screen, char* error
     XGCValues gv{};
     gv.graphics_exposures = False;
     x->gc = XCreateGC(x->dpy, x->root, GCGraphicsExposures, &gv);
-    x->wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     fit_screen(*x, screen);
     int mm = DisplayWidthMM(x->dpy, x->screen);
     screen->dpi = mm > 0 ? clamp16(std::lround(DisplayWidth(x->dpy, x->screen) * 25.4 / mm)) : 96;
     XFlush(x->dpy);
     return x;
+}
+
+Display* display_connect(X11& x) {
+    Display* dpy = XOpenDisplay(DisplayString(x.dpy));
+    if (dpy) XSetIOErrorExitHandler(dpy, on_io_exit, &x);
+    return dpy;
 }
 
 void display_close(X11* x) {
@@ -161,6 +212,7 @@ void display_close(X11* x) {
 }
 
 int display_wait(X11& x, int32_t timeout_ms) {
+    if (x.lost) return lost_wait(x, timeout_ms);
     pointer_set_waiting(x, true);
     if (!x.snapshot) take_snapshot(x);
     x.fed_record = false;
@@ -183,10 +235,12 @@ int display_wait(X11& x, int32_t timeout_ms) {
     // Keys after the last recorded event wait while older pointer events do.
     if (!more) keyboard_feed_until(x, CurrentTime);
     pointer_set_waiting(x, false);
+    if (x.lost) lost_wait(x, 0);
     return x.fed;
 }
 
 void display_wake(X11& x) {
+    if (x.wake_fd < 0) return;
     uint64_t one = 1;
     [[maybe_unused]] ssize_t put = write(x.wake_fd, &one, sizeof one);
 }

@@ -33,6 +33,11 @@ X11& self_of(void* self) {
     return *static_cast<X11*>(self);
 }
 
+// Once the server is gone nothing is asked of it: the host ends with what it has.
+bool gone(void* self) {
+    return self_of(self).lost.load();
+}
+
 void* x11_open(const WsDriverCore* core, WsDriverScreen* screen, char* error, size_t size) {
     return display_open(core, screen, error, size);
 }
@@ -42,6 +47,7 @@ void x11_close(void* self) {
 }
 
 void x11_present(void* self, const WsDriverFrame* frame) {
+    if (gone(self)) return;
     host_present(self_of(self), *frame);
 }
 
@@ -54,54 +60,67 @@ void x11_wake(void* self) {
 }
 
 void x11_resize(void* self, WsDriverScreen* screen) {
+    if (gone(self)) return;
     display_resize(self_of(self), screen);
 }
 
 BOOL x11_grab(void* self, HWND hwnd) {
+    if (gone(self)) return FALSE;
     return pointer_grab(self_of(self), hwnd);
 }
 
 void x11_release(void* self) {
+    if (gone(self)) return;
     pointer_release(self_of(self));
 }
 
 void x11_window_changed(void* self, const WsDriverWindow* window) {
+    if (gone(self)) return;
     host_window_changed(self_of(self), *window);
 }
 
 void x11_window_destroyed(void* self, HWND hwnd) {
+    if (gone(self)) return;
     host_window_destroyed(self_of(self), hwnd);
 }
 
 BOOL x11_move_foreign(void* self, uint64_t id, const RECT* rect) {
+    if (gone(self)) return FALSE;
     return rect ? mirror_move(self_of(self), id, *rect) : FALSE;
 }
 
 BOOL x11_move_resize(void* self, HWND hwnd, uint16_t edge, int16_t x, int16_t y) {
+    if (gone(self)) return FALSE;
     return host_move_resize(self_of(self), hwnd, edge, x, y);
 }
 
 BOOL x11_warp(void* self, int16_t x, int16_t y) {
+    if (gone(self)) return FALSE;
     return pointer_warp(self_of(self), x, y);
 }
 
 void x11_bell(void* self, UINT /*type*/) {
+    if (gone(self)) return;
     keyboard_bell(self_of(self));
 }
 
 void x11_set_cursor(void* self, const WsDriverCursor* cursor) {
+    if (gone(self)) return;
     if (cursor) cursor_set(self_of(self), *cursor);
 }
 
 void x11_clip_cursor(void* self, const RECT* rect) {
+    if (gone(self)) return;
     cursor_clip(self_of(self), rect);
 }
 
 BOOL x11_read_screen(void* self, const RECT* rect, uint32_t* pixels, int32_t stride) {
+    if (gone(self)) return FALSE;
     return rect && pixels ? screen_read(self_of(self), *rect, pixels, stride) : FALSE;
 }
 
 BOOL x11_draw_screen(void* self, const RECT* rect, const uint32_t* pixels, int32_t stride) {
+    if (gone(self)) return FALSE;
     return rect && pixels ? screen_draw(self_of(self), *rect, pixels, stride) : FALSE;
 }
 

@@ -330,7 +330,7 @@ bool start_record(X11& x) {
     XFree(range);
     if (!x.context) return false;
     XSync(x.dpy, False);
-    x.rec = XOpenDisplay(DisplayString(x.dpy));
+    x.rec = display_connect(x);
     if (!x.rec ||
         !XRecordEnableContextAsync(x.rec, x.context, on_record, reinterpret_cast<XPointer>(&x))) {
         if (x.rec) XCloseDisplay(x.rec);

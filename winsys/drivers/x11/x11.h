@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -189,6 +190,10 @@ struct X11 {
     GC root_gc = nullptr; // draws on the root over every window (made on first use)
     int xi_opcode = -1;
     int wake_fd = -1;
+    // The server went away: set by Xlib's I/O error on any thread, told to the
+    // core once by the wait; from then on no operation touches the connections.
+    std::atomic<bool> lost{false};
+    bool lost_told = false;
     Atoms atoms{};
     bool manager = false;          // a window manager runs
     bool snapshot = false;         // the mirror has been taken
@@ -267,6 +272,8 @@ BOOL display_available(char* why, size_t why_size);
 int display_wait(X11& x, int32_t timeout_ms);
 void display_wake(X11& x);
 void display_resize(X11& x, WsDriverScreen* screen);
+// Another connection to the same server, whose loss is the display's loss too.
+Display* display_connect(X11& x);
 
 // ---- dispatch.cpp
 // The events the control connection has at hand, without blocking (those that

@@ -40,5 +40,14 @@ WSAPI uint64_t winsys_foreign_id(HWND hwnd);
  * (a host slower than its input, on x11) and those queued in the window
  * system.  What a host that stops now leaves unmeasured. */
 WSAPI DWORD winsys_input_pending(void);
+/* Why the display of the driver in use went away (its server died), as the
+ * driver said it; null while it is there, and under headless.  The loss
+ * posts WM_QUIT with code 1; the windows live on, shown nowhere. */
+WSAPI LPCSTR winsys_display_lost(void);
+/* Any thread, also a thread that takes signals: makes the owning thread's
+ * wait for input (GetMessage, WaitMessage) return at once, or the next one,
+ * so that it runs its idle handler.  Nothing under headless, which never
+ * waits. */
+WSAPI void winsys_wake(void);
 
 #endif

@@ -196,6 +196,13 @@ typedef struct WsDriverCore {
      * capture channel's line of WINSYS_TRACE; nothing else.  (Appended in
      * WINSYS_DRIVER_ABI 4: a driver reads it only when core->size covers it.) */
     void (*trace_grab)(HWND hwnd, const char* event, const char* reason);
+    /* The display went away under the driver (its server died, the connection
+     * broke): posts WM_QUIT with code 1 and keeps `why` (a sentence naming the
+     * display) for winsys_display_lost.  The first call counts.  Owning thread
+     * only; a driver whose display went away keeps answering its operations
+     * without touching it, and its wait still honours the timeout.  Present
+     * when `size` reaches past it. */
+    void (*lost)(const char* why);
 } WsDriverCore;
 
 /* What open learns and answers: the screen the desktop covers. */

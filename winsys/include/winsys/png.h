@@ -21,6 +21,18 @@ WSAPI BOOL wsim_file_write(WsimFile* file, const void* data, size_t size);
 WSAPI BOOL wsim_file_printf(WsimFile* file, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 WSAPI BOOL wsim_file_commit(WsimFile* file);
+/* Writes out what is buffered, so that the temporary holds every byte written
+ * so far (a file written as a session goes, kept up to its last flush). */
+WSAPI BOOL wsim_file_flush(WsimFile* file);
+/* For a program about to end at once, from any thread while no commit or
+ * discard of this writer runs: puts the file as it stands (up to its last
+ * flush) in place of the target, without syncing.  The writer stays open on
+ * it.  FALSE with errno set when the rename fails. */
+WSAPI BOOL wsim_file_publish(WsimFile* file);
+/* Async-signal-safe, for a handler about to end the process: removes the
+ * temporary of every writer not yet committed (at most 64 at once are
+ * known), so that a signal leaves no half-written file behind. */
+WSAPI void wsim_file_remove_temporaries(void);
 /* Drops what was written; errno is that of the first failure, if any. */
 WSAPI void wsim_file_discard(WsimFile* file);
 

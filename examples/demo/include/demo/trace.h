@@ -146,6 +146,11 @@ class TraceWriter {
     bool open(const char* path, double dpi = 0);
     // A row; false once a write has failed (errno says why).
     bool row(uint32_t ms, const char* button, const char* state, int x, int y, uint8_t keys);
+    // The file holds every row so far; false once a write has failed.
+    bool flush();
+    // For an end at once, from another thread: the file as flushed so far put
+    // in place (see wsim_file_publish).
+    bool publish();
     // Flushes and puts the file in place; false with errno set when any write
     // failed or the file cannot be completed.
     bool commit();
