@@ -1,5 +1,5 @@
 // The replay's plots, rows a second: the path (--plot), the dwell (--heatmap)
-// and both, drawn as the rows come, on a 1920x1080 desktop, over a trace of
+// and both, drawn as the rows come, on a 1920x1080 desktop, over a recording of
 // short steps and one of jumps across the desktop; against Cairo stroking the
 // same path from memory as the plots did when they kept every row (runs of 1024
 // steps, each one stroke, 1.5 pixels wide with round joins and ends, onto an
@@ -50,7 +50,7 @@ std::vector<Row> rows_of(bool jumps, int n) {
     return rows;
 }
 
-const std::vector<Row>& trace(bool jumps, int n) {
+const std::vector<Row>& recording(bool jumps, int n) {
     static const std::vector<Row> short_steps = rows_of(false, kShortRows);
     static const std::vector<Row> jumps_few = rows_of(true, kJumpRows);
     static const std::vector<Row> jumps_many = rows_of(true, kLongJumpRows);
@@ -72,7 +72,7 @@ bool host() {
 // which would otherwise be repeated until the timed part adds up.
 void plot(benchmark::State& state, bool jumps, int n, bool path, bool dwell) {
     if (!host()) return state.SkipWithError("the host did not start");
-    const std::vector<Row>& rows = trace(jumps, n);
+    const std::vector<Row>& rows = recording(jumps, n);
     uint64_t counted = 0;
     for (auto _ : state) {
         // Its look of the desktop at the start is taken once a replay, whatever its length.
@@ -91,7 +91,7 @@ void plot(benchmark::State& state, bool jumps, int n, bool path, bool dwell) {
 }
 
 void cairo_path(benchmark::State& state, bool jumps, int n) {
-    const std::vector<Row>& rows = trace(jumps, n);
+    const std::vector<Row>& rows = recording(jumps, n);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH + 72);
     int64_t strokes = 0;
     for (auto _ : state) {
@@ -148,7 +148,7 @@ BENCHMARK_CAPTURE(plot, both_jumps, true, kJumpRows, true, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK_CAPTURE(cairo_path, jumps, true, kJumpRows)->Unit(benchmark::kMillisecond);
-// A long trace of jumps: the picture fills, and a jump through a filled part costs little.
+// A long recording of jumps: the picture fills, and a jump through a filled part costs little.
 BENCHMARK_CAPTURE(plot, both_jumps_long, true, kLongJumpRows, true, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

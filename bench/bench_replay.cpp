@@ -1,9 +1,9 @@
-// Replay throughput: rows a second through the trace reader alone, and through
+// Replay throughput: rows a second through the recording reader alone, and through
 // the whole host (parsing, injected input, hit tests, the hook, step and pick
 // reports, the button library) as `demo_host --replay` runs it without --plot.
 // Links demo_core.
+#include <demo/recording.h>
 #include <demo/replay.h>
-#include <demo/trace.h>
 
 #include <benchmark/benchmark.h>
 
@@ -20,16 +20,16 @@ constexpr int kRows = 1000000;
 // A synthetic session: a pointer wandering over a 1920x1080 screen, with a
 // left or right click every 40 rows and a wheel row every 500, as real
 // sessions have them.  Named after the process, so that two runs at once
-// never read a trace that the other is rewriting; removed at exit.
-struct TraceFile {
+// never read a recording that the other is rewriting; removed at exit.
+struct RecordingFile {
     std::string path;
-    ~TraceFile() { std::remove(path.c_str()); }
+    ~RecordingFile() { std::remove(path.c_str()); }
 };
 
-const std::string& trace_path() {
-    static const TraceFile file{[] {
+const std::string& recording_path() {
+    static const RecordingFile file{[] {
         std::string p = (std::filesystem::temp_directory_path() /
-                         ("bench_replay_trace." + std::to_string(getpid()) + ".csv"))
+                         ("bench_replay_recording." + std::to_string(getpid()) + ".csv"))
                             .string();
         FILE* f = std::fopen(p.c_str(), "w");
         if (!f) return p;
@@ -58,16 +58,16 @@ const std::string& trace_path() {
     return file.path;
 }
 
-void BM_ParseTrace(benchmark::State& state) {
-    const std::string& path = trace_path();
+void BM_ParseRecording(benchmark::State& state) {
+    const std::string& path = recording_path();
     int64_t rows = 0;
     for (auto _ : state) {
-        demo::TraceReader reader;
+        demo::RecordingReader reader;
         if (!reader.open(path.c_str())) {
-            state.SkipWithError("cannot open the trace");
+            state.SkipWithError("cannot open the recording");
             return;
         }
-        demo::TraceRow row;
+        demo::RecordingRow row;
         int64_t sum = 0;
         while (reader.next(row)) {
             sum += row.x;
@@ -79,10 +79,10 @@ void BM_ParseTrace(benchmark::State& state) {
         return state.SkipWithError("a row was not read");
     state.SetItemsProcessed(rows);
 }
-BENCHMARK(BM_ParseTrace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseRecording)->Unit(benchmark::kMillisecond);
 
 void BM_Replay(benchmark::State& state) {
-    const std::string& path = trace_path();
+    const std::string& path = recording_path();
     demo::ReplayOptions o;
     o.path = path.c_str();
     o.pick = demo::PickMode::Plain;

@@ -25,10 +25,10 @@ struct Crowd {
         wsim_set_handle_limit(16384);
         hosts[0] = bench::popup(20, 20, 160, 160);
         hosts[1] = bench::popup(200, 20, 160, 160);
-        const WsDriverCore* core = probe_driver().core;
+        const WinsysDriverCore* core = probe_driver().core;
         HWND top = hosts[1];
         auto add = [&](int16_t x, int16_t y, int16_t w, int16_t h) {
-            const WsForeignWindow fw{
+            const WinsysDriverForeignWindow fw{
                 0x100000u + static_cast<uint64_t>(top),
                 "Other",
                 "other",
@@ -73,7 +73,7 @@ void BM_EmptyPoll(benchmark::State& state) {
 void hit_tested_moves(benchmark::State& state, bool change) {
     Crowd crowd(static_cast<int>(state.range(0)));
     if (!crowd.ready) return state.SkipWithError("no driver or no window");
-    const WsDriverCore* core = probe_driver().core;
+    const WinsysDriverCore* core = probe_driver().core;
     const RECT places[2] = {{1500, 900, 1550, 950}, {1510, 900, 1560, 950}};
     MSG msg;
     int64_t right = 0;

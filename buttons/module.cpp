@@ -13,7 +13,7 @@ template <class F> FARPROC proc(F* f) {
 }
 
 #define KROVETAL_ENTRY(name) {KROVETAL_ORD_##name, #name, proc(&name)},
-const WsExport kExports[] = {KROVETAL_EXPORTS(KROVETAL_ENTRY)};
+const WinsysExport kExports[] = {KROVETAL_EXPORTS(KROVETAL_ENTRY)};
 #undef KROVETAL_ENTRY
 
 // The state starts at 0 on every load, also when a host that linked the
@@ -24,15 +24,15 @@ int16_t lib_main(HINSTANCE /*instance*/, WORD /*data_segment*/, WORD /*heap_size
     return 1;
 }
 
-const WsModuleDescriptor kDescriptor = {
+const WinsysModuleDescriptor kDescriptor = {
     "KROVETAL", KROVETAL_FILE_NAME, kExports, sizeof kExports / sizeof kExports[0], lib_main, WEP,
 };
 
 __attribute__((constructor)) void register_module() {
-    WsRegisterModule(&kDescriptor);
+    winsys_register_module(&kDescriptor);
 }
 __attribute__((destructor)) void unregister_module() {
-    WsUnregisterModule(&kDescriptor);
+    winsys_unregister_module(&kDescriptor);
 }
 
 } // namespace

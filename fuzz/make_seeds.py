@@ -5,7 +5,7 @@ fuzz/corpus/host_ops: each seed is a short host session in the fuzzer's own
 encoding (ops.cpp): one opcode byte, then the bytes each operation reads.  The
 opcodes follow the order of the Op enumeration there; keep the two in step.
 
-fuzz/corpus/trace: pointer traces after one control byte (trace.cpp: 0 reads
+fuzz/corpus/recording: pointer recordings after one control byte (recording.cpp: 0 reads
 the rest once).  The seeds "sample" and "edges" are kept as committed.
 """
 import os
@@ -209,7 +209,7 @@ HEADER = b"record timestamp,client timestamp,button,state,x,y"
 BOM = b"\xef\xbb\xbf"
 ROWS = b"0.0,0.0,NoButton,Move,10,20\n0.1,0.1,Right,Pressed,10,20\n0.2,0.2,Right,Released,10,20\n"
 
-TRACE_SEEDS = {
+RECORDING_SEEDS = {
     "bom_headerless": BOM + ROWS,
     "bom_header": BOM + HEADER + b"\r\n" + ROWS.replace(b"\n", b"\r\n"),
     "other_layout": b"x,y\n10,20\n30,40\n",
@@ -239,9 +239,9 @@ def main():
     for name, ops in SEEDS.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(b"".join(ops))
-    out = os.path.join(here, "corpus", "trace")
+    out = os.path.join(here, "corpus", "recording")
     os.makedirs(out, exist_ok=True)
-    for name, text in TRACE_SEEDS.items():
+    for name, text in RECORDING_SEEDS.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(b"\0" + text)
 

@@ -125,16 +125,16 @@ void SETCHOOSE(int16_t b) {
 namespace {
 
 #define HOLMVERA_ENTRY(NAME, Name) {HOLMVERA_ORD_##NAME, #NAME, proc_cast<FARPROC>(NAME)},
-const WsExport kExports[] = {HOLMVERA_EXPORTS(HOLMVERA_ENTRY)};
+const WinsysExport kExports[] = {HOLMVERA_EXPORTS(HOLMVERA_ENTRY)};
 #undef HOLMVERA_ENTRY
 
-const WsModuleDescriptor kModule = {
+const WinsysModuleDescriptor kModule = {
     "HOLMVERA", HOLMVERA_FILE_NAME, kExports, sizeof kExports / sizeof kExports[0], lib_main, WEP,
 };
 
 struct Registration {
-    Registration() { WsRegisterModule(&kModule); }
-    ~Registration() { WsUnregisterModule(&kModule); }
+    Registration() { winsys_register_module(&kModule); }
+    ~Registration() { winsys_unregister_module(&kModule); }
 } registration;
 
 } // namespace

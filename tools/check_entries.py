@@ -22,7 +22,7 @@ def declared(include_dir):
             continue
         text = re.sub(r"/\*.*?\*/", " ", header.read_text(), flags=re.S)
         text = re.sub(r"#define.*", " ", text)
-        names |= set(re.findall(r"\bWSAPI\b[^;(]*?\b(\w+)\s*\(", text))
+        names |= set(re.findall(r"\bWINSYS_API\b[^;(]*?\b(\w+)\s*\(", text))
     return names
 
 

@@ -90,7 +90,7 @@ KROVETAL_ASSERT(offsetof(ChildRecord, szText) == 20, "szText");
 KROVETAL_ASSERT(offsetof(ChildRecord, wSpare) == 52, "wSpare");
 #undef KROVETAL_ASSERT
 
-#define KROVETAL_API WS_EXTERN_C __attribute__((visibility("default")))
+#define KROVETAL_API WINSYS_EXTERN_C __attribute__((visibility("default")))
 
 /* The exports.  Each has a fixed ordinal (KROVETAL_ORD_<name>), a prototype for
  * hosts that link the library and a pointer type (KROVETAL_<name>_PROC) for

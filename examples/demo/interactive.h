@@ -8,7 +8,7 @@ namespace demo {
 
 struct InteractiveOptions {
     PickMode pick = PickMode::Plain;
-    const char* record = nullptr;  // trace of what the real pointer did
+    const char* record = nullptr;  // recording of what the real pointer did
     bool events = false;           // after ready, a JSON object a line as each thing happens
     bool json = false;             // the summary as one JSON object on the last line
     double dpi = 0;                // the odometer's pixels an inch; 0: the display's

@@ -12,9 +12,9 @@
 #include <demo/desktop.h>
 #include <demo/host.h>
 #include <demo/output.h>
+#include <demo/recording.h>
 #include <demo/replay.h>
 #include <demo/scenario.h>
-#include <demo/trace.h>
 #include <winsys/version.h>
 
 #include <fcntl.h>
@@ -45,15 +45,15 @@ void usage(FILE* out) {
                  "\n"
                  "With no mode, runs the scripted session: prints what the host received and\n"
                  "writes screenshots named by step into DIR (default out/).\n"
-                 "--replay   replays a pointer trace (CSV; - reads standard input) with measuring\n"
-                 "           on and prints a summary; it depends on the trace alone\n"
+                 "--replay   replays a recording (CSV; - reads standard input) with measuring\n"
+                 "           on and prints a summary; it depends on the recording alone\n"
                  "--json     also prints the summary as one JSON object on the last line\n"
                  "--events   after ready, prints one JSON object a line as each step, pick,\n"
                  "           capture and release happens (--desktop, --interactive)\n"
                  "--plot     draws the pointer path and the presses over the desktop\n"
                  "--heatmap  draws where the pointer dwelt, with a colour scale\n"
                  "--dpi N    pixels an inch for lengths in centimetres.  --replay takes the\n"
-                 "           density the trace was recorded at, else N, else 96, and the\n"
+                 "           density the recording was made at, else N, else 96, and the\n"
                  "           scripted session N, else 96: neither asks a display.  --desktop\n"
                  "           and --interactive take N, else the display's\n"
                  "--desktop-size  the desktop of the replay, fixed before reading (default\n"
@@ -63,7 +63,7 @@ void usage(FILE* out) {
                  "           none for --replay, plain for --interactive and --desktop)\n"
                  "--interactive  shows the desktop in a window (the sdl driver), driven by the\n"
                  "           real pointer; Escape or closing the window quits\n"
-                 "--record   writes what the real pointer did as a trace that --replay measures\n"
+                 "--record   writes what the real pointer did: a recording that --replay measures\n"
                  "           the same, with the keys held and the density measured at\n"
                  "           (--interactive, --desktop); a file that cannot be written is\n"
                  "           refused before the session starts.  No output may be an input\n"
@@ -174,7 +174,7 @@ int run(int argc, char** argv) {
     // Nothing is written before every output is known to go over no input
     // and no other output, standard output included.
     std::vector<demo::NamedPath> inputs, outputs{{"standard output", "-"}};
-    if (const char* trace = flag("--replay").value) inputs.push_back({"--replay", trace});
+    if (const char* recording = flag("--replay").value) inputs.push_back({"--replay", recording});
     for (const char* name : {"--plot", "--heatmap", "--record"})
         if (const char* path = flag(name).value) outputs.push_back({name, path});
     if (const char* dir = flag("--out").value; dir && mode == Interactive)

@@ -32,7 +32,7 @@
 #define HOLMVERA_MEASURE_OFF 0
 #define HOLMVERA_MEASURE_ON 1
 
-#define HOLMVERA_API WS_EXTERN_C __attribute__((visibility("default")))
+#define HOLMVERA_API WINSYS_EXTERN_C __attribute__((visibility("default")))
 
 /* The exports, upper case in the export table over the mixed-case names a
  * legacy host calls them by.  Each has a fixed ordinal (HOLMVERA_ORD_<NAME>),

@@ -59,9 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Misuse{"--replay a.csv --desktop-size 100x100", "not 100x100"},
                       Misuse{"--replay a.csv --desktop-size 900x40000", "not 900x40000"},
                       Misuse{"--replay a.csv --desktop-size 900", "not 900"},
-                      Misuse{"--replay /nonexistent/trace.csv",
-                             "cannot read the trace /nonexistent/trace.csv: No such file or "
-                             "directory"}));
+                      Misuse{
+                          "--replay /nonexistent/recording.csv",
+                          "cannot read the recording /nonexistent/recording.csv: No such file or "
+                          "directory"}));
 
 TEST(CommandLineHelp, NamesEveryModeAndOption) {
     Result r = run("--help");
@@ -92,7 +93,7 @@ TEST(CommandLineReplay, EndsItsOutputWithTheJsonSummary) {
 
 TEST(CommandLineReplay, ReadsAPipeAFifoAndStandardInputOnce) {
     files::ScratchDir scratch;
-    const std::string fifo = scratch.path("trace.fifo");
+    const std::string fifo = scratch.path("recording.fifo");
     const std::string lines[] = {
         "cat \"$SAMPLE\" | \"$HOST\" --replay - --json --desktop-size 1920x1080",
         "\"$HOST\" --replay - --json --desktop-size 1920x1080 < \"$SAMPLE\"",
@@ -112,11 +113,12 @@ TEST(CommandLineReplay, ADirectoryIsAReadErrorWithTheReason) {
     const std::string dir = scratch.path("");
     Result r = run("--replay '" + dir + "' --desktop-size 1920x1080");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("cannot read the trace " + dir + ": Is a directory"), std::string::npos)
+    EXPECT_NE(r.err.find("cannot read the recording " + dir + ": Is a directory"),
+              std::string::npos)
         << r.err;
 }
 
-TEST(CommandLineReplay, ATraceOfAnotherLayoutEndsNonZeroNamingItsHeader) {
+TEST(CommandLineReplay, ARecordingOfAnotherLayoutEndsNonZeroNamingItsHeader) {
     files::ScratchDir scratch;
     const std::string path = scratch.path("xy.csv");
     files::write(path, "x,y\n10,20\n30,40\n");
@@ -199,7 +201,7 @@ TEST(RunScript, PassesTheCallersWorkingDirectoryThrough) {
     GTEST_SKIP() << "run.sh builds and runs the plain build, not this one";
 #else
     files::ScratchDir scratch;
-    files::write(scratch.path("rel.csv"), files::read(DEMO_SAMPLE_TRACE));
+    files::write(scratch.path("rel.csv"), files::read(DEMO_SAMPLE_RECORDING));
     Result r = shell("cd '" + scratch.path("") + "' && sh '" + DEMO_RUN_SH +
                      "' --replay rel.csv --json --desktop-size 1920x1080");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -241,8 +243,9 @@ TEST(CommandLineLive, ARecordingThatCannotBeWrittenIsRefusedFirst) {
         Result r = shell(std::string("unset DISPLAY WAYLAND_DISPLAY; exec \"$HOST\" ") + mode +
                          " --record /nonexistent/dir/session.csv");
         EXPECT_EQ(r.status, 1) << mode;
-        EXPECT_EQ(r.err, "demo_host: cannot write the trace /nonexistent/dir/session.csv: No such "
-                         "file or directory\n")
+        EXPECT_EQ(r.err,
+                  "demo_host: cannot write the recording /nonexistent/dir/session.csv: No such "
+                  "file or directory\n")
             << mode;
         EXPECT_EQ(r.out, "") << mode;
     }

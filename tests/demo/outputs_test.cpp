@@ -22,7 +22,7 @@ using shell_line::Result;
 using shell_line::shell;
 
 struct Clash {
-    const char* line; // $D is a scratch directory holding t.csv, the sample trace
+    const char* line; // $D is a scratch directory holding t.csv, the sample recording
     const char* first;
     const char* second; // both named in the message
 };
@@ -33,16 +33,16 @@ void PrintTo(const Clash& c, std::ostream* os) {
 
 class Clashes : public ::testing::TestWithParam<Clash> {};
 
-// Refused before anything is written: the trace keeps its bytes and no file
+// Refused before anything is written: the recording keeps its bytes and no file
 // appears, not even a temporary.
 TEST_P(Clashes, AreUsageErrorsNamingBothAndTouchNothing) {
     files::ScratchDir dir;
-    const std::string trace = dir.path("t.csv");
-    const std::string sample = files::read(DEMO_SAMPLE_TRACE);
-    files::write(trace, sample);
+    const std::string recording = dir.path("t.csv");
+    const std::string sample = files::read(DEMO_SAMPLE_RECORDING);
+    files::write(recording, sample);
     std::filesystem::create_directory(dir.path("sub"));
     std::filesystem::create_symlink("t.csv", dir.path("link"));
-    std::filesystem::create_hard_link(trace, dir.path("hard"));
+    std::filesystem::create_hard_link(recording, dir.path("hard"));
     std::filesystem::create_symlink("x.png", dir.path("dangling"));
     std::vector<std::string> before;
     for (const auto& e : std::filesystem::directory_iterator(dir.path("")))
@@ -54,7 +54,7 @@ TEST_P(Clashes, AreUsageErrorsNamingBothAndTouchNothing) {
     const std::string says = r.err.substr(0, r.err.find('\n'));
     EXPECT_NE(says.find(GetParam().first), std::string::npos) << says;
     EXPECT_NE(says.find(GetParam().second), std::string::npos) << says;
-    EXPECT_EQ(files::read(trace), sample);
+    EXPECT_EQ(files::read(recording), sample);
     std::vector<std::string> after;
     for (const auto& e : std::filesystem::directory_iterator(dir.path("")))
         after.push_back(e.path().filename());
@@ -159,7 +159,7 @@ class StoppedServer : public ::testing::Test {
 TEST_F(StoppedServer, NeitherTheReplayWithItsPicturesNorTheScriptedSessionAsksIt) {
     files::ScratchDir dir;
     const std::vector<std::vector<std::string>> runs = {
-        {DEMO_HOST, "--replay", DEMO_SAMPLE_TRACE, "--pick", "plain", "--json", "--plot",
+        {DEMO_HOST, "--replay", DEMO_SAMPLE_RECORDING, "--pick", "plain", "--json", "--plot",
          dir.path("plot.png"), "--heatmap", dir.path("heat.png")},
         {DEMO_HOST, "--out", dir.path("shots")},
     };

@@ -1,5 +1,5 @@
-// The plots as the rows stream: the pictures of two small traces against those
-// the plots drew when they kept every row, and long generated traces counted
+// The plots as the rows stream: the pictures of two small recordings against those
+// the plots drew when they kept every row, and long generated recordings counted
 // row by row and drawn as Cairo draws the same path from memory.
 #include "command.h"
 #include "files.h"
@@ -75,19 +75,19 @@ void expect_within_the_lines_edges(const Apart& a, double share_beyond) {
     EXPECT_LE(a.most, 96);
 }
 
-TEST(PlotPictures, TheSmallTracesDrawAsWhenEveryRowWasKept) {
-    // Drawn by the plots before they streamed, from the same traces.
+TEST(PlotPictures, TheSmallRecordingsDrawAsWhenEveryRowWasKept) {
+    // Drawn by the plots before they streamed, from the same recordings.
     struct Case {
-        std::string trace, args, reference;
+        std::string recording, args, reference;
     } cases[] = {
-        {DEMO_SAMPLE_TRACE, "--pick plain", "sample"},
+        {DEMO_SAMPLE_RECORDING, "--pick plain", "sample"},
         {DEMO_PICTURES "/loops.csv", "", "loops"},
     };
     for (const Case& c : cases) {
         files::ScratchDir scratch;
         const std::string plot = scratch.path("p.png"), heatmap = scratch.path("h.png");
         command::Result r =
-            command::run("env -u DISPLAY " + std::string(DEMO_HOST) + " --replay '" + c.trace +
+            command::run("env -u DISPLAY " + std::string(DEMO_HOST) + " --replay '" + c.recording +
                          "' " + c.args + " --plot '" + plot + "' --heatmap '" + heatmap + "' 2>&1");
         ASSERT_EQ(r.status, 0) << r.out;
         const Picture drawn(plot), reference(DEMO_PICTURES "/" + c.reference + "-plot.png");
@@ -107,7 +107,7 @@ TEST(PlotPictures, TheSmallTracesDrawAsWhenEveryRowWasKept) {
     }
 }
 
-// A host on a desktop of the trace's size, as a replay has it.
+// A host on a desktop of the recording's size, as a replay has it.
 class PlotStreaming : public ::testing::Test {
   protected:
     void start(int16_t w, int16_t h) {
@@ -124,7 +124,7 @@ class PlotStreaming : public ::testing::Test {
     bool started_ = false;
 };
 
-// Rows of a generated trace, made again the same from their seed.
+// Rows of a generated recording, made again the same from their seed.
 struct Walk {
     int w, h;
     bool jumps;
@@ -173,7 +173,7 @@ void cairo_path(cairo_t* cr, Walk walk, uint64_t rows) {
     if (pending) cairo_stroke(cr);
 }
 
-TEST_F(PlotStreaming, LongTracesAreCountedRowByRowAndDrawnAsCairoDrawsThem) {
+TEST_F(PlotStreaming, LongRecordingsAreCountedRowByRowAndDrawnAsCairoDrawsThem) {
     struct Case {
         const char* name;
         bool jumps;

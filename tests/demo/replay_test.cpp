@@ -1,5 +1,5 @@
-// Mode 2: replays of the shipped sample trace and, where they are present, of
-// the real traces, checked against totals worked out here from the trace by
+// Mode 2: replays of the shipped sample recording and, where they are present, of
+// the real recordings, checked against totals worked out here from the recording by
 // the measuring and picking rules.
 #include "measure_rules.h"
 
@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Totals from the trace itself, read with the standard library's streams.
+// Totals from the recording itself, read with the standard library's streams.
 struct Totals {
     uint64_t rows = 0, replayed = 0, left_out = 0, skipped = 0;
     uint64_t right_releases = 0;
@@ -121,7 +121,7 @@ Output replay(const std::string& path, demo::PickMode pick, const char* plot = n
     options.plot = plot;
     options.out = out;
     options.progress = nullptr;
-    options.desktop_width = width; // the screen of the traces, unless a test says otherwise
+    options.desktop_width = width; // the screen of the recordings, unless a test says otherwise
     options.desktop_height = height;
     options.dpi = dpi;
     o.rc = demo::run_replay(options, &o.summary);
@@ -164,10 +164,10 @@ void expect_agrees(const std::string& path, demo::PickMode pick, uint64_t picks)
             << o.text;
 }
 
-const std::string kSample = DEMO_SAMPLE_TRACE;
-const std::string kReal = DEMO_REAL_TRACES;
+const std::string kSample = DEMO_SAMPLE_RECORDING;
+const std::string kReal = DEMO_REAL_RECORDINGS;
 
-TEST(SampleTrace, HasWhatTheReplayMustCope) {
+TEST(SampleRecording, HasWhatTheReplayMustCope) {
     Totals t = totals_of(kSample);
     EXPECT_GE(t.skipped, 2u); // a row that does not parse, one out of range
     EXPECT_GE(t.left_out, 2u);
@@ -216,14 +216,14 @@ TEST(SampleReplay, RunsOnTheDesktopAskedFor) {
     EXPECT_NE(last_line(o.text).find("\"desktop\":[1000,700]"), std::string::npos) << o.text;
 }
 
-TEST(Replay, AMissingTraceIsAnErrorWithNothingReplayed) {
-    Output o = replay("/nonexistent/trace.csv", demo::PickMode::None);
+TEST(Replay, AMissingRecordingIsAnErrorWithNothingReplayed) {
+    Output o = replay("/nonexistent/recording.csv", demo::PickMode::None);
     EXPECT_EQ(o.rc, 2);
     EXPECT_EQ(o.summary.rows, 0u);
 }
 
-// A trace of its own for a test, in the temporary directory.
-std::string trace_file(const std::string& text) {
+// A recording of its own for a test, in the temporary directory.
+std::string recording_file(const std::string& text) {
     const std::string path = ::testing::TempDir() + "demo_replay_" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() +
                              ".csv";
@@ -233,15 +233,15 @@ std::string trace_file(const std::string& text) {
 
 TEST(Replay, SkipsAndReportsEveryRowOutsideTheDesktopOnEitherSide) {
     // The same gesture inside the desktop, then beyond each of its four edges.
-    const std::string path = trace_file("record timestamp,client timestamp,button,state,x,y\n"
-                                        "0.00,0.00,NoButton,Move,100,100\n"
-                                        "0.01,0.01,NoButton,Move,140,100\n"
-                                        "0.02,0.02,NoButton,Move,-200,100\n"
-                                        "0.03,0.03,NoButton,Move,-160,100\n"
-                                        "0.04,0.04,NoButton,Move,100,-1\n"
-                                        "0.05,0.05,Left,Pressed,1000,100\n"
-                                        "0.06,0.06,NoButton,Move,100,700\n"
-                                        "0.07,0.07,NoButton,Move,999,699\n");
+    const std::string path = recording_file("record timestamp,client timestamp,button,state,x,y\n"
+                                            "0.00,0.00,NoButton,Move,100,100\n"
+                                            "0.01,0.01,NoButton,Move,140,100\n"
+                                            "0.02,0.02,NoButton,Move,-200,100\n"
+                                            "0.03,0.03,NoButton,Move,-160,100\n"
+                                            "0.04,0.04,NoButton,Move,100,-1\n"
+                                            "0.05,0.05,Left,Pressed,1000,100\n"
+                                            "0.06,0.06,NoButton,Move,100,700\n"
+                                            "0.07,0.07,NoButton,Move,999,699\n");
     Output o = replay(path, demo::PickMode::None, nullptr, 1000, 700);
     std::remove(path.c_str());
     ASSERT_EQ(o.rc, 0) << o.text;
@@ -268,7 +268,7 @@ TEST(Replay, HoldsTheKeysOfTheKeysColumn) {
     std::string text, line;
     for (int n = 1; std::getline(in, line); ++n)
         text += line + (n == 1 ? ",keys" : line.empty() ? "" : ",shift") + "\n";
-    const std::string path = trace_file(text);
+    const std::string path = recording_file(text);
     Output plain = replay(kSample, demo::PickMode::Plain);
     Output shift = replay(path, demo::PickMode::Shift);
     Output shift_as_plain = replay(path, demo::PickMode::Plain);
@@ -281,9 +281,9 @@ TEST(Replay, HoldsTheKeysOfTheKeysColumn) {
     EXPECT_EQ(shift.summary.replayed, plain.summary.replayed);
 }
 
-// The density of the trace's comment wins over the options'; a comment whose
+// The density of the recording's comment wins over the options'; a comment whose
 // value is no density is a skipped row, reported, and the options' counts.
-TEST(Replay, MeasuresAtTheTracesDensityThenTheOptionsThen96) {
+TEST(Replay, MeasuresAtTheRecordingsDensityThenTheOptionsThen96) {
     const std::string rows = "record timestamp,client timestamp,button,state,x,y\n"
                              "0.00,0.00,NoButton,Move,100,100\n"
                              "0.01,0.01,NoButton,Move,130,140\n";
@@ -299,7 +299,7 @@ TEST(Replay, MeasuresAtTheTracesDensityThenTheOptionsThen96) {
         {"# dpi: lots\n", 120, 120, 1},
     };
     for (const Case& c : cases) {
-        const std::string path = trace_file(c.comment + rows);
+        const std::string path = recording_file(c.comment + rows);
         Output o = replay(path, demo::PickMode::None, nullptr, 1920, 1080, c.option);
         std::remove(path.c_str());
         ASSERT_EQ(o.rc, 0) << o.text;
@@ -311,7 +311,7 @@ TEST(Replay, MeasuresAtTheTracesDensityThenTheOptionsThen96) {
         std::snprintf(exact, sizeof exact, "(%.1f cm), at %.0f dpi\n", 50 * 2.54 / c.dpi, c.dpi);
         EXPECT_NE(o.text.find(exact), std::string::npos) << o.text;
     }
-    const std::string path = trace_file("# dpi: lots\n" + rows);
+    const std::string path = recording_file("# dpi: lots\n" + rows);
     Output o = replay(path, demo::PickMode::None);
     std::remove(path.c_str());
     EXPECT_NE(o.text.find("line 1: skipped: dpi \"lots\" is not a number from 1 to 10000\n"),
@@ -319,35 +319,35 @@ TEST(Replay, MeasuresAtTheTracesDensityThenTheOptionsThen96) {
         << o.text;
 }
 
-TEST(Replay, ATraceInAnotherLayoutIsAnError) {
-    const std::string path = trace_file("x,y\n10,20\n30,40\n");
+TEST(Replay, ARecordingInAnotherLayoutIsAnError) {
+    const std::string path = recording_file("x,y\n10,20\n30,40\n");
     Output o = replay(path, demo::PickMode::None);
     std::remove(path.c_str());
     EXPECT_EQ(o.rc, 2);
     EXPECT_EQ(o.summary.skipped, 2u);
 }
 
-TEST(Replay, ADirectoryIsAReadErrorNotAnEmptyTrace) {
+TEST(Replay, ADirectoryIsAReadErrorNotAnEmptyRecording) {
     Output o = replay(::testing::TempDir(), demo::PickMode::None);
     EXPECT_EQ(o.rc, 2);
     EXPECT_EQ(o.summary.rows, 0u);
 }
 
-class RealTraces : public ::testing::Test {
+class RealRecordings : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!fs::exists(kReal + "/session-a.csv"))
-            GTEST_SKIP() << "the real traces are not beside this clone";
+            GTEST_SKIP() << "the real recordings are not beside this clone";
     }
 };
 
-TEST_F(RealTraces, SessionAAgreesWithTheRulesAndPicksEveryRightClick) {
+TEST_F(RealRecordings, SessionAAgreesWithTheRulesAndPicksEveryRightClick) {
     Totals t = totals_of(kReal + "/session-a.csv");
     EXPECT_EQ(t.right_releases, 33u);
     expect_agrees(kReal + "/session-a.csv", demo::PickMode::Plain, t.right_releases);
 }
 
-TEST_F(RealTraces, SessionBAgreesWithTheRulesAndSkipsTheOutOfRangeRow) {
+TEST_F(RealRecordings, SessionBAgreesWithTheRulesAndSkipsTheOutOfRangeRow) {
     const std::string path = kReal + "/session-b.csv";
     Totals t = totals_of(path);
     expect_agrees(path, demo::PickMode::Plain, t.right_releases);
@@ -360,7 +360,7 @@ TEST_F(RealTraces, SessionBAgreesWithTheRulesAndSkipsTheOutOfRangeRow) {
     EXPECT_NE(last_line(o.text).find("\"skipped\":1,"), std::string::npos);
 }
 
-TEST_F(RealTraces, TheRightClickModeChangesOnlyThePicks) {
+TEST_F(RealRecordings, TheRightClickModeChangesOnlyThePicks) {
     const std::string path = kReal + "/session-a.csv";
     Output plain = replay(path, demo::PickMode::Plain), shift = replay(path, demo::PickMode::Shift);
     EXPECT_EQ(shift.summary.picks, 0u);

@@ -20,7 +20,7 @@ inline Result shell(const std::string& line) {
     files::ScratchDir scratch;
     const std::string err = scratch.path("stderr");
     const std::string whole = "HOST='" + std::string(DEMO_HOST) + "'; SAMPLE='" +
-                              DEMO_SAMPLE_TRACE + "'; { " + line + "; } 2>'" + err + "'";
+                              DEMO_SAMPLE_RECORDING + "'; { " + line + "; } 2>'" + err + "'";
     command::Result c = command::run(whole);
     r.status = c.status;
     r.out = std::move(c.out);

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSample = DEMO_SAMPLE_TRACE;
+const std::string kSample = DEMO_SAMPLE_RECORDING;
 
 struct Result {
     int status = -1;
@@ -56,7 +56,7 @@ double number(const std::string& json, const std::string& key) {
     return std::stod(m[1]);
 }
 
-// Worked out from examples/demo/traces/sample.csv with a short Python script
+// Worked out from examples/demo/recordings/sample.csv with a short Python script
 // (csv module, math.hypot): of the 82 rows that replay (the header, line 40
 // that does not parse, line 67 out of range and the four wheel rows left
 // out), the straight distances between consecutive positions sum to
@@ -163,10 +163,10 @@ std::string contents(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A replay depends on its input alone: the density is the trace's, else
+// A replay depends on its input alone: the density is the recording's, else
 // --dpi's, else 96, never the display's, so that the same replay with and
 // without one prints and draws the same bytes.
-TEST(SampleFigures, TheDensityIsTheTracesThenTheCommandLinesNeverTheDisplays) {
+TEST(SampleFigures, TheDensityIsTheRecordingsThenTheCommandLinesNeverTheDisplays) {
     Xvfb x("120");
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     const fs::path dir = fs::temp_directory_path() / ("demo_density_" + std::to_string(getpid()));
@@ -174,7 +174,7 @@ TEST(SampleFigures, TheDensityIsTheTracesThenTheCommandLinesNeverTheDisplays) {
     const fs::path recorded = dir / "recorded.csv", plot = dir / "p.png";
     std::ofstream(recorded, std::ios::binary) << "# dpi: 150.5\n" << contents(kSample);
     struct Case {
-        fs::path trace;
+        fs::path recording;
         const char* args;
         double dpi;
     } cases[] = {
@@ -185,7 +185,7 @@ TEST(SampleFigures, TheDensityIsTheTracesThenTheCommandLinesNeverTheDisplays) {
     };
     for (const Case& c : cases) {
         const std::string args =
-            "--replay " + c.trace.string() + " --json --plot " + plot.string() + " " + c.args;
+            "--replay " + c.recording.string() + " --json --plot " + plot.string() + " " + c.args;
         Result headless = run(args, "2>&1");
         const std::string drawn = contents(plot);
         fs::remove(plot);
@@ -265,7 +265,7 @@ TEST_F(Plots, ThePathPlotMarksStartEndAndPressesOverTheDesktopAsItStoodAtTheStar
     EXPECT_GT(green(right), 100);
     EXPECT_LT(blue(right), 80);
     // The drag on button 6 moved the main window from (16, 16) to (56, 76);
-    // the plot shows its caption where it stood when the trace began.
+    // the plot shows its caption where it stood when the recording began.
     EXPECT_EQ(p.at(250, 22), WSIM_CAPTION_RGB);
     // The legend band below, light grey.
     EXPECT_EQ(p.at(790, 600 + kBand - 4), 0xF0F0F0u);

@@ -36,7 +36,7 @@ TEST(Viewer, ARecordedShiftRightClickReplaysToTheSamePicks) {
     std::string why;
     ASSERT_TRUE(x.start(&why)) << why;
     files::ScratchDir dir;
-    const std::string trace = dir.path("session.csv");
+    const std::string recording = dir.path("session.csv");
     // Two right-clicks with Shift held and one without, on the other
     // application's windows; --pick shift picks only the two.  Leaks are not
     // looked for in the viewer: the system's display libraries under SDL keep
@@ -45,7 +45,7 @@ TEST(Viewer, ARecordedShiftRightClickReplaysToTheSamePicks) {
         "export DISPLAY='" + x.name() + "' SDL_VIDEODRIVER=x11; host='" + DEMO_HOST +
         "'; ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" \"$host\" --interactive --pick shift "
         "--events --json --record '" +
-        trace + "' > '" + dir.path("viewer.txt") +
+        recording + "' > '" + dir.path("viewer.txt") +
         "' 2>&1 & pid=$!; "
         "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^demo_host$' | head -n 1); "
         "[ -n \"$wid\" ] || { kill $pid; exit 3; }; "
@@ -55,7 +55,7 @@ TEST(Viewer, ARecordedShiftRightClickReplaysToTheSamePicks) {
         "mousemove --window \"$wid\" 691 251 click 3 "
         "mousemove --window \"$wid\" 760 560 keydown shift click 3 keyup shift key Escape; "
         "wait $pid; echo \"viewer exit $?\"; cat '" +
-        dir.path("viewer.txt") + "'; \"$host\" --replay '" + trace +
+        dir.path("viewer.txt") + "'; \"$host\" --replay '" + recording +
         "' --pick shift --json --desktop-size 1024x768";
     const command::Result r = command::run("{ " + script + "; } 2>&1");
     const std::string& out = r.out;
@@ -87,7 +87,7 @@ TEST(Viewer, ARecordedShiftRightClickReplaysToTheSamePicks) {
         EXPECT_EQ(number(replayed, key), number(viewer, key)) << key << "\n" << out;
     for (const char* key : {"exact_sum", "dpi", "step_sum_cm", "exact_sum_cm"})
         EXPECT_EQ(figure(replayed, key), figure(viewer, key)) << key << "\n" << out;
-    const std::string text = files::read(trace);
+    const std::string text = files::read(recording);
     EXPECT_EQ(text.rfind("# dpi: " + figure(viewer, "dpi") + "\n", 0), 0u) << text;
     EXPECT_NE(text.find(",Right,Pressed,489,249,shift\n"), std::string::npos) << text;
 }

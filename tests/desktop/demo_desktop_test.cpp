@@ -451,8 +451,8 @@ TEST_P(Session, PrintsEachHappeningAndItsRecordingReplaysToTheSameFigures) {
     ::Window logo_window = start_app(logo, {"xlogo", "-geometry", kLogoGeometry}, "xlogo");
     if (GetParam()) start_manager({logo_window});
     files::ScratchDir dir;
-    const std::string trace = dir.path("session.csv");
-    start_demo("shift", {"--events", "--record", trace});
+    const std::string recording = dir.path("session.csv");
+    start_demo("shift", {"--events", "--record", recording});
     int lx = 0, ly = 0, lw = 0, lh = 0;
     ASSERT_TRUE(driver->geometry(logo_window, &lx, &ly, &lw, &lh));
 
@@ -536,11 +536,11 @@ TEST_P(Session, PrintsEachHappeningAndItsRecordingReplaysToTheSameFigures) {
     EXPECT_EQ(s.picked[0].window, logo_window);
 
     // The recording carries the density, and replays anywhere to the same figures.
-    const std::string text = files::read(trace);
+    const std::string text = files::read(recording);
     ASSERT_EQ(text.rfind("# dpi: ", 0), 0u) << text;
     EXPECT_EQ(std::strtod(text.c_str() + 7, nullptr), dpi) << text;
     Program replay;
-    ASSERT_TRUE(replay.start({DEMO_HOST, "--replay", trace, "--pick", "shift", "--json"},
+    ASSERT_TRUE(replay.start({DEMO_HOST, "--replay", recording, "--pick", "shift", "--json"},
                              {"DISPLAY", "WINSYS_DRIVER"}));
     std::string replayed, line;
     while (replay.read_line(&line, kWaitMs)) replayed += line + "\n";
@@ -572,7 +572,7 @@ TEST_F(Desktop, ARecordingThatCannotBeWrittenIsRefusedBeforeReady) {
         std::string all, line;
         while (demo->read_line(&line, kWaitMs)) all += line + "\n";
         EXPECT_EQ(demo->wait_exit(kWaitMs), 1) << all;
-        EXPECT_EQ(all, "demo_host: cannot write the trace " + path + ": " + reason + "\n");
+        EXPECT_EQ(all, "demo_host: cannot write the recording " + path + ": " + reason + "\n");
         EXPECT_EQ(driver->find("Demo host"), 0u);
     }
 }

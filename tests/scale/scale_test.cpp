@@ -64,10 +64,10 @@ void figure(const std::string& what, double value, const char* unit) {
     std::fflush(stdout);
 }
 
-// A real trace's positions on the screen, as XTest can drive them: rows that
+// A real recording's positions on the screen, as XTest can drive them: rows that
 // do not parse or fall outside the screen are left out, and so is a row at
 // the position before it, which would make no event.
-std::vector<POINT> trace_path(const std::string& path) {
+std::vector<POINT> recording_path(const std::string& path) {
     std::ifstream in(path);
     std::vector<POINT> points;
     std::string line;
@@ -89,9 +89,9 @@ std::vector<POINT> trace_path(const std::string& path) {
     return points;
 }
 
-// The real trace of that name beside this clone, empty when it is not there.
-std::vector<POINT> real_trace(const char* name) {
-    return trace_path(std::string(DEMO_REAL_TRACES) + "/" + name);
+// The real recording of that name beside this clone, empty when it is not there.
+std::vector<POINT> real_recording(const char* name) {
+    return recording_path(std::string(DEMO_REAL_RECORDINGS) + "/" + name);
 }
 
 // A path as a hand might move, the same every run: short and long steps that
@@ -316,7 +316,7 @@ class Scale : public ::testing::Test {
     bool hosting = false, marked = false;
 };
 
-// A real trace driven over the other client's windows: every step reported
+// A real recording driven over the other client's windows: every step reported
 // once, as the rules say (which is what the host does with no other windows).
 // A right click on a window of the other client ends the path: once the demo
 // names it, it has handled every move before it.
@@ -353,29 +353,29 @@ void Scale::path_measured_exactly(const std::vector<POINT>& path, int windows) {
     EXPECT_EQ(s.picked[0].title, "marker");
 }
 
-constexpr const char* kNoTraces = "the real traces are not beside this clone";
+constexpr const char* kNoRecordings = "the real recordings are not beside this clone";
 
 TEST_F(Scale, SessionAIsMeasuredExactlyWithNoOtherWindows) {
-    const std::vector<POINT> path = real_trace("session-a.csv");
-    if (path.empty()) GTEST_SKIP() << kNoTraces;
+    const std::vector<POINT> path = real_recording("session-a.csv");
+    if (path.empty()) GTEST_SKIP() << kNoRecordings;
     path_measured_exactly(path, 0);
 }
 
 TEST_F(Scale, SessionAIsMeasuredExactlyAmongTenThousandWindows) {
-    const std::vector<POINT> path = real_trace("session-a.csv");
-    if (path.empty()) GTEST_SKIP() << kNoTraces;
+    const std::vector<POINT> path = real_recording("session-a.csv");
+    if (path.empty()) GTEST_SKIP() << kNoRecordings;
     path_measured_exactly(path, kMany);
 }
 
 TEST_F(Scale, SessionBIsMeasuredExactlyWithNoOtherWindows) {
-    const std::vector<POINT> path = real_trace("session-b.csv");
-    if (path.empty()) GTEST_SKIP() << kNoTraces;
+    const std::vector<POINT> path = real_recording("session-b.csv");
+    if (path.empty()) GTEST_SKIP() << kNoRecordings;
     path_measured_exactly(path, 0);
 }
 
 TEST_F(Scale, SessionBIsMeasuredExactlyAmongTenThousandWindows) {
-    const std::vector<POINT> path = real_trace("session-b.csv");
-    if (path.empty()) GTEST_SKIP() << kNoTraces;
+    const std::vector<POINT> path = real_recording("session-b.csv");
+    if (path.empty()) GTEST_SKIP() << kNoRecordings;
     path_measured_exactly(path, kMany);
 }
 
@@ -384,12 +384,12 @@ TEST_F(Scale, AWanderingPathIsMeasuredExactlyAmongTenThousandWindows) {
     path_measured_exactly(wandering_path(1500), kMany);
 }
 
-// SIGTERM right after a real trace (or, where the traces are not beside the
+// SIGTERM right after a real recording (or, where the recordings are not beside the
 // clone, the wandering path): the demo handles what was delivered and prints
 // its summary within 2 s, as it does with no other windows.
-TEST_F(Scale, TheSummaryComesWithinTwoSecondsOfSigtermAfterARealTrace) {
+TEST_F(Scale, TheSummaryComesWithinTwoSecondsOfSigtermAfterARealRecording) {
     ASSERT_NO_FATAL_FAILURE(make_crowd(kMany));
-    std::vector<POINT> path = real_trace("session-a.csv");
+    std::vector<POINT> path = real_recording("session-a.csv");
     if (path.empty()) path = wandering_path(1500);
     ASSERT_GT(path.size(), 500u);
     ASSERT_NO_FATAL_FAILURE(start_demo("none"));

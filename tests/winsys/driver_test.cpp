@@ -18,8 +18,9 @@
 namespace {
 
 // A driver's pointer event; flags and the fields they name are the caller's to add.
-WsDriverInput pointer(uint16_t kind, int16_t x, int16_t y, int16_t button = 0, int16_t down = 0) {
-    WsDriverInput in{};
+WinsysDriverInput pointer(uint16_t kind, int16_t x, int16_t y, int16_t button = 0,
+                          int16_t down = 0) {
+    WinsysDriverInput in{};
     in.kind = kind;
     in.x = x;
     in.y = y;
@@ -121,7 +122,7 @@ void expect_presented_as_screen() {
 // starts a fresh desktop.
 TEST_F(OnProbe, NamingTheDriverInUseChangesNothing) {
     HWND w = host::recorder_window("w", WS_VISIBLE, 10, 10, 50, 50);
-    const WsDriverCore* core = probe_driver().core;
+    const WinsysDriverCore* core = probe_driver().core;
     EXPECT_TRUE(winsys_use_driver("probe"));
     EXPECT_TRUE(IsWindow(w));
     EXPECT_EQ(probe_driver().core, core);
@@ -283,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ForeignChanges : public OnProbe, public ::testing::WithParamInterface<Change> {};
 
 HWND foreign_window(RECT rect, BOOL visible, HWND above) {
-    const WsForeignWindow fw{0x4242, "Other", "other", rect, visible, above};
+    const WinsysDriverForeignWindow fw{0x4242, "Other", "other", rect, visible, above};
     return probe_driver().core->foreign_created(&fw);
 }
 
@@ -537,9 +538,9 @@ TEST_F(OnProbe, DriverInputTakesTheInjectionPath) {
         });
         return got;
     };
-    WsDriverInput move = pointer(WSDRV_INPUT_MOVE, 150, 160);
-    WsDriverInput down = pointer(WSDRV_INPUT_BUTTON, 150, 160, WSIM_LEFT, 1);
-    WsDriverInput up = pointer(WSDRV_INPUT_BUTTON, 150, 160, WSIM_LEFT, 0);
+    WinsysDriverInput move = pointer(WINSYS_DRIVER_INPUT_MOVE, 150, 160);
+    WinsysDriverInput down = pointer(WINSYS_DRIVER_INPUT_BUTTON, 150, 160, WSIM_LEFT, 1);
+    WinsysDriverInput up = pointer(WINSYS_DRIVER_INPUT_BUTTON, 150, 160, WSIM_LEFT, 0);
     probe_driver().script = {move, down, up, down, up};
     std::vector<host::Received> real = run();
     wsim_mouse_move(150, 160);
@@ -559,11 +560,11 @@ TEST_F(OnProbe, ModifiersToldWithThePointerMakeNoKeyMessage) {
     HWND w = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
     SetFocus(w);
     presented();
-    WsDriverInput shifted = pointer(WSDRV_INPUT_MOVE, 130, 140);
-    shifted.flags = WSDRV_INPUT_HAS_MODIFIERS;
-    shifted.modifiers = WSDRV_MOD_SHIFT | WSDRV_MOD_ALT;
-    WsDriverInput plain = pointer(WSDRV_INPUT_BUTTON, 130, 140, WSIM_LEFT, 1);
-    plain.flags = WSDRV_INPUT_HAS_MODIFIERS;
+    WinsysDriverInput shifted = pointer(WINSYS_DRIVER_INPUT_MOVE, 130, 140);
+    shifted.flags = WINSYS_DRIVER_INPUT_HAS_MODIFIERS;
+    shifted.modifiers = WINSYS_DRIVER_MOD_SHIFT | WINSYS_DRIVER_MOD_ALT;
+    WinsysDriverInput plain = pointer(WINSYS_DRIVER_INPUT_BUTTON, 130, 140, WSIM_LEFT, 1);
+    plain.flags = WINSYS_DRIVER_INPUT_HAS_MODIFIERS;
     probe_driver().script = {shifted, plain};
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
@@ -581,10 +582,10 @@ TEST_F(OnProbe, ModifiersToldWithThePointerMakeNoKeyMessage) {
     EXPECT_TRUE(host::received(w, WM_KEYUP).empty());
 }
 
-WsDriverInput key(int16_t vk, bool down, uint16_t flags = 0, uint16_t character = 0,
-                  uint16_t scan = 0) {
-    WsDriverInput in{};
-    in.kind = WSDRV_INPUT_KEY;
+WinsysDriverInput key(int16_t vk, bool down, uint16_t flags = 0, uint16_t character = 0,
+                      uint16_t scan = 0) {
+    WinsysDriverInput in{};
+    in.kind = WINSYS_DRIVER_INPUT_KEY;
     in.key = vk;
     in.down = down ? 1 : 0;
     in.flags = flags;
@@ -599,16 +600,16 @@ TEST_F(OnProbe, AKeysCharacterAndScanCodeAreTheDriversOwn) {
     HWND w = host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
     SetFocus(w);
     presented();
-    constexpr uint16_t both = WSDRV_INPUT_HAS_CHAR | WSDRV_INPUT_HAS_SCAN;
+    constexpr uint16_t both = WINSYS_DRIVER_INPUT_HAS_CHAR | WINSYS_DRIVER_INPUT_HAS_SCAN;
     probe_driver().script = {
         key(0xDE, true, both, 0xE9, 0x28), // a key that made an e acute
-        key(0xDE, false, WSDRV_INPUT_HAS_SCAN, 0, 0x28),
-        key('A', true, WSDRV_INPUT_HAS_CHAR, 0), // made nothing (a dead key, say)
-        key(VK_RETURN, true, WSDRV_INPUT_HAS_SCAN, 0, 0x1C | WSDRV_SCAN_EXTENDED),
+        key(0xDE, false, WINSYS_DRIVER_INPUT_HAS_SCAN, 0, 0x28),
+        key('A', true, WINSYS_DRIVER_INPUT_HAS_CHAR, 0), // made nothing (a dead key, say)
+        key(VK_RETURN, true, WINSYS_DRIVER_INPUT_HAS_SCAN, 0, 0x1C | WINSYS_DRIVER_SCAN_EXTENDED),
         key(0, true, both, 'x'),
         key(255, true, both, 'y'),
         key(VK_MENU, true),
-        key('F', true, WSDRV_INPUT_HAS_CHAR, 'f'),
+        key('F', true, WINSYS_DRIVER_INPUT_HAS_CHAR, 'f'),
     };
     host::clear_received();
     MSG m{};
@@ -653,12 +654,12 @@ TEST_F(OnProbe, SetCursorPosWarpsAndTheMoveComesOnce) {
         EXPECT_EQ(probe_driver().warps[0].x, 150);
         EXPECT_EQ(probe_driver().warps[0].y, 160);
         EXPECT_EQ(wsim_pending_input(), reports ? 0 : 1);
-        if (reports) probe_driver().script = {pointer(WSDRV_INPUT_MOVE, 150, 160)};
+        if (reports) probe_driver().script = {pointer(WINSYS_DRIVER_INPUT_MOVE, 150, 160)};
         presented();
         EXPECT_EQ(host::received(w, WM_MOUSEMOVE),
                   (std::vector<host::Received>{{w, WM_MOUSEMOVE, 0, MAKELPARAM(50, 60)}}));
         SetCursorPos(10, 10); // away, for the next round
-        if (reports) probe_driver().script = {pointer(WSDRV_INPUT_MOVE, 10, 10)};
+        if (reports) probe_driver().script = {pointer(WINSYS_DRIVER_INPUT_MOVE, 10, 10)};
         presented();
     }
 }
@@ -690,13 +691,13 @@ TEST_F(OnProbe, ATimeFromTheDriverIsKeptInOrderAndNeverAhead) {
     std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(3));
     ASSERT_GE(probe_driver().core->time(), 3u);
     auto at = [](int16_t x, DWORD time) {
-        WsDriverInput in = pointer(WSDRV_INPUT_MOVE, x, 140);
-        in.flags = WSDRV_INPUT_HAS_TIME;
+        WinsysDriverInput in = pointer(WINSYS_DRIVER_INPUT_MOVE, x, 140);
+        in.flags = WINSYS_DRIVER_INPUT_HAS_TIME;
         in.time = time;
         return in;
     };
     probe_driver().script = {at(110, 1), at(111, 0), at(112, 1000000000),
-                             pointer(WSDRV_INPUT_MOVE, 113, 140)};
+                             pointer(WINSYS_DRIVER_INPUT_MOVE, 113, 140)};
     std::vector<DWORD> times;
     MSG msg;
     while (PeekMessage(&msg, 0, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) times.push_back(msg.time);
@@ -730,10 +731,10 @@ TEST_F(OnProbe, TheWindowTheDriverSaysIsUnderThePointerGetsIt) {
     for (const Case& c : cases) {
         presented();
         host::clear_received();
-        WsDriverInput press = pointer(WSDRV_INPUT_BUTTON, 150, 160, WSIM_LEFT, 1);
-        WsDriverInput release = pointer(WSDRV_INPUT_BUTTON, 150, 160, WSIM_LEFT, 0);
+        WinsysDriverInput press = pointer(WINSYS_DRIVER_INPUT_BUTTON, 150, 160, WSIM_LEFT, 1);
+        WinsysDriverInput release = pointer(WINSYS_DRIVER_INPUT_BUTTON, 150, 160, WSIM_LEFT, 0);
         if (c.has_over) {
-            press.flags = release.flags = WSDRV_INPUT_HAS_OVER;
+            press.flags = release.flags = WINSYS_DRIVER_INPUT_HAS_OVER;
             press.over = release.over = c.over;
         }
         probe_driver().script = {press, release};
@@ -749,7 +750,7 @@ TEST_F(OnProbe, TheWindowTheDriverSaysIsUnderThePointerGetsIt) {
 std::thread move_once_waiting() {
     return std::thread([] {
         if (!probe_driver_waiting()) return;
-        WsDriverInput move = pointer(WSDRV_INPUT_MOVE, 130, 140);
+        WinsysDriverInput move = pointer(WINSYS_DRIVER_INPUT_MOVE, 130, 140);
         probe_driver().core->post_input(&move);
     });
 }
@@ -794,7 +795,7 @@ TEST_F(OnProbe, WhatAHookPostsWhileDiscardingIsRetrievedWithoutMoreInput) {
 TEST_F(OnProbe, TimeIsTheRealClockNotTheVirtualOne) {
     host::recorder_window("w", WS_VISIBLE, 100, 100, 200, 150);
     wsim_set_time(5000000);
-    probe_driver().script = {pointer(WSDRV_INPUT_MOVE, 130, 140)};
+    probe_driver().script = {pointer(WINSYS_DRIVER_INPUT_MOVE, 130, 140)};
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, 0, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE));
     EXPECT_LT(msg.time, 60000u); // milliseconds since the driver opened

@@ -108,13 +108,13 @@ TEST(Trace, AHostileTitleAndClassOfAnotherApplicationAreEscaped) {
     if (std::getenv("TRACE_HOSTILE")) {
         probe_driver_reset();
         ASSERT_TRUE(winsys_use_driver("probe")) << winsys_driver_error();
-        const WsDriverCore& core = *probe_driver().core;
-        WsForeignWindow fw{7,
-                           "Ed it\x01\"\\",
-                           "\x1B]2;owned\x07 caf\xC3\xA9 \xFF\"q\"",
-                           RECT{30, 20, 230, 120},
-                           TRUE,
-                           0};
+        const WinsysDriverCore& core = *probe_driver().core;
+        WinsysDriverForeignWindow fw{7,
+                                     "Ed it\x01\"\\",
+                                     "\x1B]2;owned\x07 caf\xC3\xA9 \xFF\"q\"",
+                                     RECT{30, 20, 230, 120},
+                                     TRUE,
+                                     0};
         const HWND w = core.foreign_created(&fw);
         ASSERT_NE(w, 0);
         core.foreign_renamed(w, "\x1B[2J\x9B");

@@ -28,14 +28,14 @@ void PrintTo(const Writer& w, std::ostream* os) {
 }
 
 BOOL write_bytes(const char* path) {
-    WsimFile* f = wsim_file_open(path);
+    WinsysFile* f = winsys_file_open(path);
     if (!f) return FALSE;
     for (int i = 0; i < 2000; ++i)
-        if (!wsim_file_printf(f, "line %d of the new file\n", i)) {
-            wsim_file_discard(f);
+        if (!winsys_file_printf(f, "line %d of the new file\n", i)) {
+            winsys_file_discard(f);
             return FALSE;
         }
-    return wsim_file_commit(f);
+    return winsys_file_commit(f);
 }
 
 BOOL write_png(const char* path) {
@@ -132,10 +132,10 @@ TEST(FileWriter, ADiscardedFileLeavesTheTargetAsItWas) {
     ScratchDir dir;
     const std::string target = dir.path("target");
     files::write(target, "old");
-    WsimFile* f = wsim_file_open(target.c_str());
+    WinsysFile* f = winsys_file_open(target.c_str());
     ASSERT_NE(f, nullptr);
-    EXPECT_TRUE(wsim_file_printf(f, "%s", "new"));
-    wsim_file_discard(f);
+    EXPECT_TRUE(winsys_file_printf(f, "%s", "new"));
+    winsys_file_discard(f);
     EXPECT_EQ(files::read(target), "old");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"target"});
 }

@@ -353,8 +353,9 @@ TEST(Trace, OtherApplicationsWindowsShowOnlyWhenNamed) {
     if (std::getenv("TRACE_FOREIGN")) {
         probe_driver_reset();
         ASSERT_TRUE(winsys_use_driver("probe")) << winsys_driver_error();
-        const WsDriverCore& core = *probe_driver().core;
-        WsForeignWindow fw{7, "Editor", "notes.txt \"draft\"", RECT{30, 20, 230, 120}, TRUE, 0};
+        const WinsysDriverCore& core = *probe_driver().core;
+        WinsysDriverForeignWindow fw{7,    "Editor", "notes.txt \"draft\"", RECT{30, 20, 230, 120},
+                                     TRUE, 0};
         const HWND w = core.foreign_created(&fw);
         ASSERT_NE(w, 0);
         const RECT moved{50, 60, 250, 160};
@@ -411,7 +412,7 @@ TEST(Trace, ADriversGrabWritesCaptureLines) {
         const HWND w = CreateWindow("Held", "h", WS_POPUP, 10, 10, 100, 100, 0, 0, 0, nullptr);
         ASSERT_NE(w, 0);
         SetCapture(w);
-        const WsDriverCore& core = *probe_driver().core;
+        const WinsysDriverCore& core = *probe_driver().core;
         core.trace_grab(w, "grab", "granted");
         std::thread([&] { core.trace_grab(w, "ungrab", "the host is 1200 ms behind"); }).join();
         core.trace_grab(static_cast<HWND>(w + 1), "regrab", nullptr);

@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-struct WsimFile {
+struct WinsysFile {
     int fd = -1;
     int slot = -1;      // in the list of temporaries a signal removes
     std::string target; // where the bytes end up, symbolic links followed
@@ -50,7 +50,7 @@ int remember(const std::string& path) {
     return -1; // more at once than there is room for: not removed on a signal
 }
 
-void forget(WsimFile* f) {
+void forget(WinsysFile* f) {
     if (f->slot >= 0) g_temporaries[f->slot].state = 0;
     f->slot = -1;
 }
@@ -101,13 +101,13 @@ bool write_all(int fd, const char* data, size_t size) {
     return true;
 }
 
-bool fail(WsimFile* f) {
+bool fail(WinsysFile* f) {
     if (!f->error) f->error = errno ? errno : EIO;
     errno = f->error;
     return false;
 }
 
-bool flush(WsimFile* f) {
+bool flush(WinsysFile* f) {
     if (f->error) return fail(f);
     if (f->used && !write_all(f->fd, f->buffer, f->used)) return fail(f);
     f->used = 0;
@@ -134,7 +134,7 @@ int open_temp(const std::string& target, std::string& temp, int& slot, mode_t mo
     return -1;
 }
 
-void close_and_remove(WsimFile* f) {
+void close_and_remove(WinsysFile* f) {
     int saved = errno;
     if (f->fd >= 0) ::close(f->fd);
     f->fd = -1;
@@ -145,12 +145,12 @@ void close_and_remove(WsimFile* f) {
 
 } // namespace
 
-WsimFile* wsim_file_open(const char* path) {
+WinsysFile* winsys_file_open(const char* path) {
     if (!path || !*path) {
         errno = ENOENT;
         return nullptr;
     }
-    auto* f = new (std::nothrow) WsimFile;
+    auto* f = new (std::nothrow) WinsysFile;
     if (!f) {
         errno = ENOMEM;
         return nullptr;
@@ -185,7 +185,7 @@ WsimFile* wsim_file_open(const char* path) {
     return f;
 }
 
-BOOL wsim_file_write(WsimFile* f, const void* data, size_t size) {
+BOOL winsys_file_write(WinsysFile* f, const void* data, size_t size) {
     if (!f) {
         errno = EINVAL;
         return FALSE;
@@ -201,7 +201,7 @@ BOOL wsim_file_write(WsimFile* f, const void* data, size_t size) {
     return TRUE;
 }
 
-BOOL wsim_file_printf(WsimFile* f, const char* format, ...) {
+BOOL winsys_file_printf(WinsysFile* f, const char* format, ...) {
     if (!f) {
         errno = EINVAL;
         return FALSE;
@@ -213,15 +213,15 @@ BOOL wsim_file_printf(WsimFile* f, const char* format, ...) {
     va_end(args);
     if (n < 0) return fail(f);
     if (static_cast<size_t>(n) < sizeof text)
-        return wsim_file_write(f, text, static_cast<size_t>(n));
+        return winsys_file_write(f, text, static_cast<size_t>(n));
     std::string longer(static_cast<size_t>(n) + 1, '\0');
     va_start(args, format);
     std::vsnprintf(longer.data(), longer.size(), format, args);
     va_end(args);
-    return wsim_file_write(f, longer.data(), static_cast<size_t>(n));
+    return winsys_file_write(f, longer.data(), static_cast<size_t>(n));
 }
 
-BOOL wsim_file_commit(WsimFile* f) {
+BOOL winsys_file_commit(WinsysFile* f) {
     if (!f) {
         errno = EINVAL;
         return FALSE;
@@ -252,7 +252,7 @@ BOOL wsim_file_commit(WsimFile* f) {
     return ok ? TRUE : FALSE;
 }
 
-BOOL wsim_file_flush(WsimFile* f) {
+BOOL winsys_file_flush(WinsysFile* f) {
     if (!f) {
         errno = EINVAL;
         return FALSE;
@@ -260,7 +260,7 @@ BOOL wsim_file_flush(WsimFile* f) {
     return flush(f) ? TRUE : FALSE;
 }
 
-BOOL wsim_file_publish(WsimFile* f) {
+BOOL winsys_file_publish(WinsysFile* f) {
     if (!f) {
         errno = EINVAL;
         return FALSE;
@@ -273,12 +273,12 @@ BOOL wsim_file_publish(WsimFile* f) {
     return TRUE;
 }
 
-void wsim_file_remove_temporaries(void) {
+void winsys_file_remove_temporaries(void) {
     for (Temporary& t : g_temporaries)
         if (t.state.load() == 2) unlink(t.path);
 }
 
-void wsim_file_discard(WsimFile* f) {
+void winsys_file_discard(WinsysFile* f) {
     if (!f) return;
     if (f->error) errno = f->error;
     close_and_remove(f);

@@ -22,14 +22,14 @@ void on_error(png_structp png, png_const_charp) {
 void on_warning(png_structp, png_const_charp) {}
 
 struct Writer {
-    WsimFile* file = nullptr;
+    WinsysFile* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_bytep row = nullptr;
 };
 
 void write_bytes(png_structp png, png_bytep data, size_t size) {
-    if (!wsim_file_write(static_cast<WsimFile*>(png_get_io_ptr(png)), data, size))
+    if (!winsys_file_write(static_cast<WinsysFile*>(png_get_io_ptr(png)), data, size))
         png_error(png, "write failed");
 }
 void flush_nothing(png_structp) {} // the file is flushed once, when committed
@@ -108,7 +108,7 @@ BOOL wsim_save_image(const char* path, const WsimImage* image) {
         return FALSE;
     }
     Writer w;
-    w.file = wsim_file_open(path);
+    w.file = winsys_file_open(path);
     if (!w.file) return FALSE;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
     if (w.png) w.info = png_create_info_struct(w.png);
@@ -118,10 +118,10 @@ BOOL wsim_save_image(const char* path, const WsimImage* image) {
     png_destroy_write_struct(w.png ? &w.png : nullptr, w.info ? &w.info : nullptr);
     std::free(w.row);
     if (!ok) {
-        wsim_file_discard(w.file); // the target stays as it was
+        winsys_file_discard(w.file); // the target stays as it was
         return FALSE;
     }
-    return wsim_file_commit(w.file);
+    return winsys_file_commit(w.file);
 }
 
 BOOL wsim_save_screenshot(const char* path, HWND hwnd) {

@@ -27,8 +27,8 @@
 namespace ws {
 namespace {
 
-static_assert(int{WSIM_CURSOR_SIZENS} == int{WSDRV_CURSOR_SIZENS} &&
-              int{WSIM_CURSOR_IMAGE} == int{WSDRV_CURSOR_IMAGE});
+static_assert(int{WSIM_CURSOR_SIZENS} == int{WINSYS_DRIVER_CURSOR_SIZENS} &&
+              int{WSIM_CURSOR_IMAGE} == int{WINSYS_DRIVER_CURSOR_IMAGE});
 
 constexpr int kMaxSide = 64;
 constexpr int kIcon = 32;
@@ -59,7 +59,7 @@ struct CursorState {
     int beeps = 0;
     // What the driver heard last.
     bool told = false;
-    WsDriverCursor last{};
+    WinsysDriverCursor last{};
     const Picture* last_picture = nullptr;
     std::vector<uint32_t> argb; // the image it was given
 };
@@ -88,7 +88,7 @@ void to_argb(const Picture& p, std::vector<uint32_t>& out) {
 void tell() {
     CursorState& s = st();
     const Picture* p = s.current ? picture(s.current) : nullptr;
-    WsDriverCursor c{};
+    WinsysDriverCursor c{};
     c.hidden = (!p || s.count < 0) ? 1 : 0;
     if (p) {
         c.shape = static_cast<uint16_t>(p->shape);

@@ -93,8 +93,8 @@ void damage_box(Box box) {
 // What a shown top-level window is to the driver beyond its place.
 uint16_t window_state(const Window* w) {
     uint16_t bits = 0;
-    if (input_focus_top() == w) bits |= WSDRV_WINDOW_FOCUSED;
-    if (w->style & WS_MINIMIZE) bits |= WSDRV_WINDOW_ICONIC;
+    if (input_focus_top() == w) bits |= WINSYS_DRIVER_WINDOW_FOCUSED;
+    if (w->style & WS_MINIMIZE) bits |= WINSYS_DRIVER_WINDOW_ICONIC;
     return bits;
 }
 
@@ -147,9 +147,9 @@ void tell_driver() {
         Window* w = g.hidden;
         w->told.shown = false;
         w->told.state = 0;
-        driver_window_changed(WsDriverWindow{w->handle, rect_of(window_box(w)), FALSE, 0,
-                                             w->title.c_str(), w->style, 0, owner_of(w), nullptr, 0,
-                                             0});
+        driver_window_changed(WinsysDriverWindow{w->handle, rect_of(window_box(w)), FALSE, 0,
+                                                 w->title.c_str(), w->style, 0, owner_of(w),
+                                                 nullptr, 0, 0});
     }
     for (Window* w : shown) {
         Window::Told& told = w->told;
@@ -170,9 +170,9 @@ void tell_driver() {
         told.above = above;
         told.title = w->title;
         told.state = bits;
-        driver_window_changed(WsDriverWindow{w->handle, rect_of(rect), TRUE, above,
-                                             w->title.c_str(), w->style, bits, owner_of(w),
-                                             icon.empty() ? nullptr : icon.data(), icon_w, icon_h});
+        driver_window_changed(WinsysDriverWindow{
+            w->handle, rect_of(rect), TRUE, above, w->title.c_str(), w->style, bits, owner_of(w),
+            icon.empty() ? nullptr : icon.data(), icon_w, icon_h});
     }
 }
 
@@ -257,9 +257,9 @@ void damage_present(bool due) {
         rects.push_back(rect_of(b));
     }
     s.boxes.clear();
-    driver_present(WsDriverFrame{s.frame.data(), s.width, static_cast<int16_t>(s.width),
-                                 static_cast<int16_t>(s.height), rects.data(),
-                                 static_cast<int32_t>(rects.size())});
+    driver_present(WinsysDriverFrame{s.frame.data(), s.width, static_cast<int16_t>(s.width),
+                                     static_cast<int16_t>(s.height), rects.data(),
+                                     static_cast<int32_t>(rects.size())});
     s.last_present = driver_clock();
 }
 

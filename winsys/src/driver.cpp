@@ -38,15 +38,15 @@ struct DriverState {
     bool chosen = false; // by the host, or the default taken on first need
     std::string name = kHeadless;
     std::string error;
-    const WsDriverBootstrap* boot = nullptr;
+    const WinsysDriverBootstrap* boot = nullptr;
     void* self = nullptr;
-    WsDriverScreen screen{};
+    WinsysDriverScreen screen{};
     int16_t desktop_width = kDefaultWidth, desktop_height = kDefaultHeight; // as last started
     std::chrono::steady_clock::time_point origin;
-    std::map<std::string, const WsDriverBootstrap*> loaded; // libraries stay mapped
+    std::map<std::string, const WinsysDriverBootstrap*> loaded; // libraries stay mapped
     // Events handed over by a driver's own threads.
     std::mutex mailbox_lock;
-    std::vector<WsDriverInput> mailbox;
+    std::vector<WinsysDriverInput> mailbox;
     std::atomic<bool> mail = false; // something in the mailbox
     // The window the pointer grab was last asked for and its class, for the
     // trace lines a driver's own thread writes about that grab.
@@ -63,51 +63,51 @@ DriverState& st() {
     return s;
 }
 
-const WsDriverOps& ops() {
+const WinsysDriverOps& ops() {
     return *st().boot->ops;
 }
 
 // ---- What the core offers a driver.
 
 // The one way in for a driver's event, with all it says of it.
-void core_input(const WsDriverInput* e) {
+void core_input(const WinsysDriverInput* e) {
     WS_OWNER_ONLY();
     if (!e || !driver_live) return;
     InputEvent in;
     switch (e->kind) {
-    case WSDRV_INPUT_MOVE:
+    case WINSYS_DRIVER_INPUT_MOVE:
         in.kind = InputEvent::Kind::Move;
         break;
-    case WSDRV_INPUT_BUTTON:
+    case WINSYS_DRIVER_INPUT_BUTTON:
         if (e->button != WSIM_LEFT && e->button != WSIM_RIGHT) return;
         in.kind = InputEvent::Kind::Button;
         in.code = static_cast<uint8_t>(e->button);
         break;
-    case WSDRV_INPUT_KEY:
+    case WINSYS_DRIVER_INPUT_KEY:
         if (e->key < 1 || e->key > 254) return;
         in.kind = InputEvent::Kind::Key;
         in.code = static_cast<uint8_t>(e->key);
-        if (e->flags & WSDRV_INPUT_HAS_CHAR)
+        if (e->flags & WINSYS_DRIVER_INPUT_HAS_CHAR)
             in.character = static_cast<uint8_t>(e->character <= 0xFF ? e->character : 0);
-        if (e->flags & WSDRV_INPUT_HAS_SCAN)
-            in.scan = static_cast<uint16_t>(e->scan & (0xFF | WSDRV_SCAN_EXTENDED));
+        if (e->flags & WINSYS_DRIVER_INPUT_HAS_SCAN)
+            in.scan = static_cast<uint16_t>(e->scan & (0xFF | WINSYS_DRIVER_SCAN_EXTENDED));
         break;
     default:
         return;
     }
     in.pt = POINT{e->x, e->y};
     in.down = e->down != 0;
-    if (e->flags & WSDRV_INPUT_HAS_MODIFIERS) in.modifiers = e->modifiers;
-    if (e->flags & WSDRV_INPUT_HAS_OVER) {
+    if (e->flags & WINSYS_DRIVER_INPUT_HAS_MODIFIERS) in.modifiers = e->modifiers;
+    if (e->flags & WINSYS_DRIVER_INPUT_HAS_OVER) {
         // Only a top-level window, or the desktop, can be what a driver knows better.
         Window* top = e->over ? any_window(e->over) : desktop();
         if (top && (top == desktop() || top->tree_parent == desktop())) in.over = top;
     }
-    if (e->flags & WSDRV_INPUT_HAS_TIME) in.time = e->time;
+    if (e->flags & WINSYS_DRIVER_INPUT_HAS_TIME) in.time = e->time;
     input_inject(in);
 }
 
-void core_post_input(const WsDriverInput* e) {
+void core_post_input(const WinsysDriverInput* e) {
     WS_ANY_THREAD("a driver's own threads hand their input to the owner: the mailbox is locked");
     if (!e) return;
     DriverState& s = st();
@@ -172,13 +172,12 @@ void core_trace_grab(HWND hwnd, const char* event, const char* reason) {
     trace_note(Channel::Capture, hwnd, class_name.empty() ? nullptr : &class_name, event, reason);
 }
 
-constexpr WsDriverCore kCore = {
-    WINSYS_DRIVER_ABI, sizeof(WsDriverCore), core_input, core_post_input, core_quit,
+constexpr WinsysDriverCore kCore = {
+    WINSYS_DRIVER_ABI, sizeof(WinsysDriverCore), core_input, core_post_input, core_quit,
     core_close_window, core_damage, core_time, core_window_placed,
     // Other applications' windows: foreign.cpp.
     core_foreign_created, core_foreign_destroyed, core_foreign_moved, core_foreign_renamed,
-    core_foreign_shown, core_foreign_restacked, core_system_command, core_trace_grab,
-    core_lost};
+    core_foreign_shown, core_foreign_restacked, core_system_command, core_trace_grab, core_lost};
 
 // ---- Loading.
 
@@ -195,7 +194,7 @@ std::string format(const char* fmt, const char* a, const char* b = "", const cha
     return text;
 }
 
-const WsDriverBootstrap* load(const char* name, std::string& error) {
+const WinsysDriverBootstrap* load(const char* name, std::string& error) {
     DriverState& s = st();
     if (auto found = s.loaded.find(name); found != s.loaded.end()) return found->second;
     std::string file = std::string("libwinsys_driver_") + name + ".so";
@@ -226,15 +225,15 @@ const WsDriverBootstrap* load(const char* name, std::string& error) {
         }
         return nullptr;
     }
-    auto entry = reinterpret_cast<WsDriverBootstrapFn>(dlsym(library, WINSYS_DRIVER_BOOTSTRAP));
-    const WsDriverBootstrap* boot = entry ? entry() : nullptr;
+    auto entry = reinterpret_cast<WinsysDriverBootstrapFn>(dlsym(library, WINSYS_DRIVER_BOOTSTRAP));
+    const WinsysDriverBootstrap* boot = entry ? entry() : nullptr;
     if (!boot) {
         error = format("display driver \"%s\": %s has no %s", name, file.c_str(),
                        WINSYS_DRIVER_BOOTSTRAP);
         return nullptr;
     }
     if (boot->abi != WINSYS_DRIVER_ABI || !boot->ops ||
-        boot->ops->size < offsetof(WsDriverOps, window_changed) || !boot->ops->open ||
+        boot->ops->size < offsetof(WinsysDriverOps, window_changed) || !boot->ops->open ||
         !boot->ops->close || !boot->ops->present || !boot->ops->wait) {
         error = format("display driver \"%s\": %s was built for another version of winsys", name,
                        file.c_str());
@@ -281,14 +280,14 @@ bool open_driver(const char* name, int16_t& width, int16_t& height) {
                          name);
         return false;
     }
-    const WsDriverBootstrap* boot = load(name, s.error);
+    const WinsysDriverBootstrap* boot = load(name, s.error);
     if (!boot) return false;
     char why[512] = "";
     if (boot->available && !boot->available(why, sizeof why)) {
         s.error = format("display driver \"%s\" cannot run here: %s", name, why);
         return false;
     }
-    WsDriverScreen screen{width, height, 96};
+    WinsysDriverScreen screen{width, height, 96};
     void* self = boot->ops->open(&kCore, &screen, why, sizeof why);
     if (!self) {
         s.error = format("display driver \"%s\": cannot open the display: %s", name, why);
@@ -311,13 +310,13 @@ bool open_driver(const char* name, int16_t& width, int16_t& height) {
 void drain_mailbox() {
     DriverState& s = st();
     if (!s.mail) return;
-    std::vector<WsDriverInput> events;
+    std::vector<WinsysDriverInput> events;
     {
         std::lock_guard<std::mutex> lock(s.mailbox_lock);
         events.swap(s.mailbox);
         s.mail = false;
     }
-    for (const WsDriverInput& e : events) core_input(&e);
+    for (const WinsysDriverInput& e : events) core_input(&e);
 }
 
 } // namespace
@@ -330,7 +329,7 @@ void driver_fit_screen(int16_t& width, int16_t& height) {
             std::exit(1);
         }
     } else if (driver_live && (width != s.screen.width || height != s.screen.height)) {
-        WsDriverScreen screen{width, height, s.screen.dpi};
+        WinsysDriverScreen screen{width, height, s.screen.dpi};
         if (ops().resize) {
             ops().resize(s.self, &screen);
             s.screen = screen;
@@ -374,11 +373,11 @@ void driver_release() {
 }
 
 bool driver_tracks_windows() {
-    return driver_live && ops().size >= offsetof(WsDriverOps, move_foreign) &&
+    return driver_live && ops().size >= offsetof(WinsysDriverOps, move_foreign) &&
            ops().window_changed && ops().window_destroyed;
 }
 
-void driver_window_changed(const WsDriverWindow& window) {
+void driver_window_changed(const WinsysDriverWindow& window) {
     ops().window_changed(st().self, &window);
 }
 
@@ -386,13 +385,14 @@ void driver_window_destroyed(HWND hwnd) {
     ops().window_destroyed(st().self, hwnd);
 }
 
-void driver_present(const WsDriverFrame& frame) {
+void driver_present(const WinsysDriverFrame& frame) {
     if (driver_live) ops().present(st().self, &frame);
 }
 
 // A driver built with a shorter table has none of the entries past its end.
 #define WS_DRIVER_HAS(entry)                                                                       \
-    (driver_live && ops().size >= offsetof(WsDriverOps, entry) + sizeof(ops().entry) && ops().entry)
+    (driver_live && ops().size >= offsetof(WinsysDriverOps, entry) + sizeof(ops().entry) &&        \
+     ops().entry)
 
 BOOL driver_move_foreign(uint64_t id, const RECT& rect) {
     if (!WS_DRIVER_HAS(move_foreign)) return FALSE;
@@ -412,7 +412,7 @@ void driver_bell(UINT type) {
     if (WS_DRIVER_HAS(bell)) ops().bell(st().self, type);
 }
 
-void driver_set_cursor(const WsDriverCursor& cursor) {
+void driver_set_cursor(const WinsysDriverCursor& cursor) {
     if (WS_DRIVER_HAS(set_cursor)) ops().set_cursor(st().self, &cursor);
 }
 

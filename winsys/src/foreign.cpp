@@ -93,7 +93,7 @@ void trace_foreign(const Window* w, UINT change, WPARAM wParam) {
 }
 } // namespace
 
-HWND core_foreign_created(const WsForeignWindow* fw) {
+HWND core_foreign_created(const WinsysDriverForeignWindow* fw) {
     if (!fw || !driver_live) return 0;
     Window* d = desktop();
     Window* w = window_new(Kind::Foreign);

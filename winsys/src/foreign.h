@@ -17,8 +17,8 @@ Window* any_window(HWND hwnd);  // the host's or a mirrored one: for calls that 
 BOOL foreign_move(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height);
 // Copies text into a caller's buffer of `size` bytes, NUL included; the count copied.
 int16_t text_out(const std::string& text, LPSTR buffer, int16_t size);
-// The core's entries for the driver (WsDriverCore).
-HWND core_foreign_created(const WsForeignWindow* window);
+// The core's entries for the driver (WinsysDriverCore).
+HWND core_foreign_created(const WinsysDriverForeignWindow* window);
 void core_foreign_destroyed(HWND hwnd);
 void core_foreign_moved(HWND hwnd, const RECT* rect);
 void core_foreign_renamed(HWND hwnd, const char* title);

@@ -70,7 +70,7 @@ struct Event {
     uint8_t code = 0; // the button, or the virtual key
     bool down = false;
     bool has_modifiers = false; // a driver's pointer event telling Shift, Ctrl and Alt
-    uint16_t modifiers = 0;     // WSDRV_MOD_*
+    uint16_t modifiers = 0;     // WINSYS_DRIVER_MOD_*
     bool was_down = false;      // Key: it was down before, in the order of events
 };
 static_assert(sizeof(Event) <= 48);
@@ -144,7 +144,9 @@ WPARAM key_flag(uint8_t key) {
 // Shift, Ctrl and Alt held as a driver's pointer event says, without key messages.
 void set_modifiers(std::array<uint8_t, 256>& keys, uint16_t modifiers) {
     static constexpr std::pair<uint8_t, uint16_t> kModifiers[] = {
-        {VK_SHIFT, WSDRV_MOD_SHIFT}, {VK_CONTROL, WSDRV_MOD_CONTROL}, {VK_MENU, WSDRV_MOD_ALT}};
+        {VK_SHIFT, WINSYS_DRIVER_MOD_SHIFT},
+        {VK_CONTROL, WINSYS_DRIVER_MOD_CONTROL},
+        {VK_MENU, WINSYS_DRIVER_MOD_ALT}};
     for (auto [key, bit] : kModifiers) {
         const bool down = (modifiers & bit) != 0;
         if (((keys[key] & kHeld) != 0) != down) press(keys, key, down);
@@ -199,7 +201,8 @@ void queue_event(const InputEvent& in, POINT pt) {
     e.time = s.last_time = time_of(in);
     e.has_modifiers = kind != EventKind::Key && in.modifiers.has_value();
     if (e.has_modifiers) {
-        e.modifiers = *in.modifiers & (WSDRV_MOD_SHIFT | WSDRV_MOD_CONTROL | WSDRV_MOD_ALT);
+        e.modifiers = *in.modifiers &
+                      (WINSYS_DRIVER_MOD_SHIFT | WINSYS_DRIVER_MOD_CONTROL | WINSYS_DRIVER_MOD_ALT);
         set_modifiers(s.async, e.modifiers);
     }
     if (kind == EventKind::Key) {

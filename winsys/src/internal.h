@@ -224,7 +224,7 @@ struct Window {
         Box rect{};
         HWND above = 0;
         std::string title;
-        uint16_t state = 0; // WSDRV_WINDOW_*
+        uint16_t state = 0; // WINSYS_DRIVER_WINDOW_*
     } told;
 };
 

@@ -23,7 +23,7 @@ namespace {
 
 constexpr uint8_t kHeld = 0x80;
 constexpr uint8_t kToggled = 0x01;
-constexpr uint16_t kExtended = WSDRV_SCAN_EXTENDED;
+constexpr uint16_t kExtended = WINSYS_DRIVER_SCAN_EXTENDED;
 
 struct KeyboardState {
     MSG last{}; // the key message retrieved last

@@ -21,7 +21,7 @@ namespace {
 using Proc = void (*)(void);
 
 struct LowState {
-    WsLowAllocator allocator{};
+    WinsysLowAllocator allocator{};
     bool set = false;
     std::vector<std::pair<Proc, uintptr_t>> thunks; // target, thunk; kept for the process's life
 };
@@ -86,9 +86,9 @@ Proc proc_from_long(LONG value) {
 
 using namespace ws;
 
-void winsys_set_low_allocator(const WsLowAllocator* allocator) {
+void winsys_set_low_allocator(const WinsysLowAllocator* allocator) {
     WS_ANY_THREAD("set by the entry before the window system starts");
     LowState& s = st();
     s.set = allocator && allocator->allocate && allocator->release;
-    s.allocator = s.set ? *allocator : WsLowAllocator{};
+    s.allocator = s.set ? *allocator : WinsysLowAllocator{};
 }

@@ -34,7 +34,7 @@ constexpr int16_t kWepFreeDll = 0;
 constexpr int kMaxUsage = 0x7FFF;
 
 struct Module {
-    const WsModuleDescriptor* descriptor = nullptr;
+    const WinsysModuleDescriptor* descriptor = nullptr;
     HMODULE handle = 0; // 0 while dormant: registered, mapped, but not started
     int usage = 0;
     bool stopping = false;  // the exit entry is running
@@ -69,7 +69,7 @@ bool same_name(const char* a, const char* b) {
     return *a == *b;
 }
 
-Module* by_descriptor(const WsModuleDescriptor* d) {
+Module* by_descriptor(const WinsysModuleDescriptor* d) {
     for (auto& m : mods().registered)
         if (m->descriptor == d) return m.get();
     return nullptr;
@@ -240,7 +240,7 @@ void module_counters(WsimCounters& out) {
 
 using namespace ws;
 
-void WsRegisterModule(const WsModuleDescriptor* descriptor) {
+void winsys_register_module(const WinsysModuleDescriptor* descriptor) {
     WS_ANY_THREAD("a library registers as its shared object is loaded");
     if (!descriptor || !descriptor->module_name || !descriptor->file_name) return;
     if (by_descriptor(descriptor) || by_file_name(descriptor->file_name)) return;
@@ -251,12 +251,12 @@ void WsRegisterModule(const WsModuleDescriptor* descriptor) {
         return; // unregistered: LoadLibrary fails for it
     Module& m = *mods().registered.back();
     m.descriptor = descriptor;
-    if (!start(m)) WsUnregisterModule(descriptor);
+    if (!start(m)) winsys_unregister_module(descriptor);
 }
 
 // Runs from a library's destructor: when we close it, or at exit, or when a
 // host that opened it itself closes it.  Nothing of the library may run now.
-void WsUnregisterModule(const WsModuleDescriptor* descriptor) {
+void winsys_unregister_module(const WinsysModuleDescriptor* descriptor) {
     WS_ANY_THREAD("a library unregisters as its shared object is unloaded");
     std::vector<std::unique_ptr<Module>>& modules = mods().registered;
     auto it = std::find_if(modules.begin(), modules.end(),
@@ -318,10 +318,10 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     WS_OWNER_ONLY(nullptr);
     const Module* m = started(module);
     if (!m || !name) return nullptr;
-    const WsModuleDescriptor& d = *m->descriptor;
+    const WinsysModuleDescriptor& d = *m->descriptor;
     auto ordinal = reinterpret_cast<uintptr_t>(name);
     for (WORD i = 0; d.exports && i < d.export_count; ++i) {
-        const WsExport& e = d.exports[i];
+        const WinsysExport& e = d.exports[i];
         if (ordinal <= 0xFFFF ? e.ordinal == ordinal : same_name(e.name, name)) return e.address;
     }
     return nullptr;

@@ -24,11 +24,11 @@ DWORD driver_clock(); // monotonic milliseconds since the driver opened
 bool driver_pump(int32_t timeout_ms);
 BOOL driver_grab(HWND hwnd);
 void driver_release();
-void driver_present(const WsDriverFrame& frame);
+void driver_present(const WinsysDriverFrame& frame);
 // Whether the driver gives each of the host's top-level windows a real one,
 // and telling it how one stands now or that it is gone.
 bool driver_tracks_windows();
-void driver_window_changed(const WsDriverWindow& window);
+void driver_window_changed(const WinsysDriverWindow& window);
 void driver_window_destroyed(HWND hwnd);
 // MoveWindow on another application's window: the driver moves the real one.
 BOOL driver_move_foreign(uint64_t id, const RECT& rect);
@@ -42,7 +42,7 @@ void driver_bell(UINT type);
 // Input events the driver has received and not yet fed in.
 uint32_t driver_pending_input();
 // The cursor and its confinement (null: none), where the driver has them.
-void driver_set_cursor(const WsDriverCursor& cursor);
+void driver_set_cursor(const WinsysDriverCursor& cursor);
 void driver_clip_cursor(const RECT* rect);
 // The screen as a device: whether the driver reads and draws it itself (else
 // the core's composed desktop is the screen), and doing so for a box of it.
@@ -60,12 +60,14 @@ struct InputEvent {
     POINT pt{};       // Move, Button: where, clamped to the desktop
     uint8_t code = 0; // Button: WSIM_LEFT or WSIM_RIGHT; Key: the virtual key, 1..254
     bool down = false;
-    std::optional<uint8_t> character;  // Key: what the press made (0: none), as the driver says
-    std::optional<uint16_t> scan;      // Key: scan code | WSDRV_SCAN_EXTENDED, as the driver says
-    std::optional<uint16_t> modifiers; // pointer events: Shift, Ctrl, Alt (WSDRV_MOD_*) as of it
-    std::optional<Window*> over;       // pointer events: the top-level window under it, known
-                                       // better than the rectangles tell (the desktop: none)
-    std::optional<DWORD> time;         // when it happened, on the core's clock; else now
+    std::optional<uint8_t> character; // Key: what the press made (0: none), as the driver says
+    std::optional<uint16_t>
+        scan; // Key: scan code | WINSYS_DRIVER_SCAN_EXTENDED, as the driver says
+    std::optional<uint16_t>
+        modifiers;               // pointer events: Shift, Ctrl, Alt (WINSYS_DRIVER_MOD_*) as of it
+    std::optional<Window*> over; // pointer events: the top-level window under it, known
+                                 // better than the rectangles tell (the desktop: none)
+    std::optional<DWORD> time;   // when it happened, on the core's clock; else now
 };
 // Queues it; a button elsewhere than the pointer moves the pointer there first.
 // Events naming no button or key queue nothing.

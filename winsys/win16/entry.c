@@ -182,7 +182,7 @@ static void open_driver(void) {
 
 static char module_name[9];
 static char file_name[13];
-static WsModuleDescriptor program = {module_name, file_name, NULL, 0, NULL, NULL};
+static WinsysModuleDescriptor program = {module_name, file_name, NULL, 0, NULL, NULL};
 
 /* The program's module, named after its file as the old system named it. */
 static HINSTANCE make_instance(const char* argv0) {
@@ -194,7 +194,7 @@ static HINSTANCE make_instance(const char* argv0) {
     module_name[n] = 0;
     if (n == 0) strcpy(module_name, "PROGRAM");
     snprintf(file_name, sizeof file_name, "%s.EXE", module_name);
-    WsRegisterModule(&program);
+    winsys_register_module(&program);
     return GetModuleHandle(module_name);
 }
 
@@ -269,7 +269,7 @@ static int run_on_low_stack(void) {
     return switched;
 }
 
-static const WsLowAllocator low_allocator = {low_alloc, low_free, low_thunk};
+static const WinsysLowAllocator low_allocator = {low_alloc, low_free, low_thunk};
 
 /* WINSYS_TIMERS=ms gives millisecond periods (ticks: the old system's, the
  * default); WINSYS_TIMER_LIMIT=N the timers SetTimer may hold at once. */

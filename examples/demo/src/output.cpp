@@ -133,13 +133,13 @@ bool OutputFile::open(const char* path) {
     discard();
     path_ = path ? path : "";
     failed_ = false;
-    file_ = wsim_file_open(path);
+    file_ = winsys_file_open(path);
     return file_ ? true : fail();
 }
 
 bool OutputFile::write(const void* data, size_t size) {
     if (failed_) return false;
-    return file_ && wsim_file_write(file_, data, size) ? true : fail();
+    return file_ && winsys_file_write(file_, data, size) ? true : fail();
 }
 
 bool OutputFile::printf(const char* format, ...) {
@@ -160,29 +160,29 @@ bool OutputFile::printf(const char* format, ...) {
 
 bool OutputFile::flush() {
     if (failed_) return false;
-    return file_ && wsim_file_flush(file_) ? true : fail();
+    return file_ && winsys_file_flush(file_) ? true : fail();
 }
 
 bool OutputFile::commit() {
     if (!file_) return false;
-    WsimFile* f = file_;
+    WinsysFile* f = file_;
     file_ = nullptr;
     if (failed_) {
-        wsim_file_discard(f);
+        winsys_file_discard(f);
         return false;
     }
-    return wsim_file_commit(f) ? true : fail();
+    return winsys_file_commit(f) ? true : fail();
 }
 
 void OutputFile::discard() {
-    wsim_file_discard(file_);
+    winsys_file_discard(file_);
     file_ = nullptr;
 }
 
 void remove_temporaries_on_signals() {
     struct sigaction sa {};
     sa.sa_handler = [](int sig) {
-        wsim_file_remove_temporaries();
+        winsys_file_remove_temporaries();
         signal(sig, SIG_DFL);
         raise(sig);
     };

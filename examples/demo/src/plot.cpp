@@ -763,7 +763,7 @@ bool PathPlot::draw(PlotRecord& record, double dpi, const char* path) {
         start_marker(cr, px(record.first().x), py(record.first().y));
         end_marker(cr, px(record.last().x), py(record.last().y));
     }
-    // The presses on top: a trace that starts or ends with one keeps it in sight.
+    // The presses on top: a recording that starts or ends with one keeps it in sight.
     for (const PlotRecord::Press& p : record.presses())
         // By 256 times over, every pixel of the ring has stopped changing.
         for (uint32_t n = 0; n < std::min<uint32_t>(p.times, 256); ++n)

@@ -1,11 +1,11 @@
 // Pictures of a replay drawn as its rows stream: the pointer's path over the
-// desktop, and where the pointer dwelt.  A replay reads its trace once, so what
+// desktop, and where the pointer dwelt.  A replay reads its recording once, so what
 // the pictures frame is known only at its end.  A PlotRecord holds the last
 // rows in a fixed buffer until they are drawn at the scale of the frame known
 // by then: the path into a picture, in runs of strokes, the dwell into a grid
 // of cells.  Each picture is at most kPlotMaxSide pixels on its long side, so
 // memory follows the picture, the held rows and the presses (drawn on top at
-// the end), never the length of the trace or its coordinates.
+// the end), never the length of the recording or its coordinates.
 #pragma once
 
 #include <winsys/winsys.h>
@@ -23,7 +23,7 @@ namespace demo {
 
 constexpr int kPlotMaxSide = 2048;
 constexpr int kDwellCell = 6; // picture pixels a side of the heatmap's cells
-// Rows held before they are drawn: a trace whose frame is settled by then is
+// Rows held before they are drawn: a recording whose frame is settled by then is
 // drawn exactly as if every row had been kept.
 constexpr size_t kPlotHeldRows = size_t{1} << 18;
 

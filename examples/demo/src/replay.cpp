@@ -1,7 +1,7 @@
 #include <demo/replay.h>
 
 #include <demo/escape.h>
-#include <demo/trace.h>
+#include <demo/recording.h>
 
 #include "plot.h"
 
@@ -124,7 +124,7 @@ DWORD to_ms(double seconds) {
     return ms >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<DWORD>(ms);
 }
 
-void report_skip(const ReplayOptions& o, const TraceRow& row, const std::string& reason) {
+void report_skip(const ReplayOptions& o, const RecordingRow& row, const std::string& reason) {
     if (o.quiet) return;
     std::fprintf(o.out, "line %" PRIu64 ": skipped: %s\n", row.line, reason.c_str());
 }
@@ -186,15 +186,15 @@ void collect_pick(const HostEvent& e, void* context) {
 int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
     ReplaySummary s;
     *summary = s;
-    TraceReader reader;
+    RecordingReader reader;
     if (!reader.open(o.path)) {
-        std::fprintf(stderr, "demo_host: cannot read the trace %s: %s\n",
+        std::fprintf(stderr, "demo_host: cannot read the recording %s: %s\n",
                      o.path ? label(o.path) : "(none)", std::strerror(errno));
         return 2;
     }
     // The density comes before the first row, so that row is read first: a
     // replay measures from its input alone, never from a display.
-    TraceRow row;
+    RecordingRow row;
     bool more = reader.next(row);
     s.dpi = reader.density() > 0 ? reader.density() : o.dpi > 0 ? o.dpi : kNominalDpi;
     if (reader.density() > 0 && o.dpi > 0 && o.dpi != reader.density() && !o.quiet)
@@ -254,7 +254,7 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
                  " desktop");
             continue;
         }
-        // Virtual time follows the trace from its first replayed row; it never goes back.
+        // Virtual time follows the recording from its first replayed row; it never goes back.
         DWORD ms = to_ms(row.seconds);
         if (first) {
             start_ms = ms;
@@ -297,25 +297,25 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
     int rc = 0;
     if (reader.error()) {
         std::string after = s.rows ? " (after line " + std::to_string(row.line) + ")" : "";
-        std::fprintf(stderr, "demo_host: cannot read the trace %s: %s%s\n", label(o.path),
+        std::fprintf(stderr, "demo_host: cannot read the recording %s: %s%s\n", label(o.path),
                      std::strerror(reader.error()), after.c_str());
         rc = 2;
     } else if (s.replayed == 0) {
-        // Nothing measured: say what the trace holds instead.
+        // Nothing measured: say what the recording holds instead.
         const std::string header = escaped(reader.header());
         const char* name = label(o.path);
-        const int format = static_cast<int>(kTraceHeader.size());
+        const int format = static_cast<int>(kRecordingHeader.size());
         if (reader.has_header() && !is_expected_header(reader.header()))
             std::fprintf(stderr,
                          "demo_host: %s: no row replayed; its header is \"%s\", not \"%.*s\"\n",
-                         name, header.c_str(), format, kTraceHeader.data());
+                         name, header.c_str(), format, kRecordingHeader.data());
         else if (s.rows == 0)
             std::fprintf(stderr, "demo_host: %s: no row replayed: %s\n", name,
                          reader.has_header() ? "it has the header and no row"
                                              : "it holds no header and no row");
         else if (!reader.has_header())
             std::fprintf(stderr, "demo_host: %s: no row replayed and no header line (\"%.*s\")\n",
-                         name, format, kTraceHeader.data());
+                         name, format, kRecordingHeader.data());
         else
             std::fprintf(stderr,
                          "demo_host: %s: no row replayed: %s %" PRIu64 " %s skipped or left out\n",
@@ -323,7 +323,7 @@ int run_replay(const ReplayOptions& o, ReplaySummary* summary) {
                          s.rows == 1 ? "row was" : "rows were");
         rc = 2;
     }
-    // A trace that could not be read draws nothing; one failed plot does not
+    // A recording that could not be read draws nothing; one failed plot does not
     // stop the other.
     const bool replayed = rc == 0;
     if (o.plot && replayed) {

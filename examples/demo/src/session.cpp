@@ -86,7 +86,7 @@ void LiveSession::end_at_once(int sig) {
     if (keep_lock_.try_lock_for(std::chrono::milliseconds(200))) {
         if (kept_) _exit(status_);
         flush_output(options_.out);
-        published = recording_ && !record_failed_ && trace_.publish();
+        published = recording_ && !record_failed_ && recorder_.publish();
     }
     std::fprintf(stderr, "demo_host: a second signal: ended at once, without the summary%s\n",
                  published ? "; the recording holds every row up to its last flush" : "");
@@ -96,7 +96,7 @@ void LiveSession::end_at_once(int sig) {
 bool LiveSession::begin(double dpi) {
     take_signals(this, options_.seconds);
     if (!options_.record) return true;
-    if (!trace_.open(options_.record, dpi)) {
+    if (!recorder_.open(options_.record, dpi)) {
         record_failed();
         return false;
     }
@@ -244,7 +244,7 @@ void LiveSession::record(UINT message, POINT pt) {
     if (held(VK_SHIFT)) keys |= kKeyShift;
     if (held(VK_CONTROL)) keys |= kKeyCtrl;
     if (held(VK_MENU)) keys |= kKeyAlt;
-    if (!trace_.row(GetTickCount(), button, state, pt.x, pt.y, keys)) {
+    if (!recorder_.row(GetTickCount(), button, state, pt.x, pt.y, keys)) {
         record_failed();
         return;
     }
@@ -254,7 +254,7 @@ void LiveSession::record(UINT message, POINT pt) {
 // So that the file holds every row up to a moment ago, whatever ends the session.
 void LiveSession::flush_recording() {
     flushed_ = Clock::now();
-    if (recording_ && !record_failed_ && !trace_.flush()) record_failed();
+    if (recording_ && !record_failed_ && !recorder_.flush()) record_failed();
 }
 
 BOOL LiveSession::on_idle(void* self) {
@@ -305,14 +305,14 @@ int LiveSession::finish() {
 // Reported once; the exit status says so.
 void LiveSession::record_failed() {
     record_failed_ = true;
-    std::fprintf(stderr, "demo_host: cannot write the trace %s: %s\n", options_.record,
+    std::fprintf(stderr, "demo_host: cannot write the recording %s: %s\n", options_.record,
                  std::strerror(errno));
 }
 
 bool LiveSession::finish_recording() {
     if (!recording_) return !record_failed_;
     recording_ = false;
-    if (!record_failed_ && !trace_.commit()) record_failed();
+    if (!record_failed_ && !recorder_.commit()) record_failed();
     return !record_failed_;
 }
 

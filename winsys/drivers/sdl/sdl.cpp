@@ -47,7 +47,7 @@
 namespace {
 
 struct Sdl {
-    const WsDriverCore* core = nullptr;
+    const WinsysDriverCore* core = nullptr;
     SDL_Window* window = nullptr;
     Uint32 wake_event = 0;
     int width = 0, height = 0; // the desktop's
@@ -58,7 +58,7 @@ struct Sdl {
     // Where a warp put the pointer (window coordinates) until its motion comes back.
     bool warped = false;
     int warp_x = 0, warp_y = 0;
-    SDL_Cursor* shapes[WSDRV_CURSOR_SIZENS + 1] = {};
+    SDL_Cursor* shapes[WINSYS_DRIVER_CURSOR_SIZENS + 1] = {};
     SDL_Cursor* image = nullptr;
     bool clipped = false;
     RECT clip{}; // on the desktop
@@ -115,7 +115,7 @@ int lost_wait(Sdl& d, int32_t timeout_ms) {
 #else
         std::snprintf(why, sizeof why, "the display went away");
 #endif
-        if (d.core->size >= offsetof(WsDriverCore, lost) + sizeof d.core->lost && d.core->lost)
+        if (d.core->size >= offsetof(WinsysDriverCore, lost) + sizeof d.core->lost && d.core->lost)
             d.core->lost(why);
         else
             d.core->quit(1);
@@ -187,7 +187,7 @@ void fit_view(Sdl& d) {
     d.view_y = (wh - d.view_h) / 2;
 }
 
-void* sdl_open(const WsDriverCore* core, WsDriverScreen* screen, char* error, size_t size) {
+void* sdl_open(const WinsysDriverCore* core, WinsysDriverScreen* screen, char* error, size_t size) {
     if (!start_video(error, size)) return nullptr;
     auto* d = new Sdl;
     d->core = core;
@@ -234,7 +234,7 @@ void sdl_close(void* self) {
     delete d;
 }
 
-void present_scaled(Sdl& d, SDL_Surface* surface, const WsDriverFrame* f) {
+void present_scaled(Sdl& d, SDL_Surface* surface, const WinsysDriverFrame* f) {
     SDL_Surface* desktop =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(f->pixels), f->width, f->height,
                                            32, f->stride * 4, SDL_PIXELFORMAT_RGB888);
@@ -246,7 +246,7 @@ void present_scaled(Sdl& d, SDL_Surface* surface, const WsDriverFrame* f) {
     SDL_UpdateWindowSurface(d.window);
 }
 
-void sdl_present(void* self, const WsDriverFrame* f) {
+void sdl_present(void* self, const WinsysDriverFrame* f) {
     auto& d = *static_cast<Sdl*>(self);
     if (d.lost) return;
     SDL_Surface* surface = SDL_GetWindowSurface(d.window);
@@ -415,7 +415,7 @@ uint16_t character_of(const SDL_KeyboardEvent& k) {
 
 // One SDL event in, if it means something to the desktop.
 int feed(Sdl& d, const SDL_Event& ev) {
-    WsDriverInput in{};
+    WinsysDriverInput in{};
     switch (ev.type) {
     case SDL_QUIT:
         d.core->quit(0);
@@ -438,25 +438,25 @@ int feed(Sdl& d, const SDL_Event& ev) {
             return 0;
         }
         d.warped = false;
-        in.kind = WSDRV_INPUT_MOVE;
+        in.kind = WINSYS_DRIVER_INPUT_MOVE;
         to_desktop(d, ev.motion.x, ev.motion.y, &in.x, &in.y);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (ev.button.button != SDL_BUTTON_LEFT && ev.button.button != SDL_BUTTON_RIGHT) return 0;
-        in.kind = WSDRV_INPUT_BUTTON;
+        in.kind = WINSYS_DRIVER_INPUT_BUTTON;
         in.button = ev.button.button == SDL_BUTTON_LEFT ? 0 : 1; // WSIM_LEFT, WSIM_RIGHT
         in.down = ev.type == SDL_MOUSEBUTTONDOWN;
         to_desktop(d, ev.button.x, ev.button.y, &in.x, &in.y);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        in.kind = WSDRV_INPUT_KEY;
+        in.kind = WINSYS_DRIVER_INPUT_KEY;
         in.key = virtual_key(ev.key.keysym.sym);
         in.down = ev.type == SDL_KEYDOWN;
         if (!in.key) return 0;
         if (in.down) {
-            in.flags |= WSDRV_INPUT_HAS_CHAR;
+            in.flags |= WINSYS_DRIVER_INPUT_HAS_CHAR;
             in.character = character_of(ev.key);
         }
         break;
@@ -513,7 +513,7 @@ void sdl_wake(void* self) {
 
 SDL_Rect window_rect(const Sdl& d, const RECT& r);
 
-void sdl_resize(void* self, WsDriverScreen* screen) {
+void sdl_resize(void* self, WinsysDriverScreen* screen) {
     auto& d = *static_cast<Sdl*>(self);
     if (d.lost) return;
     d.width = screen->width;
@@ -564,35 +564,35 @@ void sdl_bell(void* self, UINT) {
 // SDL's system cursors; it has no up arrow nor icon shape, which show as the arrow.
 SDL_SystemCursor system_cursor(int shape) {
     switch (shape) {
-    case WSDRV_CURSOR_IBEAM:
+    case WINSYS_DRIVER_CURSOR_IBEAM:
         return SDL_SYSTEM_CURSOR_IBEAM;
-    case WSDRV_CURSOR_WAIT:
+    case WINSYS_DRIVER_CURSOR_WAIT:
         return SDL_SYSTEM_CURSOR_WAIT;
-    case WSDRV_CURSOR_CROSS:
+    case WINSYS_DRIVER_CURSOR_CROSS:
         return SDL_SYSTEM_CURSOR_CROSSHAIR;
-    case WSDRV_CURSOR_SIZE:
+    case WINSYS_DRIVER_CURSOR_SIZE:
         return SDL_SYSTEM_CURSOR_SIZEALL;
-    case WSDRV_CURSOR_SIZENWSE:
+    case WINSYS_DRIVER_CURSOR_SIZENWSE:
         return SDL_SYSTEM_CURSOR_SIZENWSE;
-    case WSDRV_CURSOR_SIZENESW:
+    case WINSYS_DRIVER_CURSOR_SIZENESW:
         return SDL_SYSTEM_CURSOR_SIZENESW;
-    case WSDRV_CURSOR_SIZEWE:
+    case WINSYS_DRIVER_CURSOR_SIZEWE:
         return SDL_SYSTEM_CURSOR_SIZEWE;
-    case WSDRV_CURSOR_SIZENS:
+    case WINSYS_DRIVER_CURSOR_SIZENS:
         return SDL_SYSTEM_CURSOR_SIZENS;
     default:
         return SDL_SYSTEM_CURSOR_ARROW;
     }
 }
 
-void sdl_set_cursor(void* self, const WsDriverCursor* c) {
+void sdl_set_cursor(void* self, const WinsysDriverCursor* c) {
     auto& d = *static_cast<Sdl*>(self);
     if (d.lost) return;
     if (!c) return;
     SDL_ShowCursor(c->hidden ? SDL_DISABLE : SDL_ENABLE);
     if (c->hidden) return;
     SDL_Cursor* cursor = nullptr;
-    if (c->shape == WSDRV_CURSOR_IMAGE && c->pixels) {
+    if (c->shape == WINSYS_DRIVER_CURSOR_IMAGE && c->pixels) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(c->pixels),
                                                             c->width, c->height, 32, c->width * 4,
                                                             SDL_PIXELFORMAT_ARGB8888);
@@ -605,7 +605,7 @@ void sdl_set_cursor(void* self, const WsDriverCursor* c) {
         d.image = cursor;
         return;
     }
-    if (c->shape < WSDRV_CURSOR_ARROW || c->shape > WSDRV_CURSOR_SIZENS) return;
+    if (c->shape < WINSYS_DRIVER_CURSOR_ARROW || c->shape > WINSYS_DRIVER_CURSOR_SIZENS) return;
     SDL_Cursor*& slot = d.shapes[c->shape];
     if (!slot) slot = SDL_CreateSystemCursor(system_cursor(c->shape));
     if (slot) SDL_SetCursor(slot);
@@ -643,21 +643,21 @@ void sdl_clip_cursor(void* self, const RECT* rect) {
                               std::clamp(my, r.y, r.y + r.h - 1));
 }
 
-constexpr WsDriverOps kOps = {sizeof(WsDriverOps), sdl_open, sdl_close, sdl_present, sdl_wait,
-                              sdl_wake, sdl_resize, sdl_grab, sdl_release,
-                              // One window shows every host window; no other application's windows.
-                              nullptr, nullptr, nullptr, nullptr, sdl_warp, sdl_bell,
-                              sdl_set_cursor, sdl_clip_cursor,
-                              // The screen is the composed desktop.
-                              nullptr, nullptr,
-                              // SDL's own queue holds the input: nothing waits here.
-                              nullptr};
+constexpr WinsysDriverOps kOps = {
+    sizeof(WinsysDriverOps), sdl_open, sdl_close, sdl_present, sdl_wait, sdl_wake, sdl_resize,
+    sdl_grab, sdl_release,
+    // One window shows every host window; no other application's windows.
+    nullptr, nullptr, nullptr, nullptr, sdl_warp, sdl_bell, sdl_set_cursor, sdl_clip_cursor,
+    // The screen is the composed desktop.
+    nullptr, nullptr,
+    // SDL's own queue holds the input: nothing waits here.
+    nullptr};
 
-constexpr WsDriverBootstrap kBootstrap = {
+constexpr WinsysDriverBootstrap kBootstrap = {
     WINSYS_DRIVER_ABI, "sdl", "the whole desktop in one SDL2 window", sdl_available, &kOps};
 
 } // namespace
 
-WINSYS_DRIVER_EXPORT const WsDriverBootstrap* winsys_driver_bootstrap(void) {
+WINSYS_DRIVER_EXPORT const WinsysDriverBootstrap* winsys_driver_bootstrap(void) {
     return &kBootstrap;
 }

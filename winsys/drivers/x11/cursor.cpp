@@ -70,7 +70,7 @@ Cursor make_shape(X11& x, int shape) {
     return c;
 }
 
-Cursor make_image(X11& x, const WsDriverCursor& cur) {
+Cursor make_image(X11& x, const WinsysDriverCursor& cur) {
     XcursorImage* image = XcursorImageCreate(cur.width, cur.height);
     if (!image) return None;
     image->xhot = static_cast<XcursorDim>(cur.hot_x);
@@ -108,7 +108,7 @@ void cursor_stop(X11& x) {
     x.cursors.image = None;
 }
 
-void cursor_set(X11& x, const WsDriverCursor& cur) {
+void cursor_set(X11& x, const WinsysDriverCursor& cur) {
     CursorRoom& r = x.cursors;
     if (cur.hidden != 0 && !r.hidden && r.xfixes) XFixesHideCursor(x.dpy, x.root);
     if (cur.hidden == 0 && r.hidden && r.xfixes) XFixesShowCursor(x.dpy, x.root);
@@ -118,7 +118,7 @@ void cursor_set(X11& x, const WsDriverCursor& cur) {
         return;
     }
     Cursor c = None, retired = None;
-    if (cur.shape == WSDRV_CURSOR_IMAGE && cur.pixels && cur.width > 0 && cur.height > 0) {
+    if (cur.shape == WINSYS_DRIVER_CURSOR_IMAGE && cur.pixels && cur.width > 0 && cur.height > 0) {
         c = make_image(x, cur);
         if (c == None) return;
         retired = r.image; // freed once nothing uses it

@@ -56,7 +56,7 @@ int lost_wait(X11& x, int32_t timeout_ms) {
         x.lost_told = true;
         char why[160];
         std::snprintf(why, sizeof why, "the X server of \"%s\" went away", DisplayString(x.dpy));
-        if (x.core->size >= offsetof(WsDriverCore, lost) + sizeof x.core->lost && x.core->lost)
+        if (x.core->size >= offsetof(WinsysDriverCore, lost) + sizeof x.core->lost && x.core->lost)
             x.core->lost(why);
         else
             x.core->quit(1);
@@ -81,7 +81,7 @@ bool open_display(Display** out, char* why, size_t size) {
     return false;
 }
 
-void fit_screen(X11& x, WsDriverScreen* screen) {
+void fit_screen(X11& x, WinsysDriverScreen* screen) {
     screen->width = clamp16(DisplayWidth(x.dpy, x.screen));
     screen->height = clamp16(DisplayHeight(x.dpy, x.screen));
 }
@@ -146,8 +146,9 @@ BOOL display_available(char* why, size_t size) {
     return TRUE;
 }
 
-void* display_open(const WsDriverCore* core, WsDriverScreen* screen, char* error, size_t size) {
-    if (!core || core->size < sizeof(WsDriverCore)) {
+void* display_open(const WinsysDriverCore* core, WinsysDriverScreen* screen, char* error,
+                   size_t size) {
+    if (!core || core->size < sizeof(WinsysDriverCore)) {
         std::snprintf(error, size, "winsys is too old for this driver");
         return nullptr;
     }
@@ -245,7 +246,7 @@ void display_wake(X11& x) {
     [[maybe_unused]] ssize_t put = write(x.wake_fd, &one, sizeof one);
 }
 
-void display_resize(X11& x, WsDriverScreen* screen) {
+void display_resize(X11& x, WinsysDriverScreen* screen) {
     fit_screen(x, screen);
 }
 

@@ -38,7 +38,7 @@ bool gone(void* self) {
     return self_of(self).lost.load();
 }
 
-void* x11_open(const WsDriverCore* core, WsDriverScreen* screen, char* error, size_t size) {
+void* x11_open(const WinsysDriverCore* core, WinsysDriverScreen* screen, char* error, size_t size) {
     return display_open(core, screen, error, size);
 }
 
@@ -46,7 +46,7 @@ void x11_close(void* self) {
     display_close(&self_of(self));
 }
 
-void x11_present(void* self, const WsDriverFrame* frame) {
+void x11_present(void* self, const WinsysDriverFrame* frame) {
     if (gone(self)) return;
     host_present(self_of(self), *frame);
 }
@@ -59,7 +59,7 @@ void x11_wake(void* self) {
     display_wake(self_of(self));
 }
 
-void x11_resize(void* self, WsDriverScreen* screen) {
+void x11_resize(void* self, WinsysDriverScreen* screen) {
     if (gone(self)) return;
     display_resize(self_of(self), screen);
 }
@@ -74,7 +74,7 @@ void x11_release(void* self) {
     pointer_release(self_of(self));
 }
 
-void x11_window_changed(void* self, const WsDriverWindow* window) {
+void x11_window_changed(void* self, const WinsysDriverWindow* window) {
     if (gone(self)) return;
     host_window_changed(self_of(self), *window);
 }
@@ -104,7 +104,7 @@ void x11_bell(void* self, UINT /*type*/) {
     keyboard_bell(self_of(self));
 }
 
-void x11_set_cursor(void* self, const WsDriverCursor* cursor) {
+void x11_set_cursor(void* self, const WinsysDriverCursor* cursor) {
     if (gone(self)) return;
     if (cursor) cursor_set(self_of(self), *cursor);
 }
@@ -128,34 +128,34 @@ uint32_t x11_pending_input(void* self) {
     return pointer_pending(self_of(self));
 }
 
-constexpr WsDriverOps kOps = {sizeof(WsDriverOps),
-                              x11_open,
-                              x11_close,
-                              x11_present,
-                              x11_wait,
-                              x11_wake,
-                              x11_resize,
-                              x11_grab,
-                              x11_release,
-                              x11_window_changed,
-                              x11_window_destroyed,
-                              x11_move_foreign,
-                              x11_move_resize,
-                              x11_warp,
-                              x11_bell,
-                              x11_set_cursor,
-                              x11_clip_cursor,
-                              x11_read_screen,
-                              x11_draw_screen,
-                              x11_pending_input};
+constexpr WinsysDriverOps kOps = {sizeof(WinsysDriverOps),
+                                  x11_open,
+                                  x11_close,
+                                  x11_present,
+                                  x11_wait,
+                                  x11_wake,
+                                  x11_resize,
+                                  x11_grab,
+                                  x11_release,
+                                  x11_window_changed,
+                                  x11_window_destroyed,
+                                  x11_move_foreign,
+                                  x11_move_resize,
+                                  x11_warp,
+                                  x11_bell,
+                                  x11_set_cursor,
+                                  x11_clip_cursor,
+                                  x11_read_screen,
+                                  x11_draw_screen,
+                                  x11_pending_input};
 
-constexpr WsDriverBootstrap kBootstrap = {WINSYS_DRIVER_ABI, "x11",
-                                          "the X screen as the desktop, other clients' windows "
-                                          "mirrored",
-                                          display_available, &kOps};
+constexpr WinsysDriverBootstrap kBootstrap = {WINSYS_DRIVER_ABI, "x11",
+                                              "the X screen as the desktop, other clients' windows "
+                                              "mirrored",
+                                              display_available, &kOps};
 
 } // namespace
 
-WINSYS_DRIVER_EXPORT const WsDriverBootstrap* winsys_driver_bootstrap(void) {
+WINSYS_DRIVER_EXPORT const WinsysDriverBootstrap* winsys_driver_bootstrap(void) {
     return &kBootstrap;
 }

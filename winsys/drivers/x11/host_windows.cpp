@@ -61,7 +61,7 @@ void set_identity(X11& x, XWindow xw) {
 // What kind of window it is: a pop-up without a caption is a utility (a
 // palette, a lens), an owned window with one a dialog; owned windows stay
 // with their owner.
-void set_kind(X11& x, XWindow xw, const WsDriverWindow& w) {
+void set_kind(X11& x, XWindow xw, const WinsysDriverWindow& w) {
     const bool caption = (w.style & WS_CAPTION) == WS_CAPTION;
     const Atom type = (w.style & WS_POPUP) && !caption ? x.atoms.type_utility
                       : w.owner && caption             ? x.atoms.type_dialog
@@ -74,7 +74,7 @@ void set_kind(X11& x, XWindow xw, const WsDriverWindow& w) {
         XSetTransientForHint(x.dpy, xw, owner->second.xw);
 }
 
-XWindow create_window(X11& x, const WsDriverWindow& w) {
+XWindow create_window(X11& x, const WinsysDriverWindow& w) {
     XSetWindowAttributes a{};
     a.background_pixmap = None; // what was there stays until the pixels come
     // The buttons only so that a press here, a manager's replayed one too, makes
@@ -116,7 +116,7 @@ XWindow create_window(X11& x, const WsDriverWindow& w) {
 }
 
 // How many rectangles it put on the window.
-int present_window(X11& x, const HostWindow& hw, const WsDriverFrame& f, XImage* image) {
+int present_window(X11& x, const HostWindow& hw, const WinsysDriverFrame& f, XImage* image) {
     int put = 0;
     for (int32_t i = 0; i < f.count; ++i) {
         const RECT& d = f.rects[i];
@@ -244,7 +244,7 @@ BOOL host_move_resize(X11& x, HWND hwnd, uint16_t edge, int16_t at_x, int16_t at
     return TRUE;
 }
 
-void host_present(X11& x, const WsDriverFrame& f) {
+void host_present(X11& x, const WinsysDriverFrame& f) {
     XImage* image = XCreateImage(
         x.dpy, x.visual, 24, ZPixmap, 0, reinterpret_cast<char*>(const_cast<uint32_t*>(f.pixels)),
         static_cast<unsigned>(f.width), static_cast<unsigned>(f.height), 32, f.stride * 4);
@@ -262,7 +262,7 @@ void host_present(X11& x, const WsDriverFrame& f) {
     if (put > 0) XSync(x.dpy, False);
 }
 
-void host_window_changed(X11& x, const WsDriverWindow& w) {
+void host_window_changed(X11& x, const WinsysDriverWindow& w) {
     auto found = x.hosts.find(w.hwnd);
     if (found == x.hosts.end()) {
         HostWindow hw;
@@ -278,7 +278,7 @@ void host_window_changed(X11& x, const WsDriverWindow& w) {
     const bool visible = w.visible != FALSE;
     // Under a manager a minimized window is its icon, not a window at the
     // core's icon box; mapping it again restores it.
-    const bool iconic = x.manager && visible && (w.state & WSDRV_WINDOW_ICONIC);
+    const bool iconic = x.manager && visible && (w.state & WINSYS_DRIVER_WINDOW_ICONIC);
     if (!iconic && !same_rect(hw.rect, w.rect)) {
         hw.rect = w.rect;
         remember_asked(hw.asked, w.rect);
@@ -312,8 +312,8 @@ void host_window_changed(X11& x, const WsDriverWindow& w) {
             XMapRaised(x.dpy, hw.xw);
         }
     }
-    const bool focused = visible && (w.state & WSDRV_WINDOW_FOCUSED);
-    if (focused && !(hw.state & WSDRV_WINDOW_FOCUSED)) hw.wants_focus = true;
+    const bool focused = visible && (w.state & WINSYS_DRIVER_WINDOW_FOCUSED);
+    if (focused && !(hw.state & WINSYS_DRIVER_WINDOW_FOCUSED)) hw.wants_focus = true;
     if (!focused) hw.wants_focus = false;
     hw.state = visible ? w.state : 0;
     follow_focus(x, hw);

@@ -135,8 +135,8 @@ int16_t virtual_key(KeySym k) {
 // main block; the grey keys beyond it the core knows by their virtual key,
 // but for the right-hand Ctrl and Alt, extended twins of the left ones.
 bool scan_code(unsigned keycode, KeySym k, uint16_t* scan) {
-    if (k == XK_Control_R) return *scan = 0x1D | WSDRV_SCAN_EXTENDED, true;
-    if (k == XK_Alt_R) return *scan = 0x38 | WSDRV_SCAN_EXTENDED, true;
+    if (k == XK_Control_R) return *scan = 0x1D | WINSYS_DRIVER_SCAN_EXTENDED, true;
+    if (k == XK_Alt_R) return *scan = 0x38 | WINSYS_DRIVER_SCAN_EXTENDED, true;
     if (keycode < 9 || keycode - 8 > 0x58) return false;
     *scan = static_cast<uint16_t>(keycode - 8);
     return true;
@@ -180,23 +180,24 @@ void keyboard_key(X11& x, XKeyEvent& e, bool down) {
     if (!vk && n == 1 && static_cast<unsigned char>(text[0]) >= 0xA0) vk = kOemKey;
     if (!vk) return;
     HeldKey held;
-    WsDriverInput& in = held.input;
-    in.kind = WSDRV_INPUT_KEY;
+    WinsysDriverInput& in = held.input;
+    in.kind = WINSYS_DRIVER_INPUT_KEY;
     in.key = vk;
     in.down = down ? 1 : 0;
-    if (scan_code(e.keycode, k, &in.scan)) in.flags |= WSDRV_INPUT_HAS_SCAN;
+    if (scan_code(e.keycode, k, &in.scan)) in.flags |= WINSYS_DRIVER_INPUT_HAS_SCAN;
     if (down) {
-        in.flags |= WSDRV_INPUT_HAS_CHAR;
+        in.flags |= WINSYS_DRIVER_INPUT_HAS_CHAR;
         in.character = n == 1 ? static_cast<unsigned char>(text[0]) : 0;
     }
     x.keys_down[static_cast<uint8_t>(vk)] =
-        down ? static_cast<uint16_t>((in.flags & WSDRV_INPUT_HAS_SCAN) ? in.scan | 0x8000 : 0x8000)
+        down ? static_cast<uint16_t>((in.flags & WINSYS_DRIVER_INPUT_HAS_SCAN) ? in.scan | 0x8000
+                                                                               : 0x8000)
              : 0;
     held.server_time = static_cast<uint32_t>(e.time);
     held.pointer_before = x.raw_seen.at(held.server_time);
     held.seq = x.key_seq++;
     if (e.time != CurrentTime) {
-        in.flags |= WSDRV_INPUT_HAS_TIME;
+        in.flags |= WINSYS_DRIVER_INPUT_HAS_TIME;
         in.time = core_time_of(x, e.time);
     }
     x.keys.push_back(held);
@@ -243,10 +244,10 @@ void keyboard_focus_left(X11& x, const XFocusChangeEvent& e) {
         if (!was) continue;
         x.keys_down[vk] = 0;
         HeldKey up;
-        up.input.kind = WSDRV_INPUT_KEY;
+        up.input.kind = WINSYS_DRIVER_INPUT_KEY;
         up.input.key = static_cast<int16_t>(vk);
         if (was & 0x7FFF) {
-            up.input.flags |= WSDRV_INPUT_HAS_SCAN;
+            up.input.flags |= WINSYS_DRIVER_INPUT_HAS_SCAN;
             up.input.scan = static_cast<uint16_t>(was & 0x7FFF);
         }
         up.server_time = x.keys.empty() ? x.recorded_fed.time : x.keys.back().server_time;

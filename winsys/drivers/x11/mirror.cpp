@@ -146,8 +146,8 @@ void mirror_client(X11& x, XWindow w, Top& t, const ClientSeen& client) {
     t.visible = t.mapped;
     const size_t i = index_of(x, w);
     t.above = handle_below(x, i);
-    WsForeignWindow fw{client.window, client.cls.c_str(),       t.title.c_str(),
-                       t.rect,        t.visible ? TRUE : FALSE, t.above};
+    WinsysDriverForeignWindow fw{client.window, client.cls.c_str(),       t.title.c_str(),
+                                 t.rect,        t.visible ? TRUE : FALSE, t.above};
     t.hwnd = x.core->foreign_created(&fw);
     if (!t.hwnd) {
         x.top_of_client.erase(client.window); // the handle space is full

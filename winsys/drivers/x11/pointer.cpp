@@ -49,9 +49,9 @@ constexpr size_t kBacklogLimit = 1u << 21; // past this many waiting, motions ar
 
 uint16_t modifiers_of(unsigned state) {
     uint16_t m = 0;
-    if (state & ShiftMask) m |= WSDRV_MOD_SHIFT;
-    if (state & ControlMask) m |= WSDRV_MOD_CONTROL;
-    if (state & Mod1Mask) m |= WSDRV_MOD_ALT;
+    if (state & ShiftMask) m |= WINSYS_DRIVER_MOD_SHIFT;
+    if (state & ControlMask) m |= WINSYS_DRIVER_MOD_CONTROL;
+    if (state & Mod1Mask) m |= WINSYS_DRIVER_MOD_ALT;
     return m;
 }
 
@@ -65,8 +65,8 @@ bool fed_in(const Recorded& r) {
 }
 
 void trace_grab(X11& x, const char* event, const char* reason) {
-    const WsDriverCore& c = *x.core;
-    if (c.size >= offsetof(WsDriverCore, trace_grab) + sizeof c.trace_grab && c.trace_grab)
+    const WinsysDriverCore& c = *x.core;
+    if (c.size >= offsetof(WinsysDriverCore, trace_grab) + sizeof c.trace_grab && c.trace_grab)
         c.trace_grab(x.grab.hwnd, event, reason);
 }
 
@@ -166,13 +166,13 @@ bool window_under(X11& x, int rx, int ry, HWND* over) {
 
 // One pointer event in, with its position, modifiers and, when the server
 // gave one, its time.
-void feed(X11& x, WsDriverInput& in, const PointerAt& at) {
-    in.flags |= WSDRV_INPUT_HAS_MODIFIERS;
+void feed(X11& x, WinsysDriverInput& in, const PointerAt& at) {
+    in.flags |= WINSYS_DRIVER_INPUT_HAS_MODIFIERS;
     in.modifiers = modifiers_of(at.state);
     in.x = clamp16(at.x);
     in.y = clamp16(at.y);
     if (at.time != CurrentTime) {
-        in.flags |= WSDRV_INPUT_HAS_TIME;
+        in.flags |= WINSYS_DRIVER_INPUT_HAS_TIME;
         in.time = core_time_of(x, at.time, x.recorded_arrived);
     }
     x.core->input(&in);
@@ -504,8 +504,8 @@ void pointer_moved(X11& x, const PointerAt& at) {
     recorded(x, at, true);
     x.host_buttons = at.state & (Button1Mask | Button3Mask);
     pointer_regrab(x);
-    WsDriverInput in{};
-    in.kind = WSDRV_INPUT_MOVE;
+    WinsysDriverInput in{};
+    in.kind = WINSYS_DRIVER_INPUT_MOVE;
     feed(x, in, at);
 }
 
@@ -515,13 +515,13 @@ void pointer_button(X11& x, unsigned button, bool down, const PointerAt& at) {
     if (button != Button1 && button != Button3) return;
     const unsigned mask = button == Button1 ? Button1Mask : Button3Mask;
     x.host_buttons = (at.state & (Button1Mask | Button3Mask) & ~mask) | (down ? mask : 0);
-    WsDriverInput in{};
-    in.kind = WSDRV_INPUT_BUTTON;
+    WinsysDriverInput in{};
+    in.kind = WINSYS_DRIVER_INPUT_BUTTON;
     in.button = button == Button1 ? WSIM_LEFT : WSIM_RIGHT;
     in.down = down ? 1 : 0;
     // A press or release goes to the window the server says is under it, for
     // the one a click picks; one query each, so only for buttons.
-    if (window_under(x, at.x, at.y, &in.over)) in.flags |= WSDRV_INPUT_HAS_OVER;
+    if (window_under(x, at.x, at.y, &in.over)) in.flags |= WINSYS_DRIVER_INPUT_HAS_OVER;
     feed(x, in, at);
 }
 

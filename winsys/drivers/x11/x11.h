@@ -77,7 +77,7 @@ struct HostWindow {
     bool framed = false;      // reparented by a manager: its real events are frame-relative
     bool viewable = false;    // mapped on the server, so that it can take the focus
     bool wants_focus = false; // the core gave it the focus; the server has not yet
-    uint16_t state = 0;       // WSDRV_WINDOW_* as last told
+    uint16_t state = 0;       // WINSYS_DRIVER_WINDOW_* as last told
     // Under a manager: iconified through it, and the WM_STATE we last asked
     // it for and have not yet seen (-1: none), which a stale notice is not.
     bool iconified = false;
@@ -142,7 +142,7 @@ struct ServerTime {
 
 // A key of the host's, held until the recorded pointer events before it are in.
 struct HeldKey {
-    WsDriverInput input{};
+    WinsysDriverInput input{};
     uint32_t server_time = 0;
     uint32_t pointer_before = 0; // pointer events of its millisecond that came before it
     uint64_t seq = 0;            // in the order keys came
@@ -179,7 +179,7 @@ struct CursorRoom {
 };
 
 struct X11 {
-    const WsDriverCore* core = nullptr;
+    const WinsysDriverCore* core = nullptr;
     Display* dpy = nullptr;
     Display* rec = nullptr; // RECORD's data connection
     XRecordContext context = 0;
@@ -265,13 +265,13 @@ inline bool own_request(std::vector<RECT>& asked, const RECT& rect) {
 }
 
 // ---- display.cpp
-void* display_open(const WsDriverCore* core, WsDriverScreen* screen, char* error,
+void* display_open(const WinsysDriverCore* core, WinsysDriverScreen* screen, char* error,
                    size_t error_size);
 void display_close(X11* x);
 BOOL display_available(char* why, size_t why_size);
 int display_wait(X11& x, int32_t timeout_ms);
 void display_wake(X11& x);
-void display_resize(X11& x, WsDriverScreen* screen);
+void display_resize(X11& x, WinsysDriverScreen* screen);
 // Another connection to the same server, whose loss is the display's loss too.
 Display* display_connect(X11& x);
 
@@ -292,8 +292,8 @@ void host_destroyed_by_other(X11& x, XWindow w); // a close
 void host_close_asked(X11& x, const XClientMessageEvent& e);
 void host_state_changed(X11& x, HostWindow& hw, HWND hwnd); // its WM_STATE, set by a manager
 BOOL host_move_resize(X11& x, HWND hwnd, uint16_t edge, int16_t at_x, int16_t at_y);
-void host_present(X11& x, const WsDriverFrame& frame);
-void host_window_changed(X11& x, const WsDriverWindow& w);
+void host_present(X11& x, const WinsysDriverFrame& frame);
+void host_window_changed(X11& x, const WinsysDriverWindow& w);
 void host_window_destroyed(X11& x, HWND hwnd);
 void host_windows_close(X11& x);
 
@@ -413,7 +413,7 @@ void pointer_grab_cursor(X11& x, Cursor cursor); // the grab's own cursor, while
 // ---- cursor.cpp
 void cursor_start(X11& x);
 void cursor_stop(X11& x);
-void cursor_set(X11& x, const WsDriverCursor& cursor);
+void cursor_set(X11& x, const WinsysDriverCursor& cursor);
 void cursor_define(X11& x, XWindow w); // a new host window takes the cursor
 void cursor_clip(X11& x, const RECT* rect);
 

@@ -542,269 +542,270 @@ typedef struct LOGFONT {
 /* ---- Provided ---- */
 
 /* Calls the procedure, as a subclassing host does with the one it replaced. */
-WSAPI LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+WINSYS_API LRESULT CallWindowProc(FARPROC proc, HWND hwnd, UINT message, WPARAM wParam,
+                                  LPARAM lParam);
 /* The host's top-level windows, topmost first, until the procedure answers FALSE. */
-WSAPI BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
-WSAPI BOOL IsWindowEnabled(HWND hwnd);     /* FALSE when no window or WS_DISABLED */
-WSAPI DWORD GetCurrentTime(void);          /* GetTickCount */
-WSAPI DWORD GetVersion(void);              /* 3.10: 0x0A03 in the low word */
-WSAPI void OutputDebugString(LPCSTR text); /* on standard error */
+WINSYS_API BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
+WINSYS_API BOOL IsWindowEnabled(HWND hwnd);     /* FALSE when no window or WS_DISABLED */
+WINSYS_API DWORD GetCurrentTime(void);          /* GetTickCount */
+WINSYS_API DWORD GetVersion(void);              /* 3.10: 0x0A03 in the low word */
+WINSYS_API void OutputDebugString(LPCSTR text); /* on standard error */
 
-WSAPI void SetRect(RECT* rect, int16_t left, int16_t top, int16_t right, int16_t bottom);
-WSAPI void SetRectEmpty(RECT* rect);
-WSAPI void CopyRect(RECT* dest, const RECT* source);
-WSAPI void InflateRect(RECT* rect, int16_t dx, int16_t dy);
-WSAPI void OffsetRect(RECT* rect, int16_t dx, int16_t dy);
-WSAPI BOOL IsRectEmpty(const RECT* rect);
-WSAPI BOOL EqualRect(const RECT* a, const RECT* b);
-WSAPI BOOL PtInRect(const RECT* rect, POINT point); /* right and bottom edges outside */
-WSAPI BOOL IntersectRect(RECT* dest, const RECT* a, const RECT* b); /* FALSE and empty: none */
-WSAPI BOOL UnionRect(RECT* dest, const RECT* a, const RECT* b);
+WINSYS_API void SetRect(RECT* rect, int16_t left, int16_t top, int16_t right, int16_t bottom);
+WINSYS_API void SetRectEmpty(RECT* rect);
+WINSYS_API void CopyRect(RECT* dest, const RECT* source);
+WINSYS_API void InflateRect(RECT* rect, int16_t dx, int16_t dy);
+WINSYS_API void OffsetRect(RECT* rect, int16_t dx, int16_t dy);
+WINSYS_API BOOL IsRectEmpty(const RECT* rect);
+WINSYS_API BOOL EqualRect(const RECT* a, const RECT* b);
+WINSYS_API BOOL PtInRect(const RECT* rect, POINT point); /* right and bottom edges outside */
+WINSYS_API BOOL IntersectRect(RECT* dest, const RECT* a, const RECT* b); /* FALSE and empty: none */
+WINSYS_API BOOL UnionRect(RECT* dest, const RECT* a, const RECT* b);
 
 /* Local memory is the global heap here: a local handle is a global one. */
-WSAPI HANDLE LocalAlloc(UINT flags, UINT bytes);
-WSAPI LPSTR LocalLock(HANDLE mem);
-WSAPI BOOL LocalUnlock(HANDLE mem);
-WSAPI HANDLE LocalFree(HANDLE mem);
-WSAPI UINT LocalSize(HANDLE mem);
+WINSYS_API HANDLE LocalAlloc(UINT flags, UINT bytes);
+WINSYS_API LPSTR LocalLock(HANDLE mem);
+WINSYS_API BOOL LocalUnlock(HANDLE mem);
+WINSYS_API HANDLE LocalFree(HANDLE mem);
+WINSYS_API UINT LocalSize(HANDLE mem);
 
 /* The screen's figures for any context: 32 bits a pixel, one plane, 96 dpi. */
-WSAPI int16_t GetDeviceCaps(HDC dc, int16_t index);
+WINSYS_API int16_t GetDeviceCaps(HDC dc, int16_t index);
 /* For a memory context, a bitmap of its selected one's format (monochrome for
  * a fresh context); for others, of the screen's.  0 for context 0. */
-WSAPI HBITMAP CreateCompatibleBitmap(HDC dc, int16_t width, int16_t height);
-WSAPI HBITMAP CreateBitmapIndirect(const BITMAP* bitmap); /* as CreateBitmap */
+WINSYS_API HBITMAP CreateCompatibleBitmap(HDC dc, int16_t width, int16_t height);
+WINSYS_API HBITMAP CreateBitmapIndirect(const BITMAP* bitmap); /* as CreateBitmap */
 /* PATCOPY, PATINVERT, DSTINVERT, BLACKNESS, WHITENESS with the selected brush, in
  * logical coordinates. */
-WSAPI BOOL PatBlt(HDC dc, int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop);
+WINSYS_API BOOL PatBlt(HDC dc, int16_t x, int16_t y, int16_t width, int16_t height, DWORD rop);
 /* Scales source onto destination with any raster operation: destination pixel i
  * of D takes the source pixel under the centre of its span, floor((2i+1)S/2D);
  * shrinking in BLACKONWHITE (the default) ANDs the span's pixels, WHITEONBLACK
  * ORs them.  Opposite signs of the extents mirror; a zero extent fails. */
-WSAPI BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height, HDC source,
-                      int16_t src_x, int16_t src_y, int16_t src_width, int16_t src_height,
-                      DWORD rop);
-WSAPI int16_t SetStretchBltMode(HDC dc, int16_t mode); /* the previous mode, 0 for a bad one */
-WSAPI int16_t GetStretchBltMode(HDC dc);
+WINSYS_API BOOL StretchBlt(HDC dest, int16_t x, int16_t y, int16_t width, int16_t height,
+                           HDC source, int16_t src_x, int16_t src_y, int16_t src_width,
+                           int16_t src_height, DWORD rop);
+WINSYS_API int16_t SetStretchBltMode(HDC dc, int16_t mode); /* the previous mode, 0 for a bad one */
+WINSYS_API int16_t GetStretchBltMode(HDC dc);
 /* A font of the nearest stock face (docs/win16.md tells how it is chosen). */
-WSAPI HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation,
-                       int16_t weight, BYTE italic, BYTE underline, BYTE strike_out, BYTE char_set,
-                       BYTE out_precision, BYTE clip_precision, BYTE quality, BYTE pitch_and_family,
-                       LPCSTR face_name);
-WSAPI HFONT CreateFontIndirect(const LOGFONT* font);
+WINSYS_API HFONT CreateFont(int16_t height, int16_t width, int16_t escapement, int16_t orientation,
+                            int16_t weight, BYTE italic, BYTE underline, BYTE strike_out,
+                            BYTE char_set, BYTE out_precision, BYTE clip_precision, BYTE quality,
+                            BYTE pitch_and_family, LPCSTR face_name);
+WINSYS_API HFONT CreateFontIndirect(const LOGFONT* font);
 /* "DISPLAY" only: a context on the whole screen, given back with DeleteDC. */
-WSAPI HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data);
-WSAPI BOOL InvertRect(HDC dc, const RECT* rect);
-WSAPI int16_t FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+WINSYS_API HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data);
+WINSYS_API BOOL InvertRect(HDC dc, const RECT* rect);
+WINSYS_API int16_t FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 /* Lines and shapes, in logical coordinates through the context's mapping.  A
  * line leaves its end point out; a shape fills the box from (left, top) up to
  * but not including (right, bottom).  Arcs run counterclockwise on the screen
  * from the start point's direction to the end point's. */
-WSAPI DWORD MoveTo(HDC dc, int16_t x, int16_t y); /* the previous position, x low, y high */
-WSAPI DWORD GetCurrentPosition(HDC dc);
-WSAPI BOOL LineTo(HDC dc, int16_t x, int16_t y);
-WSAPI BOOL Polyline(HDC dc, const POINT* points, int16_t count); /* the position stays */
-WSAPI BOOL Rectangle(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
-WSAPI BOOL Ellipse(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
-WSAPI BOOL RoundRect(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom,
-                     int16_t corner_width, int16_t corner_height);
-WSAPI BOOL Polygon(HDC dc, const POINT* points, int16_t count); /* closes itself */
-WSAPI BOOL PolyPolygon(HDC dc, const POINT* points, const int* counts, int16_t polygons);
-WSAPI int16_t SetPolyFillMode(HDC dc, int16_t mode); /* ALTERNATE or WINDING; the previous */
-WSAPI int16_t GetPolyFillMode(HDC dc);
-WSAPI BOOL Arc(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t x_start,
-               int16_t y_start, int16_t x_end, int16_t y_end);
-WSAPI BOOL Pie(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t x_start,
-               int16_t y_start, int16_t x_end, int16_t y_end);
-WSAPI BOOL Chord(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t x_start,
-                 int16_t y_start, int16_t x_end, int16_t y_end);
-WSAPI HPEN CreatePen(int16_t style, int16_t width, COLORREF color);
-WSAPI HPEN CreatePenIndirect(const LOGPEN* pen);
-WSAPI HBRUSH CreateHatchBrush(int16_t hatch, COLORREF color);
-WSAPI HBRUSH CreateBrushIndirect(const LOGBRUSH* brush); /* BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN */
+WINSYS_API DWORD MoveTo(HDC dc, int16_t x, int16_t y); /* the previous position, x low, y high */
+WINSYS_API DWORD GetCurrentPosition(HDC dc);
+WINSYS_API BOOL LineTo(HDC dc, int16_t x, int16_t y);
+WINSYS_API BOOL Polyline(HDC dc, const POINT* points, int16_t count); /* the position stays */
+WINSYS_API BOOL Rectangle(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
+WINSYS_API BOOL Ellipse(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom);
+WINSYS_API BOOL RoundRect(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                          int16_t corner_width, int16_t corner_height);
+WINSYS_API BOOL Polygon(HDC dc, const POINT* points, int16_t count); /* closes itself */
+WINSYS_API BOOL PolyPolygon(HDC dc, const POINT* points, const int* counts, int16_t polygons);
+WINSYS_API int16_t SetPolyFillMode(HDC dc, int16_t mode); /* ALTERNATE or WINDING; the previous */
+WINSYS_API int16_t GetPolyFillMode(HDC dc);
+WINSYS_API BOOL Arc(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                    int16_t x_start, int16_t y_start, int16_t x_end, int16_t y_end);
+WINSYS_API BOOL Pie(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                    int16_t x_start, int16_t y_start, int16_t x_end, int16_t y_end);
+WINSYS_API BOOL Chord(HDC dc, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                      int16_t x_start, int16_t y_start, int16_t x_end, int16_t y_end);
+WINSYS_API HPEN CreatePen(int16_t style, int16_t width, COLORREF color);
+WINSYS_API HPEN CreatePenIndirect(const LOGPEN* pen);
+WINSYS_API HBRUSH CreateHatchBrush(int16_t hatch, COLORREF color);
+WINSYS_API HBRUSH
+CreateBrushIndirect(const LOGBRUSH* brush); /* BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN */
 /* The top-left 8 x 8 pixels of the bitmap, copied; 0 for a smaller one. */
-WSAPI HBRUSH CreatePatternBrush(HBITMAP bitmap);
+WINSYS_API HBRUSH CreatePatternBrush(HBITMAP bitmap);
 /* The context's brush origin (answers the old one, x low): a brush takes it at
  * its next selection after UnrealizeObject. */
-WSAPI DWORD SetBrushOrg(HDC dc, int16_t x, int16_t y);
-WSAPI DWORD GetBrushOrg(HDC dc);
-WSAPI BOOL UnrealizeObject(HGDIOBJ object);
+WINSYS_API DWORD SetBrushOrg(HDC dc, int16_t x, int16_t y);
+WINSYS_API DWORD GetBrushOrg(HDC dc);
+WINSYS_API BOOL UnrealizeObject(HGDIOBJ object);
 /* The binary raster operation of pens and brushes in lines and shapes, R2_*. */
-WSAPI int16_t SetROP2(HDC dc, int16_t mode);
-WSAPI int16_t GetROP2(HDC dc);
+WINSYS_API int16_t SetROP2(HDC dc, int16_t mode);
+WINSYS_API int16_t GetROP2(HDC dc);
 /* Pushes the context's objects, colours, modes, position and mapping; RestoreDC
  * takes back saved state n (1 the oldest), or the last but -n for a negative n. */
-WSAPI int16_t SaveDC(HDC dc); /* the state's number, 0 on failure */
-WSAPI BOOL RestoreDC(HDC dc, int16_t saved);
+WINSYS_API int16_t SaveDC(HDC dc); /* the state's number, 0 on failure */
+WINSYS_API BOOL RestoreDC(HDC dc, int16_t saved);
 
 /* Mapping modes.  The Set and Offset calls answer the previous origin or extent,
  * x low, y high; 0 when the context is bad or the mode fixes the extents. */
-WSAPI int16_t SetMapMode(HDC dc, int16_t mode);
-WSAPI int16_t GetMapMode(HDC dc);
-WSAPI DWORD SetWindowOrg(HDC dc, int16_t x, int16_t y);
-WSAPI DWORD SetWindowExt(HDC dc, int16_t x, int16_t y);
-WSAPI DWORD SetViewportOrg(HDC dc, int16_t x, int16_t y);
-WSAPI DWORD SetViewportExt(HDC dc, int16_t x, int16_t y);
-WSAPI DWORD OffsetWindowOrg(HDC dc, int16_t dx, int16_t dy);
-WSAPI DWORD OffsetViewportOrg(HDC dc, int16_t dx, int16_t dy);
-WSAPI DWORD GetWindowOrg(HDC dc);
-WSAPI DWORD GetWindowExt(HDC dc);
-WSAPI DWORD GetViewportOrg(HDC dc);
-WSAPI DWORD GetViewportExt(HDC dc);
-WSAPI BOOL DPtoLP(HDC dc, POINT* points, int16_t count);
-WSAPI BOOL LPtoDP(HDC dc, POINT* points, int16_t count);
+WINSYS_API int16_t SetMapMode(HDC dc, int16_t mode);
+WINSYS_API int16_t GetMapMode(HDC dc);
+WINSYS_API DWORD SetWindowOrg(HDC dc, int16_t x, int16_t y);
+WINSYS_API DWORD SetWindowExt(HDC dc, int16_t x, int16_t y);
+WINSYS_API DWORD SetViewportOrg(HDC dc, int16_t x, int16_t y);
+WINSYS_API DWORD SetViewportExt(HDC dc, int16_t x, int16_t y);
+WINSYS_API DWORD OffsetWindowOrg(HDC dc, int16_t dx, int16_t dy);
+WINSYS_API DWORD OffsetViewportOrg(HDC dc, int16_t dx, int16_t dy);
+WINSYS_API DWORD GetWindowOrg(HDC dc);
+WINSYS_API DWORD GetWindowExt(HDC dc);
+WINSYS_API DWORD GetViewportOrg(HDC dc);
+WINSYS_API DWORD GetViewportExt(HDC dc);
+WINSYS_API BOOL DPtoLP(HDC dc, POINT* points, int16_t count);
+WINSYS_API BOOL LPtoDP(HDC dc, POINT* points, int16_t count);
 
 /* Window and class words: negative indices name fields (GWW_*, GWL_*, GCW_*,
  * GCL_*), others the extra bytes; an offset past them answers 0 and changes
  * nothing.  The Set calls answer the previous value. */
-WSAPI WORD GetWindowWord(HWND hwnd, int16_t index);
-WSAPI WORD SetWindowWord(HWND hwnd, int16_t index, WORD value);
-WSAPI LONG SetWindowLong(HWND hwnd, int16_t index, LONG value);
-WSAPI WORD GetClassWord(HWND hwnd, int16_t index);
-WSAPI WORD SetClassWord(HWND hwnd, int16_t index, WORD value);
-WSAPI LONG GetClassLong(HWND hwnd, int16_t index);
-WSAPI LONG SetClassLong(HWND hwnd, int16_t index, LONG value);
-WSAPI HWND GetDlgItem(HWND dialog, int16_t id); /* the child of that ID */
-WSAPI int16_t GetDlgCtrlID(HWND hwnd);          /* a child's ID; 0 for a top-level window */
+WINSYS_API WORD GetWindowWord(HWND hwnd, int16_t index);
+WINSYS_API WORD SetWindowWord(HWND hwnd, int16_t index, WORD value);
+WINSYS_API LONG SetWindowLong(HWND hwnd, int16_t index, LONG value);
+WINSYS_API WORD GetClassWord(HWND hwnd, int16_t index);
+WINSYS_API WORD SetClassWord(HWND hwnd, int16_t index, WORD value);
+WINSYS_API LONG GetClassLong(HWND hwnd, int16_t index);
+WINSYS_API LONG SetClassLong(HWND hwnd, int16_t index, LONG value);
+WINSYS_API HWND GetDlgItem(HWND dialog, int16_t id); /* the child of that ID */
+WINSYS_API int16_t GetDlgCtrlID(HWND hwnd);          /* a child's ID; 0 for a top-level window */
 /* Answers whether it was disabled; WM_ENABLE when that changes. */
-WSAPI BOOL EnableWindow(HWND hwnd, BOOL enable);
-WSAPI HWND SetActiveWindow(HWND hwnd); /* the previous active window */
-WSAPI HWND GetActiveWindow(void);
-WSAPI BOOL IsIconic(HWND hwnd);
-WSAPI BOOL IsZoomed(HWND hwnd);
+WINSYS_API BOOL EnableWindow(HWND hwnd, BOOL enable);
+WINSYS_API HWND SetActiveWindow(HWND hwnd); /* the previous active window */
+WINSYS_API HWND GetActiveWindow(void);
+WINSYS_API BOOL IsIconic(HWND hwnd);
+WINSYS_API BOOL IsZoomed(HWND hwnd);
 /* Scroll bars of WS_VSCROLL and WS_HSCROLL windows (SB_VERT, SB_HORZ).  The
  * ranges' pointers are to int, as the old int FAR*. */
-WSAPI int16_t SetScrollPos(HWND hwnd, int16_t bar, int16_t pos, BOOL redraw);
-WSAPI int16_t GetScrollPos(HWND hwnd, int16_t bar);
-WSAPI void SetScrollRange(HWND hwnd, int16_t bar, int16_t min, int16_t max, BOOL redraw);
-WSAPI void GetScrollRange(HWND hwnd, int16_t bar, int* min, int* max);
-WSAPI void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll, const RECT* clip);
+WINSYS_API int16_t SetScrollPos(HWND hwnd, int16_t bar, int16_t pos, BOOL redraw);
+WINSYS_API int16_t GetScrollPos(HWND hwnd, int16_t bar);
+WINSYS_API void SetScrollRange(HWND hwnd, int16_t bar, int16_t min, int16_t max, BOOL redraw);
+WINSYS_API void GetScrollRange(HWND hwnd, int16_t bar, int* min, int* max);
+WINSYS_API void ScrollWindow(HWND hwnd, int16_t dx, int16_t dy, const RECT* scroll,
+                             const RECT* clip);
 /* Timers: a period is rounded up to whole ticks of 54.925 ms (at least one)
  * unless wsim_set_timer_milliseconds is on; SetTimer answers 0 when the
  * window is not there or the timers (wsim_set_timer_limit) are spent.  Without
  * a window the id is ignored and the answer is the timer's own. */
-WSAPI UINT SetTimer(HWND hwnd, UINT id, UINT milliseconds, TIMERPROC proc);
-WSAPI BOOL KillTimer(HWND hwnd, UINT id); /* FALSE for a timer that is not there */
+WINSYS_API UINT SetTimer(HWND hwnd, UINT id, UINT milliseconds, TIMERPROC proc);
+WINSYS_API BOOL KillTimer(HWND hwnd, UINT id); /* FALSE for a timer that is not there */
 /* The caret: one at a time, owned by a window, made hidden.  bitmap 0 makes it
  * solid, 1 grey, another a bitmap's shape; a width or height of 0 is 1 pixel.
  * HideCaret and ShowCaret count (window 0: the caret's owner, whichever). */
-WSAPI void CreateCaret(HWND hwnd, HBITMAP bitmap, int16_t width, int16_t height);
-WSAPI void DestroyCaret(void);
-WSAPI void ShowCaret(HWND hwnd);
-WSAPI void HideCaret(HWND hwnd);
-WSAPI void SetCaretPos(int16_t x, int16_t y); /* client coordinates; no caret: nothing */
-WSAPI void GetCaretPos(POINT* point);         /* no caret: (0, 0) */
-WSAPI void SetCaretBlinkTime(UINT milliseconds);
-WSAPI UINT GetCaretBlinkTime(void); /* 500 ms until set */
+WINSYS_API void CreateCaret(HWND hwnd, HBITMAP bitmap, int16_t width, int16_t height);
+WINSYS_API void DestroyCaret(void);
+WINSYS_API void ShowCaret(HWND hwnd);
+WINSYS_API void HideCaret(HWND hwnd);
+WINSYS_API void SetCaretPos(int16_t x, int16_t y); /* client coordinates; no caret: nothing */
+WINSYS_API void GetCaretPos(POINT* point);         /* no caret: (0, 0) */
+WINSYS_API void SetCaretBlinkTime(UINT milliseconds);
+WINSYS_API UINT GetCaretBlinkTime(void); /* 500 ms until set */
 
 /* Cursors and icons.  Stock ones come from instance 0 and an IDC_ or IDI_ id;
  * resources of a module are not provided (0).  Masks are one bit a pixel,
  * rows padded to 16 bits: AND 1 keeps the screen, XOR 1 then inverts it (AND
  * 0: XOR 0 black, 1 white).  Sizes 1..64. */
-WSAPI HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
-WSAPI HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+WINSYS_API HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
+WINSYS_API HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 /* The cursor over the host's windows; 0 hides it.  Answers the previous one. */
-WSAPI HCURSOR SetCursor(HCURSOR cursor);
+WINSYS_API HCURSOR SetCursor(HCURSOR cursor);
 /* Raises or lowers the counter, which starts at 0; the cursor shows while it
  * is 0 or more.  Answers the new count. */
-WSAPI int16_t ShowCursor(BOOL show);
-WSAPI HCURSOR CreateCursor(HINSTANCE instance, int16_t hot_x, int16_t hot_y, int16_t width,
-                           int16_t height, const void* and_plane, const void* xor_plane);
+WINSYS_API int16_t ShowCursor(BOOL show);
+WINSYS_API HCURSOR CreateCursor(HINSTANCE instance, int16_t hot_x, int16_t hot_y, int16_t width,
+                                int16_t height, const void* and_plane, const void* xor_plane);
 /* XOR of one plane of 1 bit (as a cursor's) or of 32 bits (0x00RRGGBB pixels, as
  * CreateBitmap's), AND one bit a pixel as above. */
-WSAPI HICON CreateIcon(HINSTANCE instance, int16_t width, int16_t height, BYTE planes,
-                       BYTE bits_pixel, const void* and_bits, const void* xor_bits);
-WSAPI BOOL DestroyCursor(HCURSOR cursor); /* FALSE for a stock one */
-WSAPI BOOL DestroyIcon(HICON icon);
-WSAPI BOOL DrawIcon(HDC dc, int16_t x, int16_t y, HICON icon);
+WINSYS_API HICON CreateIcon(HINSTANCE instance, int16_t width, int16_t height, BYTE planes,
+                            BYTE bits_pixel, const void* and_bits, const void* xor_bits);
+WINSYS_API BOOL DestroyCursor(HCURSOR cursor); /* FALSE for a stock one */
+WINSYS_API BOOL DestroyIcon(HICON icon);
+WINSYS_API BOOL DrawIcon(HDC dc, int16_t x, int16_t y, HICON icon);
 /* Confines the pointer to the rectangle, taken within the screen; null, or a
  * rectangle with nothing of the screen in it, frees it.  GetClipCursor answers
  * the confinement, or the screen when there is none. */
-WSAPI void ClipCursor(const RECT* rect);
-WSAPI void GetClipCursor(RECT* rect);
+WINSYS_API void ClipCursor(const RECT* rect);
+WINSYS_API void GetClipCursor(RECT* rect);
 
 /* Moves the pointer as the user would (within the confinement). */
-WSAPI void SetCursorPos(int16_t x, int16_t y);
+WINSYS_API void SetCursorPos(int16_t x, int16_t y);
 /* The beep: counted (wsim_counters), and the display's bell where it has one. */
-WSAPI void MessageBeep(UINT type);
+WINSYS_API void MessageBeep(UINT type);
 /* A modal box owned by `owner` (0: none), which is disabled meanwhile; the
  * answer is the button chosen (IDOK ...), 0 when the box cannot be made. */
-WSAPI int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+WINSYS_API int16_t MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 /* ---- Not provided yet ---- */
 
 /* Windows. */
-WSAPI BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
-WSAPI HWND GetWindow(HWND hwnd, UINT relation);
-WSAPI HWND FindWindow(LPCSTR class_name, LPCSTR title);
-WSAPI void AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
-WSAPI int16_t GetWindowTextLength(HWND hwnd);
-WSAPI DWORD GetSysColor(int16_t index);
+WINSYS_API BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
+WINSYS_API HWND GetWindow(HWND hwnd, UINT relation);
+WINSYS_API HWND FindWindow(LPCSTR class_name, LPCSTR title);
+WINSYS_API void AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
+WINSYS_API int16_t GetWindowTextLength(HWND hwnd);
+WINSYS_API DWORD GetSysColor(int16_t index);
 
-WSAPI void ShowScrollBar(HWND hwnd, int16_t bar, BOOL show);
-
-
+WINSYS_API void ShowScrollBar(HWND hwnd, int16_t bar, BOOL show);
 
 /* Fonts and devices. */
-WSAPI HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data);
+WINSYS_API HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init_data);
 
 /* Menus, dialogs and resources. */
-WSAPI HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
-WSAPI HMENU CreateMenu(void);
-WSAPI HMENU CreatePopupMenu(void);
-WSAPI BOOL AppendMenu(HMENU menu, UINT flags, UINT id, LPCSTR item);
-WSAPI BOOL DestroyMenu(HMENU menu);
-WSAPI HMENU GetMenu(HWND hwnd);
-WSAPI BOOL SetMenu(HWND hwnd, HMENU menu);
-WSAPI HMENU GetSubMenu(HMENU menu, int16_t position);
-WSAPI void DrawMenuBar(HWND hwnd);
-WSAPI BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags); /* previous state, -1: none */
-WSAPI BOOL CheckMenuItem(HMENU menu, UINT id, UINT flags);  /* previous state, -1: none */
-WSAPI int16_t DialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc); /* -1 */
-WSAPI HWND CreateDialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc);
-WSAPI void EndDialog(HWND dialog, int16_t result);
-WSAPI BOOL IsDialogMessage(HWND dialog, MSG* msg);
-WSAPI void SetDlgItemText(HWND dialog, int16_t id, LPCSTR text);
-WSAPI int16_t GetDlgItemText(HWND dialog, int16_t id, LPSTR buffer, int16_t size);
-WSAPI void SetDlgItemInt(HWND dialog, int16_t id, UINT value, BOOL is_signed);
-WSAPI UINT GetDlgItemInt(HWND dialog, int16_t id, BOOL* translated, BOOL is_signed);
-WSAPI void CheckDlgButton(HWND dialog, int16_t id, UINT check);
-WSAPI void CheckRadioButton(HWND dialog, int16_t first, int16_t last, int16_t check);
-WSAPI UINT IsDlgButtonChecked(HWND dialog, int16_t id);
-WSAPI LRESULT SendDlgItemMessage(HWND dialog, int16_t id, UINT message, WPARAM wParam,
-                                 LPARAM lParam);
-WSAPI HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
-WSAPI int16_t TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg);
-WSAPI int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t size);
-WSAPI HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
-WSAPI HANDLE FindResource(HINSTANCE instance, LPCSTR name, LPCSTR type);
-WSAPI HGLOBAL LoadResource(HINSTANCE instance, HANDLE resource);
-WSAPI LPSTR LockResource(HGLOBAL resource);
+WINSYS_API HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+WINSYS_API HMENU CreateMenu(void);
+WINSYS_API HMENU CreatePopupMenu(void);
+WINSYS_API BOOL AppendMenu(HMENU menu, UINT flags, UINT id, LPCSTR item);
+WINSYS_API BOOL DestroyMenu(HMENU menu);
+WINSYS_API HMENU GetMenu(HWND hwnd);
+WINSYS_API BOOL SetMenu(HWND hwnd, HMENU menu);
+WINSYS_API HMENU GetSubMenu(HMENU menu, int16_t position);
+WINSYS_API void DrawMenuBar(HWND hwnd);
+WINSYS_API BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags); /* previous state, -1: none */
+WINSYS_API BOOL CheckMenuItem(HMENU menu, UINT id, UINT flags);  /* previous state, -1: none */
+WINSYS_API int16_t DialogBox(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc); /* -1 */
+WINSYS_API HWND CreateDialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc);
+WINSYS_API void EndDialog(HWND dialog, int16_t result);
+WINSYS_API BOOL IsDialogMessage(HWND dialog, MSG* msg);
+WINSYS_API void SetDlgItemText(HWND dialog, int16_t id, LPCSTR text);
+WINSYS_API int16_t GetDlgItemText(HWND dialog, int16_t id, LPSTR buffer, int16_t size);
+WINSYS_API void SetDlgItemInt(HWND dialog, int16_t id, UINT value, BOOL is_signed);
+WINSYS_API UINT GetDlgItemInt(HWND dialog, int16_t id, BOOL* translated, BOOL is_signed);
+WINSYS_API void CheckDlgButton(HWND dialog, int16_t id, UINT check);
+WINSYS_API void CheckRadioButton(HWND dialog, int16_t first, int16_t last, int16_t check);
+WINSYS_API UINT IsDlgButtonChecked(HWND dialog, int16_t id);
+WINSYS_API LRESULT SendDlgItemMessage(HWND dialog, int16_t id, UINT message, WPARAM wParam,
+                                      LPARAM lParam);
+WINSYS_API HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
+WINSYS_API int16_t TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg);
+WINSYS_API int16_t LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int16_t size);
+WINSYS_API HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
+WINSYS_API HANDLE FindResource(HINSTANCE instance, LPCSTR name, LPCSTR type);
+WINSYS_API HGLOBAL LoadResource(HINSTANCE instance, HANDLE resource);
+WINSYS_API LPSTR LockResource(HGLOBAL resource);
 
 /* The clipboard, profiles, printing, atoms, sound, memory. */
-WSAPI BOOL OpenClipboard(HWND hwnd);
-WSAPI BOOL CloseClipboard(void);
-WSAPI BOOL EmptyClipboard(void);
-WSAPI HANDLE SetClipboardData(UINT format, HANDLE data);
-WSAPI HANDLE GetClipboardData(UINT format);
-WSAPI BOOL IsClipboardFormatAvailable(UINT format);
+WINSYS_API BOOL OpenClipboard(HWND hwnd);
+WINSYS_API BOOL CloseClipboard(void);
+WINSYS_API BOOL EmptyClipboard(void);
+WINSYS_API HANDLE SetClipboardData(UINT format, HANDLE data);
+WINSYS_API HANDLE GetClipboardData(UINT format);
+WINSYS_API BOOL IsClipboardFormatAvailable(UINT format);
 /* Profiles answer their defaults, as for a missing file. */
-WSAPI UINT GetProfileInt(LPCSTR section, LPCSTR key, int16_t value);
-WSAPI int16_t GetProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPSTR buffer,
-                               int16_t size);
-WSAPI BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
-WSAPI UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int16_t value, LPCSTR file);
-WSAPI int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPSTR buffer,
-                                      int16_t size, LPCSTR file);
-WSAPI BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
-WSAPI int16_t Escape(HDC dc, int16_t escape, int16_t count, LPCSTR in_data, void* out_data);
-WSAPI ATOM GlobalAddAtom(LPCSTR name);
-WSAPI ATOM GlobalFindAtom(LPCSTR name);
-WSAPI ATOM GlobalDeleteAtom(ATOM atom); /* 0 when deleted, else the atom */
-WSAPI UINT GlobalGetAtomName(ATOM atom, LPSTR buffer, int16_t size);
-WSAPI int16_t OpenSound(void); /* negative: no sound device */
-WSAPI void CloseSound(void);
-WSAPI HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags);
+WINSYS_API UINT GetProfileInt(LPCSTR section, LPCSTR key, int16_t value);
+WINSYS_API int16_t GetProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPSTR buffer,
+                                    int16_t size);
+WINSYS_API BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
+WINSYS_API UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int16_t value, LPCSTR file);
+WINSYS_API int16_t GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPSTR buffer,
+                                           int16_t size, LPCSTR file);
+WINSYS_API BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+WINSYS_API int16_t Escape(HDC dc, int16_t escape, int16_t count, LPCSTR in_data, void* out_data);
+WINSYS_API ATOM GlobalAddAtom(LPCSTR name);
+WINSYS_API ATOM GlobalFindAtom(LPCSTR name);
+WINSYS_API ATOM GlobalDeleteAtom(ATOM atom); /* 0 when deleted, else the atom */
+WINSYS_API UINT GlobalGetAtomName(ATOM atom, LPSTR buffer, int16_t size);
+WINSYS_API int16_t OpenSound(void); /* negative: no sound device */
+WINSYS_API void CloseSound(void);
+WINSYS_API HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags);
 
 #endif

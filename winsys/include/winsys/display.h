@@ -25,29 +25,29 @@
  * driver already in use changes nothing.  TRUE when it opened; FALSE when the
  * name is unknown or its library or display is missing, and then
  * winsys_driver_error tells why and headless is in use. */
-WSAPI BOOL winsys_use_driver(LPCSTR name);
+WINSYS_API BOOL winsys_use_driver(LPCSTR name);
 /* The name of the driver in use. */
-WSAPI LPCSTR winsys_driver_name(void);
+WINSYS_API LPCSTR winsys_driver_name(void);
 /* Why the last winsys_use_driver failed, naming the driver; "" after success. */
-WSAPI LPCSTR winsys_driver_error(void);
+WINSYS_API LPCSTR winsys_driver_error(void);
 /* Another application's window, mirrored by a driver that shows a real desktop
  * (x11): the driver's own name for it, an X window id; 0 for any other handle.
  * Such a window answers IsWindow, IsWindowVisible, GetWindowText,
  * GetClassName, GetWindowRect, GetParent and the hit tests; MoveWindow and
  * SetWindowPos move the real window; every other call fails as for no window. */
-WSAPI uint64_t winsys_foreign_id(HWND hwnd);
+WINSYS_API uint64_t winsys_foreign_id(HWND hwnd);
 /* Input events received and not yet retrieved: those the driver still holds
  * (a host slower than its input, on x11) and those queued in the window
  * system.  What a host that stops now leaves unmeasured. */
-WSAPI DWORD winsys_input_pending(void);
+WINSYS_API DWORD winsys_input_pending(void);
 /* Why the display of the driver in use went away (its server died), as the
  * driver said it; null while it is there, and under headless.  The loss
  * posts WM_QUIT with code 1; the windows live on, shown nowhere. */
-WSAPI LPCSTR winsys_display_lost(void);
+WINSYS_API LPCSTR winsys_display_lost(void);
 /* Any thread, also a thread that takes signals: makes the owning thread's
  * wait for input (GetMessage, WaitMessage) return at once, or the next one,
  * so that it runs its idle handler.  Nothing under headless, which never
  * waits. */
-WSAPI void winsys_wake(void);
+WINSYS_API void winsys_wake(void);
 
 #endif

@@ -10,9 +10,9 @@
  * answers its bootstrap record: its name, an availability check and its table
  * of operations.  The core never names a driver; a driver never includes the
  * core's private headers and needs no link with libwinsys.so: everything it
- * may call on the core comes in the WsDriverCore table handed to its open.
+ * may call on the core comes in the WinsysDriverCore table handed to its open.
  *
- * Threads: every operation is called, and every WsDriverCore entry must be
+ * Threads: every operation is called, and every WinsysDriverCore entry must be
  * called, on the thread that chose the driver (the owning thread), with
  * exceptions made for a driver's own threads: the driver's `wake` and the
  * core's `post_input` and `trace_grab` may be called from any thread.  A driver thread hands
@@ -26,7 +26,7 @@
 
 #include <winsys/types.h>
 
-WS_BEGIN_DECLS
+WINSYS_BEGIN_DECLS
 
 /* Raised whenever a record below changes incompatibly.  A driver built for
  * another value is refused by name. */
@@ -39,15 +39,16 @@ WS_BEGIN_DECLS
  * timed on the core's clock.  Each event carries all that is known of it: the
  * core keeps nothing of one event for the next. */
 enum {
-    WSDRV_INPUT_MOVE = 1,   /* the pointer is at (x, y) */
-    WSDRV_INPUT_BUTTON = 2, /* `button` (WSIM_LEFT, WSIM_RIGHT) went `down` or up at (x, y) */
-    WSDRV_INPUT_KEY = 3     /* virtual key `key` went `down` or up: a key message to the focus;
-                             * a press of a key already down is the keyboard's repeat */
+    WINSYS_DRIVER_INPUT_MOVE = 1, /* the pointer is at (x, y) */
+    WINSYS_DRIVER_INPUT_BUTTON =
+        2,                      /* `button` (WSIM_LEFT, WSIM_RIGHT) went `down` or up at (x, y) */
+    WINSYS_DRIVER_INPUT_KEY = 3 /* virtual key `key` went `down` or up: a key message to the focus;
+                                 * a press of a key already down is the keyboard's repeat */
 };
-/* Modifier bits of WsDriverInput.modifiers. */
-#define WSDRV_MOD_SHIFT 0x0001u
-#define WSDRV_MOD_CONTROL 0x0002u
-#define WSDRV_MOD_ALT 0x0004u
+/* Modifier bits of WinsysDriverInput.modifiers. */
+#define WINSYS_DRIVER_MOD_SHIFT 0x0001u
+#define WINSYS_DRIVER_MOD_CONTROL 0x0002u
+#define WINSYS_DRIVER_MOD_ALT 0x0004u
 /* Flags: which of the optional fields hold.
  * HAS_MODIFIERS: `modifiers` is the Shift, Ctrl and Alt state as of this
  *   pointer event.  It changes the key state GetKeyState answers (as of this
@@ -57,108 +58,109 @@ enum {
  *   itself, for a pointer event whose window the driver knows better than the
  *   rectangles do (a shaped window, say); it is hit-tested within that window.
  * HAS_TIME: `time` is when the event happened, on the core's clock (see
- *   WsDriverCore.time); without it the event happened as it is fed in.  The
+ *   WinsysDriverCore.time); without it the event happened as it is fed in.  The
  *   core takes no time later than its clock's now, nor earlier than the event
  *   fed in before it. */
-#define WSDRV_INPUT_HAS_MODIFIERS 0x0001u
-#define WSDRV_INPUT_HAS_OVER 0x0002u
-#define WSDRV_INPUT_HAS_TIME 0x0004u
+#define WINSYS_DRIVER_INPUT_HAS_MODIFIERS 0x0001u
+#define WINSYS_DRIVER_INPUT_HAS_OVER 0x0002u
+#define WINSYS_DRIVER_INPUT_HAS_TIME 0x0004u
 /* HAS_CHAR: `character` is what a KEY press made, 1..255 in Latin-1 (0: it
  *   made none, as a cursor key), which TranslateMessage posts.  Without it the
  *   core makes it from the virtual key and the key state with a US layout.
  * HAS_SCAN: `scan` is the key's scan code (the PC keyboard's set 1, as the
- *   old lParam carries it) in bits 0-7, with WSDRV_SCAN_EXTENDED for the
+ *   old lParam carries it) in bits 0-7, with WINSYS_DRIVER_SCAN_EXTENDED for the
  *   enhanced keyboard's extra keys.  Without it the core takes the US
  *   layout's code of the virtual key. */
-#define WSDRV_INPUT_HAS_CHAR 0x0008u
-#define WSDRV_INPUT_HAS_SCAN 0x0010u
-#define WSDRV_SCAN_EXTENDED 0x0100u
+#define WINSYS_DRIVER_INPUT_HAS_CHAR 0x0008u
+#define WINSYS_DRIVER_INPUT_HAS_SCAN 0x0010u
+#define WINSYS_DRIVER_SCAN_EXTENDED 0x0100u
 
-typedef struct WsDriverInput {
-    uint16_t kind;      /* WSDRV_INPUT_* */
-    uint16_t flags;     /* WSDRV_INPUT_HAS_* */
+typedef struct WinsysDriverInput {
+    uint16_t kind;      /* WINSYS_DRIVER_INPUT_* */
+    uint16_t flags;     /* WINSYS_DRIVER_INPUT_HAS_* */
     int16_t x, y;       /* MOVE, BUTTON: desktop position, clamped to the desktop */
     int16_t button;     /* BUTTON: WSIM_LEFT or WSIM_RIGHT */
     int16_t down;       /* BUTTON, KEY: nonzero for a press */
     int16_t key;        /* KEY: virtual key, 1..255 */
-    uint16_t modifiers; /* WSDRV_MOD_* when flags has WSDRV_INPUT_HAS_MODIFIERS */
-    HWND over;          /* MOVE, BUTTON, when flags has WSDRV_INPUT_HAS_OVER */
+    uint16_t modifiers; /* WINSYS_DRIVER_MOD_* when flags has WINSYS_DRIVER_INPUT_HAS_MODIFIERS */
+    HWND over;          /* MOVE, BUTTON, when flags has WINSYS_DRIVER_INPUT_HAS_OVER */
     uint16_t reserved;  /* 0 */
-    DWORD time;         /* milliseconds on the core's clock, when flags has WSDRV_INPUT_HAS_TIME */
-    uint16_t character; /* KEY, when flags has WSDRV_INPUT_HAS_CHAR */
-    uint16_t scan;      /* KEY, when flags has WSDRV_INPUT_HAS_SCAN */
-} WsDriverInput;
+    DWORD time; /* milliseconds on the core's clock, when flags has WINSYS_DRIVER_INPUT_HAS_TIME */
+    uint16_t character; /* KEY, when flags has WINSYS_DRIVER_INPUT_HAS_CHAR */
+    uint16_t scan;      /* KEY, when flags has WINSYS_DRIVER_INPUT_HAS_SCAN */
+} WinsysDriverInput;
 
 /* ---- Windows of other applications, for a driver that shows a real desktop.
  * Each becomes a window of ours that the host can find, measure and move but
  * not paint, destroy or retitle.  `id` is the driver's own name for it (an X
  * window id, say): the core hands it back to move_foreign. */
-typedef struct WsForeignWindow {
+typedef struct WinsysDriverForeignWindow {
     uint64_t id;
     const char* class_name; /* UTF-8; copied */
     const char* title;      /* UTF-8; copied */
     RECT rect;              /* screen rectangle, frame included */
     BOOL visible;
     HWND above; /* the top-level window it sits directly above; 0: the bottom */
-} WsForeignWindow;
+} WinsysDriverForeignWindow;
 
 /* ---- The host's own top-level windows, for a driver that gives each a real
  * window (the x11 desktop); the sdl driver shows them all in one. */
-/* Bits of WsDriverWindow.state. */
-#define WSDRV_WINDOW_FOCUSED 0x0001u /* the keyboard focus is in it (or in a child of it) */
-#define WSDRV_WINDOW_ICONIC 0x0002u  /* minimized: its rectangle is its icon's */
+/* Bits of WinsysDriverWindow.state. */
+#define WINSYS_DRIVER_WINDOW_FOCUSED 0x0001u /* the keyboard focus is in it (or in a child of it)  \
+                                              */
+#define WINSYS_DRIVER_WINDOW_ICONIC 0x0002u  /* minimized: its rectangle is its icon's */
 
-typedef struct WsDriverWindow {
+typedef struct WinsysDriverWindow {
     HWND hwnd;
     RECT rect; /* screen rectangle, frame included */
     BOOL visible;
     HWND above;        /* the top-level window it sits directly above; 0: the bottom */
     const char* title; /* valid during the call */
     DWORD style;
-    uint16_t state; /* WSDRV_WINDOW_* */
+    uint16_t state; /* WINSYS_DRIVER_WINDOW_* */
     HWND owner;     /* the top-level window that owns it; 0: none */
     /* Its class's icon, rows of 0xAARRGGBB (alpha 0 or 255), valid during
      * the call; given the first time the window is told of, null after. */
     const uint32_t* icon;
     int16_t icon_width, icon_height;
-} WsDriverWindow;
+} WinsysDriverWindow;
 
 /* ---- The cursor over the host's windows: a shape of the driver's own, or an
  * image the host made, or none at all. */
 enum {
-    WSDRV_CURSOR_ARROW = 1,
-    WSDRV_CURSOR_IBEAM = 2,
-    WSDRV_CURSOR_WAIT = 3,
-    WSDRV_CURSOR_CROSS = 4,
-    WSDRV_CURSOR_UPARROW = 5,
-    WSDRV_CURSOR_SIZE = 6, /* four arrows */
-    WSDRV_CURSOR_ICON = 7,
-    WSDRV_CURSOR_SIZENWSE = 8,
-    WSDRV_CURSOR_SIZENESW = 9,
-    WSDRV_CURSOR_SIZEWE = 10,
-    WSDRV_CURSOR_SIZENS = 11,
-    WSDRV_CURSOR_IMAGE = 100 /* `pixels` */
+    WINSYS_DRIVER_CURSOR_ARROW = 1,
+    WINSYS_DRIVER_CURSOR_IBEAM = 2,
+    WINSYS_DRIVER_CURSOR_WAIT = 3,
+    WINSYS_DRIVER_CURSOR_CROSS = 4,
+    WINSYS_DRIVER_CURSOR_UPARROW = 5,
+    WINSYS_DRIVER_CURSOR_SIZE = 6, /* four arrows */
+    WINSYS_DRIVER_CURSOR_ICON = 7,
+    WINSYS_DRIVER_CURSOR_SIZENWSE = 8,
+    WINSYS_DRIVER_CURSOR_SIZENESW = 9,
+    WINSYS_DRIVER_CURSOR_SIZEWE = 10,
+    WINSYS_DRIVER_CURSOR_SIZENS = 11,
+    WINSYS_DRIVER_CURSOR_IMAGE = 100 /* `pixels` */
 };
-typedef struct WsDriverCursor {
-    uint16_t shape;  /* WSDRV_CURSOR_*; meaningless when hidden */
+typedef struct WinsysDriverCursor {
+    uint16_t shape;  /* WINSYS_DRIVER_CURSOR_*; meaningless when hidden */
     uint16_t hidden; /* nonzero: no cursor shows over the host's windows */
     int16_t hot_x, hot_y;
     int16_t width, height;  /* IMAGE */
     const uint32_t* pixels; /* IMAGE: 0xAARRGGBB, alpha 0 or 255, rows top down; valid
                                during the call */
-} WsDriverCursor;
+} WinsysDriverCursor;
 
 /* ---- What the core offers a driver: handed to open, valid until close. */
-typedef struct WsDriverCore {
+typedef struct WinsysDriverCore {
     uint32_t abi;  /* WINSYS_DRIVER_ABI */
-    uint32_t size; /* sizeof(WsDriverCore) as the core was built */
+    uint32_t size; /* sizeof(WinsysDriverCore) as the core was built */
 
     /* Feeds one real event in.  Owning thread only (from the driver's wait). */
-    void (*input)(const WsDriverInput* event);
+    void (*input)(const WinsysDriverInput* event);
     /* Any thread: queues the event for the owning thread and calls the driver's
      * wake.  Events keep their order; the core feeds them in before it next
      * retrieves a message. */
-    void (*post_input)(const WsDriverInput* event);
+    void (*post_input)(const WinsysDriverInput* event);
     /* The display was closed by its user: posts WM_QUIT with that code. */
     void (*quit)(int16_t exit_code);
     /* The user closed one of the host's top-level windows: posts it WM_CLOSE. */
@@ -176,7 +178,7 @@ typedef struct WsDriverCore {
     /* Other applications' windows.  foreign_created answers the new window's
      * handle, 0 when the handle space is full; every later report names it by
      * that handle.  A destroyed one is invalid at once. */
-    HWND (*foreign_created)(const WsForeignWindow* window);
+    HWND (*foreign_created)(const WinsysDriverForeignWindow* window);
     void (*foreign_destroyed)(HWND hwnd);
     void (*foreign_moved)(HWND hwnd, const RECT* rect);
     void (*foreign_renamed)(HWND hwnd, const char* title);
@@ -203,38 +205,39 @@ typedef struct WsDriverCore {
      * without touching it, and its wait still honours the timeout.  Present
      * when `size` reaches past it. */
     void (*lost)(const char* why);
-} WsDriverCore;
+} WinsysDriverCore;
 
 /* What open learns and answers: the screen the desktop covers. */
-typedef struct WsDriverScreen {
+typedef struct WinsysDriverScreen {
     int16_t width; /* in: the desktop size asked for; out: the size given */
     int16_t height;
     int16_t dpi; /* out: pixels per inch (96 when unknown) */
-} WsDriverScreen;
+} WinsysDriverScreen;
 
 /* A present: the composed desktop and the rectangles of it that changed. */
-typedef struct WsDriverFrame {
+typedef struct WinsysDriverFrame {
     const uint32_t* pixels; /* the whole desktop, rows `stride` pixels apart */
     int32_t stride;
     int16_t width, height; /* the desktop's */
     const RECT* rects;     /* damaged rectangles, inside the desktop, disjoint */
     int32_t count;
-} WsDriverFrame;
+} WinsysDriverFrame;
 
 /* ---- What a driver offers the core.  Entries a driver does not need may be
  * null: the core then does without (no grab, a fixed size, no foreign windows). */
-typedef struct WsDriverOps {
-    uint32_t size; /* sizeof(WsDriverOps) as the driver was built */
+typedef struct WinsysDriverOps {
+    uint32_t size; /* sizeof(WinsysDriverOps) as the driver was built */
 
     /* Opens the display for a desktop of screen->width x screen->height and
      * answers the driver's state, or null with the reason in `error`
      * (NUL-terminated, at most error_size bytes).  Never falls back to an
      * invisible display. */
-    void* (*open)(const WsDriverCore* core, WsDriverScreen* screen, char* error, size_t error_size);
+    void* (*open)(const WinsysDriverCore* core, WinsysDriverScreen* screen, char* error,
+                  size_t error_size);
     void (*close)(void* self);
     /* Shows the damaged rectangles of the frame.  The pixels are valid during
      * the call only. */
-    void (*present)(void* self, const WsDriverFrame* frame);
+    void (*present)(void* self, const WinsysDriverFrame* frame);
     /* Waits at most timeout_ms (-1: until something happens; 0: only what is
      * already there) for real events, feeds each one in through core->input,
      * and answers how many it fed.  It returns early, perhaps with 0, after a
@@ -244,7 +247,7 @@ typedef struct WsDriverOps {
     void (*wake)(void* self);
     /* The desktop was reset to another size: answers the size given (a driver
      * of a fixed screen leaves it as it is).  Null: the size is fixed. */
-    void (*resize)(void* self, WsDriverScreen* screen);
+    void (*resize)(void* self, WinsysDriverScreen* screen);
 
     /* The capture: SetCapture on a window grabs the pointer so that a drag
      * goes on outside it; answers FALSE when the grab was refused (the capture
@@ -255,7 +258,7 @@ typedef struct WsDriverOps {
 
     /* The host's own top-level windows: created, moved, shown or hidden,
      * restacked or renamed (one call with the whole state), and destroyed. */
-    void (*window_changed)(void* self, const WsDriverWindow* window);
+    void (*window_changed)(void* self, const WinsysDriverWindow* window);
     void (*window_destroyed)(void* self, HWND hwnd);
 
     /* MoveWindow or SetWindowPos on another application's window: moves the
@@ -280,7 +283,7 @@ typedef struct WsDriverOps {
     void (*bell)(void* self, UINT type);
     /* The cursor that shows over the host's windows, during the
      * capture's grab too; told whenever it changes, and once after open. */
-    void (*set_cursor)(void* self, const WsDriverCursor* cursor);
+    void (*set_cursor)(void* self, const WinsysDriverCursor* cursor);
     /* Confines the real pointer to that screen rectangle (right and bottom
      * outside), moving it in first if it is elsewhere; null: free again.
      * Where the display cannot hold it (absolute devices), the core still
@@ -298,24 +301,64 @@ typedef struct WsDriverOps {
      * core->input (a host behind its input): what winsys_input_pending adds
      * to the core's own queue.  Null: the driver holds none back. */
     uint32_t (*pending_input)(void* self);
-} WsDriverOps;
+} WinsysDriverOps;
 
 /* The bootstrap record a driver library answers. */
-typedef struct WsDriverBootstrap {
+typedef struct WinsysDriverBootstrap {
     uint32_t abi;            /* WINSYS_DRIVER_ABI */
     const char* name;        /* as given to winsys_use_driver: "sdl" */
     const char* description; /* one line, for error messages and listings */
     /* Whether the driver can run here and now (a display to open); when not,
      * the reason in `why`.  Cheap, opens nothing that stays open. */
     BOOL (*available)(char* why, size_t why_size);
-    const WsDriverOps* ops;
-} WsDriverBootstrap;
+    const WinsysDriverOps* ops;
+} WinsysDriverBootstrap;
 
-typedef const WsDriverBootstrap* (*WsDriverBootstrapFn)(void);
+typedef const WinsysDriverBootstrap* (*WinsysDriverBootstrapFn)(void);
 
 /* In a driver library: its one export. */
-#define WINSYS_DRIVER_EXPORT WS_EXTERN_C __attribute__((visibility("default")))
+#define WINSYS_DRIVER_EXPORT WINSYS_EXTERN_C __attribute__((visibility("default")))
 
-WS_END_DECLS
+WINSYS_END_DECLS
+
+/* Deprecated aliases: the names these had before, for code written against
+ * them.  New code uses the names above; these go with the next major version. */
+#define WSDRV_CURSOR_ARROW WINSYS_DRIVER_CURSOR_ARROW
+#define WSDRV_CURSOR_CROSS WINSYS_DRIVER_CURSOR_CROSS
+#define WSDRV_CURSOR_IBEAM WINSYS_DRIVER_CURSOR_IBEAM
+#define WSDRV_CURSOR_ICON WINSYS_DRIVER_CURSOR_ICON
+#define WSDRV_CURSOR_IMAGE WINSYS_DRIVER_CURSOR_IMAGE
+#define WSDRV_CURSOR_SIZE WINSYS_DRIVER_CURSOR_SIZE
+#define WSDRV_CURSOR_SIZENESW WINSYS_DRIVER_CURSOR_SIZENESW
+#define WSDRV_CURSOR_SIZENS WINSYS_DRIVER_CURSOR_SIZENS
+#define WSDRV_CURSOR_SIZENWSE WINSYS_DRIVER_CURSOR_SIZENWSE
+#define WSDRV_CURSOR_SIZEWE WINSYS_DRIVER_CURSOR_SIZEWE
+#define WSDRV_CURSOR_UPARROW WINSYS_DRIVER_CURSOR_UPARROW
+#define WSDRV_CURSOR_WAIT WINSYS_DRIVER_CURSOR_WAIT
+#define WSDRV_INPUT_BUTTON WINSYS_DRIVER_INPUT_BUTTON
+#define WSDRV_INPUT_HAS_CHAR WINSYS_DRIVER_INPUT_HAS_CHAR
+#define WSDRV_INPUT_HAS_MODIFIERS WINSYS_DRIVER_INPUT_HAS_MODIFIERS
+#define WSDRV_INPUT_HAS_OVER WINSYS_DRIVER_INPUT_HAS_OVER
+#define WSDRV_INPUT_HAS_SCAN WINSYS_DRIVER_INPUT_HAS_SCAN
+#define WSDRV_INPUT_HAS_TIME WINSYS_DRIVER_INPUT_HAS_TIME
+#define WSDRV_INPUT_KEY WINSYS_DRIVER_INPUT_KEY
+#define WSDRV_INPUT_MOVE WINSYS_DRIVER_INPUT_MOVE
+#define WSDRV_MOD_ALT WINSYS_DRIVER_MOD_ALT
+#define WSDRV_MOD_CONTROL WINSYS_DRIVER_MOD_CONTROL
+#define WSDRV_MOD_SHIFT WINSYS_DRIVER_MOD_SHIFT
+#define WSDRV_SCAN_EXTENDED WINSYS_DRIVER_SCAN_EXTENDED
+#define WSDRV_WINDOW_FOCUSED WINSYS_DRIVER_WINDOW_FOCUSED
+#define WSDRV_WINDOW_ICONIC WINSYS_DRIVER_WINDOW_ICONIC
+#define WsDriverBootstrap WinsysDriverBootstrap
+#define WsDriverBootstrapFn WinsysDriverBootstrapFn
+#define WsDriverCore WinsysDriverCore
+#define WsDriverCursor WinsysDriverCursor
+#define WsDriverFrame WinsysDriverFrame
+#define WsDriverInput WinsysDriverInput
+#define WsDriverOps WinsysDriverOps
+#define WsDriverScreen WinsysDriverScreen
+#define WsDriverWindow WinsysDriverWindow
+#define WsForeignWindow WinsysDriverForeignWindow
+/* End of the deprecated aliases. */
 
 #endif

@@ -25,6 +25,7 @@ enum {
  * (`size` bytes; always terminated when size is above 0) and answers the
  * length of the whole escaped text, as snprintf does: it fits when the answer
  * is below size.  An escaped text is at most 6 times as long as its bytes. */
-WSAPI size_t winsys_escape(int style, const char* bytes, size_t length, char* out, size_t size);
+WINSYS_API size_t winsys_escape(int style, const char* bytes, size_t length, char* out,
+                                size_t size);
 
 #endif

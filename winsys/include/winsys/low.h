@@ -10,19 +10,24 @@
 
 #include <winsys/types.h>
 
-WS_BEGIN_DECLS
+WINSYS_BEGIN_DECLS
 
-typedef struct WsLowAllocator {
+typedef struct WinsysLowAllocator {
     void* (*allocate)(size_t bytes); /* 16-byte aligned, below 2 GB; NULL when full */
     void (*release)(void* block);
     /* A low address whose code jumps to `target`; NULL when none can be made. */
     void* (*thunk)(void (*target)(void));
-} WsLowAllocator;
+} WinsysLowAllocator;
 
 /* Copied; NULL goes back to the ordinary heap.  Blocks already handed out stay
  * with the allocator that gave them, so set it before the first window. */
-WSAPI void winsys_set_low_allocator(const WsLowAllocator* allocator);
+WINSYS_API void winsys_set_low_allocator(const WinsysLowAllocator* allocator);
 
-WS_END_DECLS
+WINSYS_END_DECLS
+
+/* Deprecated aliases: the names these had before, for code written against
+ * them.  New code uses the names above; these go with the next major version. */
+#define WsLowAllocator WinsysLowAllocator
+/* End of the deprecated aliases. */
 
 #endif

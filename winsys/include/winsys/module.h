@@ -6,25 +6,33 @@
 
 #include <winsys/types.h>
 
-typedef struct WsExport {
+typedef struct WinsysExport {
     WORD ordinal;
     const char* name; /* upper case, as in the export table */
     FARPROC address;
-} WsExport;
+} WinsysExport;
 
-typedef struct WsModuleDescriptor {
+typedef struct WinsysModuleDescriptor {
     const char* module_name; /* "KROVETAL" */
     const char* file_name;   /* "KROVETAL.DLL" */
-    const WsExport* exports;
+    const WinsysExport* exports;
     WORD export_count;
     /* Load entry: instance, data segment, heap size, command line; 0 refuses the load. */
     int16_t (*lib_main)(HINSTANCE instance, WORD data_segment, WORD heap_size, LPSTR cmd_line);
     /* Exit entry, run when the usage count reaches 0. */
     int16_t (*wep)(int16_t parameter);
-} WsModuleDescriptor;
+} WinsysModuleDescriptor;
 
 /* The descriptor must outlive the registration (a static object). */
-WSAPI void WsRegisterModule(const WsModuleDescriptor* descriptor);
-WSAPI void WsUnregisterModule(const WsModuleDescriptor* descriptor);
+WINSYS_API void winsys_register_module(const WinsysModuleDescriptor* descriptor);
+WINSYS_API void winsys_unregister_module(const WinsysModuleDescriptor* descriptor);
+
+/* Deprecated aliases: the names these had before, for code written against
+ * them.  New code uses the names above; these go with the next major version. */
+#define WsExport WinsysExport
+#define WsModuleDescriptor WinsysModuleDescriptor
+#define WsRegisterModule winsys_register_module
+#define WsUnregisterModule winsys_unregister_module
+/* End of the deprecated aliases. */
 
 #endif

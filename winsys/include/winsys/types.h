@@ -12,16 +12,16 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
-#define WS_EXTERN_C extern "C"
-#define WS_BEGIN_DECLS extern "C" {
-#define WS_END_DECLS }
+#define WINSYS_EXTERN_C extern "C"
+#define WINSYS_BEGIN_DECLS extern "C" {
+#define WINSYS_END_DECLS }
 #else
-#define WS_EXTERN_C
-#define WS_BEGIN_DECLS
-#define WS_END_DECLS
+#define WINSYS_EXTERN_C
+#define WINSYS_BEGIN_DECLS
+#define WINSYS_END_DECLS
 #endif
 
-#define WSAPI WS_EXTERN_C __attribute__((visibility("default")))
+#define WINSYS_API WINSYS_EXTERN_C __attribute__((visibility("default")))
 
 typedef uint8_t BYTE;
 typedef uint16_t WORD;
@@ -72,16 +72,17 @@ typedef BOOL (*DLGPROC)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
  * old signatures (they return long or LONG and take UINT, WORD or int for
  * wParam), as C did; it is a WNDPROC of the same layout. */
 #if defined(WINSYS_WIN16_FARPROC) && defined(__cplusplus)
-struct WsClassProc {
+struct WinsysClassProc {
     WNDPROC proc;
-    WsClassProc() = default;
-    WsClassProc(decltype(nullptr)) : proc(nullptr) {}
-    WsClassProc(int null_pointer) : proc(nullptr) { (void)null_pointer; }
-    template <class R, class... A> WsClassProc(R (*f)(A...)) : proc(reinterpret_cast<WNDPROC>(f)) {}
+    WinsysClassProc() = default;
+    WinsysClassProc(decltype(nullptr)) : proc(nullptr) {}
+    WinsysClassProc(int null_pointer) : proc(nullptr) { (void)null_pointer; }
+    template <class R, class... A>
+    WinsysClassProc(R (*f)(A...)) : proc(reinterpret_cast<WNDPROC>(f)) {}
     operator WNDPROC() const { return proc; }
 };
 #else
-typedef WNDPROC WsClassProc;
+typedef WNDPROC WinsysClassProc;
 #endif
 
 #ifndef TRUE
@@ -121,7 +122,7 @@ typedef struct MOUSEHOOKSTRUCT {
 
 typedef struct WNDCLASS {
     UINT style;
-    WsClassProc lpfnWndProc;
+    WinsysClassProc lpfnWndProc;
     int16_t cbClsExtra;
     int16_t cbWndExtra;
     HINSTANCE hInstance;
@@ -328,5 +329,10 @@ typedef struct BITMAP {
 #define BLACK_BRUSH 4
 #define TRANSPARENT 1
 #define OPAQUE 2
+
+/* Deprecated aliases: the names these had before, for code written against
+ * them.  New code uses the names above; these go with the next major version. */
+#define WsClassProc WinsysClassProc
+/* End of the deprecated aliases. */
 
 #endif

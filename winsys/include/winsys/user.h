@@ -7,82 +7,85 @@
 #include <stdarg.h>
 
 /* Classes and windows. */
-WSAPI BOOL RegisterClass(const WNDCLASS* wc); /* FALSE on a duplicate or bad class */
-WSAPI BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance);
+WINSYS_API BOOL RegisterClass(const WNDCLASS* wc); /* FALSE on a duplicate or bad class */
+WINSYS_API BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance);
 /* x, y: screen position of a top-level window, parent-client position of a child.
  * width and height are the whole window's, frame included. */
-WSAPI HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16_t y,
-                        int16_t width, int16_t height, HWND parent, HMENU menu, HINSTANCE instance,
-                        LPVOID param);
-WSAPI BOOL DestroyWindow(HWND hwnd);
-WSAPI BOOL ShowWindow(HWND hwnd, int16_t command); /* previous visibility */
-WSAPI BOOL IsWindow(HWND hwnd);
-WSAPI BOOL IsWindowVisible(HWND hwnd);
+WINSYS_API HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int16_t x, int16_t y,
+                             int16_t width, int16_t height, HWND parent, HMENU menu,
+                             HINSTANCE instance, LPVOID param);
+WINSYS_API BOOL DestroyWindow(HWND hwnd);
+WINSYS_API BOOL ShowWindow(HWND hwnd, int16_t command); /* previous visibility */
+WINSYS_API BOOL IsWindow(HWND hwnd);
+WINSYS_API BOOL IsWindowVisible(HWND hwnd);
 /* The parent of a child, the owner of an owned pop-up, 0 for any other top-level window. */
-WSAPI HWND GetParent(HWND hwnd);
-WSAPI LONG GetWindowLong(HWND hwnd, int16_t index); /* GWL_STYLE, GWL_EXSTYLE, extra bytes */
-WSAPI HWND GetDesktopWindow(void);
-WSAPI void GetWindowRect(HWND hwnd, RECT* rect); /* screen coordinates */
-WSAPI void GetClientRect(HWND hwnd, RECT* rect); /* (0, 0, width, height) */
-WSAPI void ClientToScreen(HWND hwnd, POINT* point);
-WSAPI void ScreenToClient(HWND hwnd, POINT* point);
-WSAPI BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height, BOOL repaint);
+WINSYS_API HWND GetParent(HWND hwnd);
+WINSYS_API LONG GetWindowLong(HWND hwnd, int16_t index); /* GWL_STYLE, GWL_EXSTYLE, extra bytes */
+WINSYS_API HWND GetDesktopWindow(void);
+WINSYS_API void GetWindowRect(HWND hwnd, RECT* rect); /* screen coordinates */
+WINSYS_API void GetClientRect(HWND hwnd, RECT* rect); /* (0, 0, width, height) */
+WINSYS_API void ClientToScreen(HWND hwnd, POINT* point);
+WINSYS_API void ScreenToClient(HWND hwnd, POINT* point);
+WINSYS_API BOOL MoveWindow(HWND hwnd, int16_t x, int16_t y, int16_t width, int16_t height,
+                           BOOL repaint);
 /* Moves, sizes and restacks: insert_after is HWND_TOP or the sibling to sit
  * directly above; flags SWP_NOSIZE, SWP_NOMOVE, SWP_NOZORDER, SWP_NOREDRAW. */
-WSAPI BOOL SetWindowPos(HWND hwnd, HWND insert_after, int16_t x, int16_t y, int16_t width,
-                        int16_t height, UINT flags);
-WSAPI BOOL BringWindowToTop(HWND hwnd);
-WSAPI HWND WindowFromPoint(POINT point); /* desktop when nothing else */
+WINSYS_API BOOL SetWindowPos(HWND hwnd, HWND insert_after, int16_t x, int16_t y, int16_t width,
+                             int16_t height, UINT flags);
+WINSYS_API BOOL BringWindowToTop(HWND hwnd);
+WINSYS_API HWND WindowFromPoint(POINT point); /* desktop when nothing else */
 /* The child of parent whose rectangle holds the point (parent's client
  * coordinates), hidden ones included, topmost first; parent itself when none
  * does; 0 outside parent's client area. */
-WSAPI HWND ChildWindowFromPoint(HWND parent, POINT point);
-WSAPI void SetWindowText(HWND hwnd, LPCSTR text);
-WSAPI int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size);
-WSAPI int16_t GetClassName(HWND hwnd, LPSTR buffer, int16_t size); /* 0 when no window */
+WINSYS_API HWND ChildWindowFromPoint(HWND parent, POINT point);
+WINSYS_API void SetWindowText(HWND hwnd, LPCSTR text);
+WINSYS_API int16_t GetWindowText(HWND hwnd, LPSTR buffer, int16_t size);
+WINSYS_API int16_t GetClassName(HWND hwnd, LPSTR buffer, int16_t size); /* 0 when no window */
 
 /* Messages.  SendMessage runs the window procedure before it returns;
  * PostMessage queues and answers 0 when the window is gone or the queue is full.
  * GetMessage answers 0 for WM_QUIT, and also when nothing is left to retrieve
  * (the headless system never blocks): then msg->message is WM_NULL. */
-WSAPI LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-WSAPI BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-WSAPI BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max);
-WSAPI BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove);
+WINSYS_API LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+WINSYS_API BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+WINSYS_API BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max);
+WINSYS_API BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove);
 /* A WM_TIMER whose lParam is its timer's TIMERPROC calls that procedure. */
-WSAPI LRESULT DispatchMessage(const MSG* msg);
+WINSYS_API LRESULT DispatchMessage(const MSG* msg);
 /* Returns once a message can be retrieved (a due timer's included); under the
  * headless system at once. */
-WSAPI void WaitMessage(void);
-WSAPI BOOL TranslateMessage(const MSG* msg);
-WSAPI LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-WSAPI void PostQuitMessage(int16_t exit_code);
-WSAPI DWORD GetMessageTime(void);
+WINSYS_API void WaitMessage(void);
+WINSYS_API BOOL TranslateMessage(const MSG* msg);
+WINSYS_API LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+WINSYS_API void PostQuitMessage(int16_t exit_code);
+WINSYS_API DWORD GetMessageTime(void);
 /* Milliseconds: the virtual clock under the headless driver, the monotonic
  * clock since the driver opened under any other. */
-WSAPI DWORD GetTickCount(void);
-WSAPI void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase); /* rect null: whole client */
-WSAPI void ValidateRect(HWND hwnd, const RECT* rect);
-WSAPI void UpdateWindow(HWND hwnd);
-WSAPI HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
-WSAPI void EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+WINSYS_API DWORD GetTickCount(void);
+WINSYS_API void InvalidateRect(HWND hwnd, const RECT* rect,
+                               BOOL erase); /* rect null: whole client */
+WINSYS_API void ValidateRect(HWND hwnd, const RECT* rect);
+WINSYS_API void UpdateWindow(HWND hwnd);
+WINSYS_API HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
+WINSYS_API void EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 
 /* Input. */
-WSAPI HWND SetCapture(HWND hwnd); /* previous capture window */
-WSAPI void ReleaseCapture(void);
-WSAPI HWND GetCapture(void);
-WSAPI int16_t GetKeyState(int16_t virtual_key); /* 0x8000 while held, as of the message retrieved */
-WSAPI int16_t GetAsyncKeyState(int16_t virtual_key); /* 0x8000 while held, now */
-WSAPI void GetCursorPos(POINT* point);
-WSAPI HWND SetFocus(HWND hwnd);
-WSAPI HWND GetFocus(void);
-WSAPI UINT GetDoubleClickTime(void);
+WINSYS_API HWND SetCapture(HWND hwnd); /* previous capture window */
+WINSYS_API void ReleaseCapture(void);
+WINSYS_API HWND GetCapture(void);
+WINSYS_API int16_t
+GetKeyState(int16_t virtual_key); /* 0x8000 while held, as of the message retrieved */
+WINSYS_API int16_t GetAsyncKeyState(int16_t virtual_key); /* 0x8000 while held, now */
+WINSYS_API void GetCursorPos(POINT* point);
+WINSYS_API HWND SetFocus(HWND hwnd);
+WINSYS_API HWND GetFocus(void);
+WINSYS_API UINT GetDoubleClickTime(void);
 
 /* Hooks.  Only WH_MOUSE; task 0 hooks every task.  The chain runs when a mouse
  * message is retrieved, newest hook first; a nonzero answer discards the message. */
-WSAPI HHOOK SetWindowsHookEx(int16_t id, HOOKPROC proc, HINSTANCE module, HANDLE task);
-WSAPI BOOL UnhookWindowsHookEx(HHOOK hook);
-WSAPI LRESULT CallNextHookEx(HHOOK hook, int16_t code, WPARAM wParam, LPARAM lParam);
+WINSYS_API HHOOK SetWindowsHookEx(int16_t id, HOOKPROC proc, HINSTANCE module, HANDLE task);
+WINSYS_API BOOL UnhookWindowsHookEx(HHOOK hook);
+WINSYS_API LRESULT CallNextHookEx(HHOOK hook, int16_t code, WPARAM wParam, LPARAM lParam);
 
 /* Text in a rectangle, in the system font with the context's colours and background mode.
  * count -1 (any negative): up to the NUL; a count past the NUL stops there.  Answers the
@@ -99,21 +102,21 @@ WSAPI LRESULT CallNextHookEx(HHOOK hook, int16_t code, WPARAM wParam, LPARAM lPa
 #define DT_NOCLIP 0x0100
 #define DT_CALCRECT 0x0400
 #define DT_NOPREFIX 0x0800
-WSAPI int16_t DrawText(HDC dc, LPCSTR text, int16_t count, RECT* rect, UINT format);
+WINSYS_API int16_t DrawText(HDC dc, LPCSTR text, int16_t count, RECT* rect, UINT format);
 
 /* Strings.  A null pointer is answered as an empty length (lstrlen), null (lstrcpy,
  * lstrcat) or as sorting before every string (lstrcmp, lstrcmpi), never read.
  * Comparisons are of bytes; lstrcmpi folds the letters of code page 1252 to lower case. */
-WSAPI int16_t lstrlen(LPCSTR string);
-WSAPI LPSTR lstrcpy(LPSTR dest, LPCSTR source);
-WSAPI LPSTR lstrcat(LPSTR dest, LPCSTR source);
-WSAPI int16_t lstrcmp(LPCSTR a, LPCSTR b);  /* -1, 0 or 1 */
-WSAPI int16_t lstrcmpi(LPCSTR a, LPCSTR b); /* -1, 0 or 1 */
+WINSYS_API int16_t lstrlen(LPCSTR string);
+WINSYS_API LPSTR lstrcpy(LPSTR dest, LPCSTR source);
+WINSYS_API LPSTR lstrcat(LPSTR dest, LPCSTR source);
+WINSYS_API int16_t lstrcmp(LPCSTR a, LPCSTR b);  /* -1, 0 or 1 */
+WINSYS_API int16_t lstrcmpi(LPCSTR a, LPCSTR b); /* -1, 0 or 1 */
 /* %[-][0][width][.precision][l](d|i|u|x|X|c|s) and %%; at most 1,024 bytes with the NUL.
  * %d and the other conversions without l print a 16-bit int, with l a 32-bit LONG.
  * Answers the characters stored, not counting the NUL. */
-WSAPI int16_t wsprintf(LPSTR buffer, LPCSTR format, ...);
-WSAPI int16_t wvsprintf(LPSTR buffer, LPCSTR format, va_list arguments);
+WINSYS_API int16_t wsprintf(LPSTR buffer, LPCSTR format, ...);
+WINSYS_API int16_t wvsprintf(LPSTR buffer, LPCSTR format, va_list arguments);
 #define WSPRINTF_LIMIT 1024
 
 /* The screen and the sizes of the window system's parts, in pixels; 0 for an unknown index. */
@@ -150,6 +153,6 @@ WSAPI int16_t wvsprintf(LPSTR buffer, LPCSTR format, va_list arguments);
 #define SM_CYMINTRACK 35
 #define SM_CXDOUBLECLK 36
 #define SM_CYDOUBLECLK 37
-WSAPI int16_t GetSystemMetrics(int16_t index);
+WINSYS_API int16_t GetSystemMetrics(int16_t index);
 
 #endif

@@ -17,6 +17,6 @@
     WINSYS_VERSION_OF(WINSYS_VERSION_MAJOR, WINSYS_VERSION_MINOR, WINSYS_VERSION_PATCH)
 
 /* The version of the libwinsys in use, "MAJOR.MINOR.PATCH". */
-WSAPI LPCSTR winsys_version(void);
+WINSYS_API LPCSTR winsys_version(void);
 
 #endif

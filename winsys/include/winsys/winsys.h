@@ -5,7 +5,7 @@
  * from another thread answers that call's failure value (what a bad handle
  * gives: 0, FALSE, null; GlobalFree the handle) and changes nothing; the first
  * such call of the process is reported on standard error.  A library's
- * registration (WsRegisterModule, WsUnregisterModule) may come from any thread.
+ * registration (winsys_register_module, winsys_unregister_module) may come from any thread.
  *
  * WINSYS_TRACE=msg,hook,input,capture (any of them, or all) writes one line per
  * event on standard error; see docs/api.md. */

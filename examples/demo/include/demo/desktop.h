@@ -12,7 +12,7 @@ struct DesktopOptions {
     PickMode pick = PickMode::Plain;
     bool json = false;            // the summary as one JSON object on the last line
     bool events = false;          // after ready, a JSON object a line as each thing happens
-    const char* record = nullptr; // the session as a trace that --replay measures the same
+    const char* record = nullptr; // the session as a recording that --replay measures the same
     int seconds = 0;              // ends after this long; 0: only on a signal or a closed window
     double dpi = 0;               // the odometer's pixels an inch; 0: the display's
     FILE* out = stdout;

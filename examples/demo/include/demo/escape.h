@@ -1,4 +1,4 @@
-// Bytes from outside (other clients' titles and classes, a trace's text) as
+// Bytes from outside (other clients' titles and classes, a recording's text) as
 // every printer of the demo writes them: the window system's escaping.
 #pragma once
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct WsimFile;
+struct WinsysFile;
 
 namespace demo {
 
@@ -33,7 +33,7 @@ bool flush_output(FILE* out);
 // output: REASON" on standard error, when any write or the close failed.
 bool close_stdout();
 
-// A file written whole or not at all (through wsim_file_*), each failure said
+// A file written whole or not at all (through winsys_file_*), each failure said
 // once on standard error as "demo_host: cannot write PATH: REASON".  Every
 // output file of the demo goes through it.
 class OutputFile {
@@ -54,7 +54,7 @@ class OutputFile {
 
   private:
     bool fail();
-    WsimFile* file_ = nullptr;
+    WinsysFile* file_ = nullptr;
     std::string path_;
     bool failed_ = false;
 };

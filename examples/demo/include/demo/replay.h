@@ -1,4 +1,4 @@
-// Replay of a pointer trace (mode 2) through the whole host, with measuring on.
+// Replay of a pointer recording (mode 2) through the whole host, with measuring on.
 #pragma once
 
 #include <demo/host.h>
@@ -23,7 +23,7 @@ struct ReplayOptions {
     bool json = false;             // the summary as one JSON object on the last line
     const char* plot = nullptr;    // PNG of the pointer path over the desktop
     const char* heatmap = nullptr; // PNG of where the pointer dwelt
-    // For the lengths in centimetres when the trace gives no density (0:
+    // For the lengths in centimetres when the recording gives no density (0:
     // kNominalDpi); a replay never asks a display.
     double dpi = 0;
     FILE* out = stdout;
@@ -41,7 +41,7 @@ struct ReplaySummary {
     uint64_t step_reports = 0;
     int64_t step_sum = 0;     // reported by the hook
     double exact_sum = 0;     // the path's exact length, pixels
-    double dpi = kNominalDpi; // the trace's, else the options', else kNominalDpi
+    double dpi = kNominalDpi; // the recording's, else the options', else kNominalDpi
     uint64_t picks = 0;
     std::vector<PickRecord> picked;
     int16_t width = 0, height = 0; // the desktop
@@ -70,7 +70,7 @@ Measures measures_of(const Odometer& odo);
 void print_measures(FILE* out, const Measures& m);
 void json_measures(FILE* out, const Measures& m, const std::vector<PickRecord>& picked);
 
-// 0 on success; 2 when the trace cannot be read (opened, read to its end) or
+// 0 on success; 2 when the recording cannot be read (opened, read to its end) or
 // replays no row under a header other than the format's; 1 when the host
 // cannot start or a plot cannot be made or written.  The summary is filled in
 // either way.

@@ -1,9 +1,9 @@
 // What the live modes (--desktop, --interactive) share: what happens printed
-// as it happens, the session kept as a trace, and the summary at the end.
+// as it happens, the session kept as a recording, and the summary at the end.
 #pragma once
 
 #include <demo/host.h>
-#include <demo/trace.h>
+#include <demo/recording.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,7 +16,7 @@ namespace demo {
 struct LiveOptions {
     bool events = false;          // after ready, one JSON object a line per happening
     bool json = false;            // the summary as one JSON object on the last line
-    const char* record = nullptr; // the session as a trace that --replay takes
+    const char* record = nullptr; // the session as a recording that --replay takes
     int seconds = 0;              // ends after this long; 0: no limit
     FILE* out = stdout;
 };
@@ -84,7 +84,7 @@ class LiveSession {
     [[noreturn]] void end_at_once(int sig);
 
     LiveOptions options_;
-    TraceWriter trace_;
+    RecordingWriter recorder_;
     bool recording_ = false, record_failed_ = false;
     bool ready_ = false;
     DWORD ready_tick_ = 0;

@@ -142,8 +142,8 @@ typedef MINMAXINFO* LPMINMAXINFO;
 
 /* The program's entry, called by the package's main; of C linkage so that a
  * C++ host's WinMain is found too. */
-WS_BEGIN_DECLS
+WINSYS_BEGIN_DECLS
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmdLine, int nCmdShow);
-WS_END_DECLS
+WINSYS_END_DECLS
 
 #endif

@@ -1,4 +1,4 @@
-#include <demo/trace.h>
+#include <demo/recording.h>
 
 #include <demo/escape.h>
 
@@ -73,7 +73,7 @@ bool in_16_bits(int64_t v) {
     return v >= INT16_MIN && v <= INT16_MAX;
 }
 
-TraceRow& bad(TraceRow& row, const char* field, std::string_view text, const char* reason) {
+RecordingRow& bad(RecordingRow& row, const char* field, std::string_view text, const char* reason) {
     row.kind = RowKind::Bad;
     row.field = field;
     row.reason = reason;
@@ -102,7 +102,7 @@ int split(std::string_view line, std::string_view* fields) {
 
 } // namespace
 
-bool is_trace_header(std::string_view line) {
+bool is_recording_header(std::string_view line) {
     std::string_view first = trim(line.substr(0, line.find(',')));
     double ignored;
     return !first.empty() && parse_double(first, ignored) == kNotANumber; // nan is a number here
@@ -132,16 +132,16 @@ namespace {
 
 // A NUL byte at offset `at` of its line: binary bytes, or text of another
 // encoding, said once, where it starts.
-TraceRow nul_row(size_t at) {
-    TraceRow row;
+RecordingRow nul_row(size_t at) {
+    RecordingRow row;
     row.reason = "a NUL byte";
     row.column = at + 1;
     return row;
 }
 
 // A line without a NUL byte.
-TraceRow parse_fields(std::string_view line) {
-    TraceRow row;
+RecordingRow parse_fields(std::string_view line) {
+    RecordingRow row;
     std::string_view f[kMaxFields + 1];
     const int n = split(line, f);
     if (n != kMaxFields - 1 && n != kMaxFields)
@@ -200,12 +200,12 @@ TraceRow parse_fields(std::string_view line) {
 
 } // namespace
 
-TraceRow parse_trace_row(std::string_view line) {
+RecordingRow parse_recording_row(std::string_view line) {
     const size_t nul = line.find('\0');
     return nul == std::string_view::npos ? parse_fields(line) : nul_row(nul);
 }
 
-std::string skip_reason(const TraceRow& row) {
+std::string skip_reason(const RecordingRow& row) {
     if (row.kind == RowKind::Range)
         return "position (" + std::to_string(row.raw_x) + ", " + std::to_string(row.raw_y) +
                ") outside the signed 16-bit range";
@@ -214,12 +214,12 @@ std::string skip_reason(const TraceRow& row) {
     return std::string(row.field) + " \"" + escaped(row.text) + "\" " + row.reason;
 }
 
-TraceReader::~TraceReader() {
+RecordingReader::~RecordingReader() {
     close();
     delete[] buffer_;
 }
 
-bool TraceReader::open(const char* path) {
+bool RecordingReader::open(const char* path) {
     close();
     if (!path) {
         errno = ENOENT;
@@ -235,7 +235,7 @@ bool TraceReader::open(const char* path) {
     return true;
 }
 
-void TraceReader::close() {
+void RecordingReader::close() {
     if (fd_ >= 0 && own_fd_) ::close(fd_);
     fd_ = -1;
     own_fd_ = false;
@@ -251,7 +251,7 @@ void TraceReader::close() {
     cr_.known = nul_.known = false;
 }
 
-void TraceReader::fill() {
+void RecordingReader::fill() {
     cr_.known = nul_.known = false; // the bytes move, and more come
     if (begin_ > 0) {
         std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
@@ -261,7 +261,7 @@ void TraceReader::fill() {
     for (;;) {
         ssize_t n = ::read(fd_, buffer_ + end_, kBufferSize - end_);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error_ = errno; // never taken for the end of the trace
+        if (n < 0) error_ = errno; // never taken for the end of the recording
         if (n <= 0)
             eof_ = true;
         else
@@ -270,7 +270,7 @@ void TraceReader::fill() {
     }
 }
 
-bool TraceReader::next(TraceRow& row) {
+bool RecordingReader::next(RecordingRow& row) {
     if (fd_ < 0) return false;
     bool overlong = false;
     for (;;) {
@@ -318,7 +318,7 @@ bool TraceReader::next(TraceRow& row) {
 
         ++line_;
         if (overlong) {
-            row = TraceRow{};
+            row = RecordingRow{};
             row.line = line_;
             row.reason = "line longer than 64 KiB";
             started_ = row_seen_ = true;
@@ -336,7 +336,7 @@ bool TraceReader::next(TraceRow& row) {
         const std::string_view text = trim(line);
         if (text.empty()) continue;
         if (text.front() == '#') {
-            // Only the first trace's density counts, where traces were joined.
+            // Only the first recording's density counts, where recordings were joined.
             std::string_view comment = trim(text.substr(1));
             if (row_seen_ || density_ > 0 || !comment.starts_with("dpi:")) continue;
             const std::string_view value = trim(comment.substr(4));
@@ -345,7 +345,7 @@ bool TraceReader::next(TraceRow& row) {
                 density_ = dpi;
                 continue;
             }
-            row = TraceRow{};
+            row = RecordingRow{};
             bad(row, "dpi", value, "is not a number from 1 to 10000");
             row.line = line_;
             row_seen_ = true;
@@ -353,13 +353,13 @@ bool TraceReader::next(TraceRow& row) {
         }
         if (!started_) {
             started_ = true;
-            if (is_trace_header(line)) {
+            if (is_recording_header(line)) {
                 header_seen_ = true;
                 header_.assign(line.substr(0, 200));
                 continue;
             }
         } else if (is_expected_header(line)) {
-            continue; // traces joined one after the other
+            continue; // recordings joined one after the other
         }
         row = parse_fields(line);
         row.line = line_;
@@ -368,7 +368,7 @@ bool TraceReader::next(TraceRow& row) {
     }
 }
 
-size_t TraceReader::next_byte(Found& found, char byte, size_t from) {
+size_t RecordingReader::next_byte(Found& found, char byte, size_t from) {
     if (!found.known || found.at < from) {
         const void* p = std::memchr(buffer_ + from, byte, end_ - from);
         found.at = p ? static_cast<size_t>(static_cast<const char*>(p) - buffer_) : end_;
@@ -377,46 +377,47 @@ size_t TraceReader::next_byte(Found& found, char byte, size_t from) {
     return found.at;
 }
 
-TraceWriter::~TraceWriter() {
-    wsim_file_discard(file_);
+RecordingWriter::~RecordingWriter() {
+    winsys_file_discard(file_);
 }
 
-bool TraceWriter::open(const char* path, double dpi) {
-    wsim_file_discard(file_);
-    file_ = wsim_file_open(path);
+bool RecordingWriter::open(const char* path, double dpi) {
+    winsys_file_discard(file_);
+    file_ = winsys_file_open(path);
     if (!file_) return false;
     // Every digit, so that a replay measures in the very centimetres recorded.
-    if (dpi > 0 && !wsim_file_printf(file_, "%.*s%.17g\n", static_cast<int>(kDensityComment.size()),
-                                     kDensityComment.data(), dpi))
+    if (dpi > 0 &&
+        !winsys_file_printf(file_, "%.*s%.17g\n", static_cast<int>(kDensityComment.size()),
+                            kDensityComment.data(), dpi))
         return false;
-    return wsim_file_printf(file_, "%.*s\n", static_cast<int>(kTraceHeader.size()),
-                            kTraceHeader.data());
+    return winsys_file_printf(file_, "%.*s\n", static_cast<int>(kRecordingHeader.size()),
+                              kRecordingHeader.data());
 }
 
-bool TraceWriter::row(uint32_t ms, const char* button, const char* state, int x, int y,
-                      uint8_t keys) {
+bool RecordingWriter::row(uint32_t ms, const char* button, const char* state, int x, int y,
+                          uint8_t keys) {
     if (!file_) return false;
     double s = ms / 1000.0;
-    return wsim_file_printf(file_, "%.3f,%.3f,%s,%s,%d,%d,%s\n", s, s, button, state, x, y,
-                            keys_text(keys).c_str());
+    return winsys_file_printf(file_, "%.3f,%.3f,%s,%s,%d,%d,%s\n", s, s, button, state, x, y,
+                              keys_text(keys).c_str());
 }
 
-bool TraceWriter::flush() {
-    return file_ && wsim_file_flush(file_);
+bool RecordingWriter::flush() {
+    return file_ && winsys_file_flush(file_);
 }
 
-bool TraceWriter::publish() {
-    return file_ && wsim_file_publish(file_);
+bool RecordingWriter::publish() {
+    return file_ && winsys_file_publish(file_);
 }
 
-bool TraceWriter::commit() {
+bool RecordingWriter::commit() {
     if (!file_) {
         errno = EBADF;
         return false;
     }
-    WsimFile* f = file_;
+    WinsysFile* f = file_;
     file_ = nullptr;
-    return wsim_file_commit(f);
+    return winsys_file_commit(f);
 }
 
 } // namespace demo

@@ -1,11 +1,11 @@
-// The demo's pointer-trace reader on any bytes at all: every line parsed on
+// The demo's pointer-recording reader on any bytes at all: every line parsed on
 // its own must agree with what the streaming reader makes of the same line,
 // the reader must account for every byte of the file, a row it calls in range
 // must carry the position it read, a row it keeps has finite timestamps, no
 // line but a header is passed over, and a line with a NUL byte is a bad row.
 // Lines end at LF, CR LF or a CR alone.  Each input is also read with a
 // byte-order mark before it, which must change nothing but the byte count.
-#include <demo/trace.h>
+#include <demo/recording.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -28,7 +28,7 @@ bool fits_16(int64_t v) {
     return v >= -32768 && v <= 32767;
 }
 
-void check_row(const demo::TraceRow& r) {
+void check_row(const demo::RecordingRow& r) {
     using demo::RowKind;
     if (r.kind != RowKind::Bad && !std::isfinite(r.seconds)) fail("a timestamp not finite", 0, 0);
     if (r.kind == RowKind::Bad && (demo::skip_reason(r).empty() || !*r.reason))
@@ -80,17 +80,17 @@ struct Seen {
 // the lines as split here; `lines` are without the byte-order mark.
 Seen read_all(const std::string& text, const std::vector<std::string_view>& lines) {
     Seen seen;
-    const int fd = memfd_create("trace", MFD_CLOEXEC);
+    const int fd = memfd_create("recording", MFD_CLOEXEC);
     if (fd < 0) return seen;
     if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         close(fd);
         return seen;
     }
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    demo::TraceReader reader;
+    demo::RecordingReader reader;
     if (!reader.open(path.c_str())) fail("a readable file did not open", 0, 0);
     if (reader.file_size() != text.size()) fail("file size", reader.file_size(), text.size());
-    demo::TraceRow row;
+    demo::RecordingRow row;
     uint64_t last_line = 0;
     while (reader.next(row)) {
         check_row(row);
@@ -99,7 +99,7 @@ Seen read_all(const std::string& text, const std::vector<std::string_view>& line
         if (row.line > lines.size()) fail("a row past the last line", row.line, lines.size());
         const std::string_view line = lines[row.line - 1];
         // A line that fits the buffer reads as the same row whichever way it comes.
-        if (line.size() < kLong && demo::parse_trace_row(line).kind != row.kind)
+        if (line.size() < kLong && demo::parse_recording_row(line).kind != row.kind)
             fail("the reader and the parser disagree on line", row.line, 0);
         if (reader.bytes_consumed() > reader.file_size())
             fail("consumed past the end", reader.bytes_consumed(), reader.file_size());
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // line is text, part of its first field.
     while (std::string_view(text).starts_with(kBom)) text.erase(0, kBom.size());
     const std::vector<std::string_view> lines = split_lines(text);
-    for (std::string_view line : lines) check_row(demo::parse_trace_row(line));
+    for (std::string_view line : lines) check_row(demo::parse_recording_row(line));
 
     const Seen plain = read_all(text, lines);
     // Every line with text is a row but the first, when it is a header, and
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         const bool passed_over =
-            first ? demo::is_trace_header(line) : demo::is_expected_header(line);
+            first ? demo::is_recording_header(line) : demo::is_expected_header(line);
         first = false;
         if (passed_over || line.size() >= kLong) { // a long line is one bad row, or none
             while (next < plain.lines.size() && plain.lines[next] == i + 1) ++next;

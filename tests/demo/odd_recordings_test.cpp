@@ -1,10 +1,10 @@
-// Odd traces, each with one clear word: CR and CR LF line ends, a NUL byte,
+// Odd recordings, each with one clear word: CR and CR LF line ends, a NUL byte,
 // a header without rows, bytes that would drive a terminal; read by the
 // streaming reader across its buffer's edge and replayed by demo_host.
 #include "command.h"
 #include "files.h"
 
-#include <demo/trace.h>
+#include <demo/recording.h>
 
 #include <gtest/gtest.h>
 
@@ -20,14 +20,14 @@ struct Replayed {
     std::string out, err;
 };
 
-Replayed replay(const std::string& trace) {
+Replayed replay(const std::string& recording) {
     files::ScratchDir dir;
     const std::string path = dir.path("t.csv"), err = dir.path("err");
-    files::write(path, trace);
+    files::write(path, recording);
     command::Result r = command::run("'" + std::string(DEMO_HOST) + "' --replay '" + path +
                                      "' --desktop-size 800x600 --json 2>'" + err + "'");
     Replayed out{r.status, r.out, files::read(err)};
-    // The trace's name is the scratch path: the words after it are what counts.
+    // The recording's name is the scratch path: the words after it are what counts.
     for (std::string* text : {&out.out, &out.err})
         for (size_t at; (at = text->find(path)) != std::string::npos;)
             text->replace(at, path.size(), "t.csv");
@@ -36,7 +36,7 @@ Replayed replay(const std::string& trace) {
 
 struct Odd {
     const char* what;
-    std::string trace;
+    std::string recording;
     int status;
     const char* summary; // the start of the JSON line
     std::string said;    // in the output, or on standard error with status 2
@@ -46,11 +46,11 @@ void PrintTo(const Odd& o, std::ostream* os) {
     *os << o.what;
 }
 
-class OddTrace : public ::testing::TestWithParam<Odd> {};
+class OddRecording : public ::testing::TestWithParam<Odd> {};
 
-TEST_P(OddTrace, ReplaysWithOneClearWord) {
+TEST_P(OddRecording, ReplaysWithOneClearWord) {
     const Odd& o = GetParam();
-    const Replayed r = replay(o.trace);
+    const Replayed r = replay(o.recording);
     EXPECT_EQ(r.status, o.status) << r.out << r.err;
     const size_t json = r.out.rfind("\n{");
     ASSERT_NE(json, std::string::npos) << r.out;
@@ -70,7 +70,7 @@ std::string joined(const char* end) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Traces, OddTrace,
+    Recordings, OddRecording,
     ::testing::Values(
         Odd{"CR line ends", joined("\r"), 0,
             "{\"rows\":3,\"replayed\":3,\"left_out\":0,\"skipped\":0,\"step_reports\":2,",
@@ -117,10 +117,10 @@ std::vector<std::pair<uint64_t, demo::RowKind>> rows_of(const std::string& text)
     files::ScratchDir dir;
     const std::string path = dir.path("t.csv");
     files::write(path, text);
-    demo::TraceReader reader;
+    demo::RecordingReader reader;
     EXPECT_TRUE(reader.open(path.c_str()));
     std::vector<std::pair<uint64_t, demo::RowKind>> out;
-    for (demo::TraceRow row; reader.next(row);) out.emplace_back(row.line, row.kind);
+    for (demo::RecordingRow row; reader.next(row);) out.emplace_back(row.line, row.kind);
     EXPECT_EQ(reader.bytes_consumed(), text.size());
     return out;
 }
@@ -129,7 +129,7 @@ constexpr size_t kBuffer = 1 << 16; // the reader's
 
 // A line end split by the edge of the reader's buffer is one line end: a CR
 // as the buffer's last byte, its LF (or the next row) the next buffer's first.
-TEST(OddTraceReader, ALineEndAcrossTheBuffersEdgeIsOne) {
+TEST(OddRecordingReader, ALineEndAcrossTheBuffersEdgeIsOne) {
     using demo::RowKind;
     const std::string head = kHeader + "\r\n";
     // The first row padded with spaces, which the fields lose, so that its CR

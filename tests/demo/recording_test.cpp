@@ -1,7 +1,7 @@
-// The trace reader: row parsing, and streaming through its fixed buffer.
+// The recording reader: row parsing, and streaming through its fixed buffer.
 #include "files.h"
 
-#include <demo/trace.h>
+#include <demo/recording.h>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ class ParseRow : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(ParseRow, Classifies) {
     const RowCase& c = GetParam();
-    demo::TraceRow row = demo::parse_trace_row(c.line);
+    demo::RecordingRow row = demo::parse_recording_row(c.line);
     EXPECT_EQ(static_cast<int>(row.kind), static_cast<int>(c.kind)) << c.line;
     if (c.kind == RowKind::Bad || c.kind == RowKind::Range) return;
     EXPECT_EQ(static_cast<int>(row.button), static_cast<int>(c.button)) << c.line;
@@ -86,7 +86,7 @@ void PrintTo(const ReasonCase& c, std::ostream* os) {
 class SkipReason : public ::testing::TestWithParam<ReasonCase> {};
 
 TEST_P(SkipReason, NamesTheFieldAndItsText) {
-    EXPECT_EQ(demo::skip_reason(demo::parse_trace_row(GetParam().line)), GetParam().reason);
+    EXPECT_EQ(demo::skip_reason(demo::parse_recording_row(GetParam().line)), GetParam().reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,21 +112,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "position (65535, -40000) outside the signed 16-bit range"}));
 
 TEST(ParseRow, KeepsTheRecordTimestampAndTheRawPositionOutOfRange) {
-    demo::TraceRow row = demo::parse_trace_row("599.782000065,599.762,NoButton,Move,65535,-40000");
+    demo::RecordingRow row =
+        demo::parse_recording_row("599.782000065,599.762,NoButton,Move,65535,-40000");
     EXPECT_DOUBLE_EQ(row.seconds, 599.782000065);
     EXPECT_EQ(row.raw_x, 65535);
     EXPECT_EQ(row.raw_y, -40000);
 }
 
-TEST(TraceHeader, IsTheLineWhoseFirstFieldIsNoNumber) {
-    EXPECT_TRUE(demo::is_trace_header("record timestamp,client timestamp,button,state,x,y"));
-    EXPECT_TRUE(demo::is_trace_header("x,y"));
-    EXPECT_FALSE(demo::is_trace_header("0.0,0.0,NoButton,Move,65,1024"));
-    EXPECT_FALSE(demo::is_trace_header("nan,0.0,NoButton,Move,65,1024"));
-    EXPECT_FALSE(demo::is_trace_header(""));
+TEST(RecordingHeader, IsTheLineWhoseFirstFieldIsNoNumber) {
+    EXPECT_TRUE(demo::is_recording_header("record timestamp,client timestamp,button,state,x,y"));
+    EXPECT_TRUE(demo::is_recording_header("x,y"));
+    EXPECT_FALSE(demo::is_recording_header("0.0,0.0,NoButton,Move,65,1024"));
+    EXPECT_FALSE(demo::is_recording_header("nan,0.0,NoButton,Move,65,1024"));
+    EXPECT_FALSE(demo::is_recording_header(""));
 }
 
-TEST(TraceHeader, TheExpectedOneHasSixColumnsOrSevenWithTheKeys) {
+TEST(RecordingHeader, TheExpectedOneHasSixColumnsOrSevenWithTheKeys) {
     EXPECT_TRUE(demo::is_expected_header("record timestamp,client timestamp,button,state,x,y"));
     EXPECT_TRUE(
         demo::is_expected_header("record timestamp,client timestamp,button,state,x,y,keys"));
@@ -134,29 +135,30 @@ TEST(TraceHeader, TheExpectedOneHasSixColumnsOrSevenWithTheKeys) {
     EXPECT_FALSE(demo::is_expected_header("x,y"));
 }
 
-class TraceFile : public ::testing::Test {
+class RecordingFile : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_'); // a parameterised test's
-        path_ = std::filesystem::temp_directory_path() /
-                ("demo_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "_" + name + ".csv");
+        path_ =
+            std::filesystem::temp_directory_path() /
+            ("demo_recording_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + name + ".csv");
     }
     void TearDown() override { std::filesystem::remove(path_); }
     void write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
     std::filesystem::path path_;
 };
 
-TEST_F(TraceFile, NumbersLinesAndPassesOverHeaderBlankLinesAndLineEnds) {
+TEST_F(RecordingFile, NumbersLinesAndPassesOverHeaderBlankLinesAndLineEnds) {
     write("record timestamp,client timestamp,button,state,x,y\r\n"
           "0.0,0.0,NoButton,Move,1,2\r\n"
           "\n"
           "0.5,0.5,garbage\n"
           "1.0,1.0,Left,Pressed,3,4"); // no line end at the end of the file
-    demo::TraceReader reader;
+    demo::RecordingReader reader;
     ASSERT_TRUE(reader.open(path_.c_str()));
-    demo::TraceRow row;
+    demo::RecordingRow row;
     ASSERT_TRUE(reader.next(row));
     EXPECT_EQ(row.line, 2u);
     EXPECT_EQ(row.kind, RowKind::Move);
@@ -172,15 +174,15 @@ TEST_F(TraceFile, NumbersLinesAndPassesOverHeaderBlankLinesAndLineEnds) {
     EXPECT_EQ(reader.bytes_consumed(), reader.file_size());
 }
 
-TEST_F(TraceFile, AHeaderIsKnownByItsTextWhereverItStands) {
+TEST_F(RecordingFile, AHeaderIsKnownByItsTextWhereverItStands) {
     // A byte-order mark and blank lines before it; the same header again where
-    // two traces were joined; any other text later is a bad row.
+    // two recordings were joined; any other text later is a bad row.
     write("\xEF\xBB\xBF\n\nx,y\n0.0,0.0,NoButton,Move,1,2\n"
           "record timestamp,client timestamp,button,state,x,y\n"
           "x,y\n");
-    demo::TraceReader reader;
+    demo::RecordingReader reader;
     ASSERT_TRUE(reader.open(path_.c_str()));
-    demo::TraceRow row;
+    demo::RecordingRow row;
     ASSERT_TRUE(reader.next(row));
     EXPECT_EQ(row.line, 4u);
     EXPECT_EQ(row.kind, RowKind::Move);
@@ -193,12 +195,12 @@ TEST_F(TraceFile, AHeaderIsKnownByItsTextWhereverItStands) {
     EXPECT_FALSE(demo::is_expected_header(reader.header()));
 }
 
-TEST_F(TraceFile, AByteOrderMarkOnAFileWithoutHeaderKeepsTheFirstRow) {
+TEST_F(RecordingFile, AByteOrderMarkOnAFileWithoutHeaderKeepsTheFirstRow) {
     write("\xEF\xBB\xBF"
           "0.0,0.0,NoButton,Move,1,2\n0.1,0.1,NoButton,Move,3,4\n");
-    demo::TraceReader reader;
+    demo::RecordingReader reader;
     ASSERT_TRUE(reader.open(path_.c_str()));
-    demo::TraceRow row;
+    demo::RecordingRow row;
     ASSERT_TRUE(reader.next(row));
     EXPECT_EQ(row.line, 1u);
     EXPECT_EQ(row.kind, RowKind::Move);
@@ -206,15 +208,15 @@ TEST_F(TraceFile, AByteOrderMarkOnAFileWithoutHeaderKeepsTheFirstRow) {
     EXPECT_FALSE(reader.has_header());
 }
 
-TEST_F(TraceFile, WrittenWithItsKeysAndReadBack) {
-    demo::TraceWriter writer;
+TEST_F(RecordingFile, WrittenWithItsKeysAndReadBack) {
+    demo::RecordingWriter writer;
     ASSERT_TRUE(writer.open(path_.c_str()));
     EXPECT_TRUE(writer.row(1500, "Right", "Pressed", 30, 40, demo::kKeyShift | demo::kKeyAlt));
     EXPECT_TRUE(writer.row(1600, "NoButton", "Move", 31, 41, 0));
     ASSERT_TRUE(writer.commit());
-    demo::TraceReader reader;
+    demo::RecordingReader reader;
     ASSERT_TRUE(reader.open(path_.c_str()));
-    demo::TraceRow row;
+    demo::RecordingRow row;
     ASSERT_TRUE(reader.next(row));
     EXPECT_TRUE(demo::is_expected_header(reader.header()));
     EXPECT_EQ(row.kind, RowKind::Press);
@@ -227,11 +229,11 @@ TEST_F(TraceFile, WrittenWithItsKeysAndReadBack) {
 }
 
 // Written before the header, the density is what a reader without comments
-// takes for the header, the real header after it passed over as where traces
+// takes for the header, the real header after it passed over as where recordings
 // were joined; this reader takes it to the last digit.
-TEST_F(TraceFile, TheDensityGoesBeforeTheHeaderAndIsReadBackExactly) {
+TEST_F(RecordingFile, TheDensityGoesBeforeTheHeaderAndIsReadBackExactly) {
     const double dpi = 100.03692307692307;
-    demo::TraceWriter writer;
+    demo::RecordingWriter writer;
     ASSERT_TRUE(writer.open(path_.c_str(), dpi));
     EXPECT_TRUE(writer.row(1500, "NoButton", "Move", 30, 40, 0));
     ASSERT_TRUE(writer.commit());
@@ -240,31 +242,31 @@ TEST_F(TraceFile, TheDensityGoesBeforeTheHeaderAndIsReadBackExactly) {
     std::getline(in, first);
     std::getline(in, second);
     EXPECT_EQ(first, "# dpi: 100.03692307692307");
-    EXPECT_TRUE(demo::is_trace_header(first));
+    EXPECT_TRUE(demo::is_recording_header(first));
     EXPECT_TRUE(demo::is_expected_header(second));
-    demo::TraceReader reader;
+    demo::RecordingReader reader;
     ASSERT_TRUE(reader.open(path_.c_str()));
-    demo::TraceRow row;
+    demo::RecordingRow row;
     ASSERT_TRUE(reader.next(row));
     EXPECT_EQ(reader.density(), dpi);
     EXPECT_EQ(row.line, 3u);
     EXPECT_EQ(row.kind, RowKind::Move);
-    EXPECT_EQ(reader.header(), demo::kTraceHeader);
+    EXPECT_EQ(reader.header(), demo::kRecordingHeader);
     EXPECT_FALSE(reader.next(row));
 }
 
-TEST_F(TraceFile, CommentsArePassedOverAndOnlyADensityBeforeTheFirstRowCounts) {
+TEST_F(RecordingFile, CommentsArePassedOverAndOnlyADensityBeforeTheFirstRowCounts) {
     write("# a note before the header\n"
           "record timestamp,client timestamp,button,state,x,y\n"
           "  #dpi:120\n"
           "# dpi: 130\n"
           "0.0,0.0,NoButton,Move,1,2\n"
-          "# dpi: 150, where a second trace was joined\n"
+          "# dpi: 150, where a second recording was joined\n"
           "0.1,0.1,NoButton,Move,3,4\n");
-    demo::TraceReader reader;
+    demo::RecordingReader reader;
     ASSERT_TRUE(reader.open(path_.c_str()));
     EXPECT_EQ(reader.density(), 0);
-    demo::TraceRow row;
+    demo::RecordingRow row;
     ASSERT_TRUE(reader.next(row));
     EXPECT_EQ(row.line, 5u);
     EXPECT_EQ(row.kind, RowKind::Move);
@@ -277,14 +279,14 @@ TEST_F(TraceFile, CommentsArePassedOverAndOnlyADensityBeforeTheFirstRowCounts) {
     EXPECT_FALSE(reader.next(row));
 }
 
-class BadDensity : public TraceFile, public ::testing::WithParamInterface<const char*> {};
+class BadDensity : public RecordingFile, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(BadDensity, IsABadRowNamingItAndTheTraceHasNone) {
+TEST_P(BadDensity, IsABadRowNamingItAndTheRecordingHasNone) {
     write(std::string(GetParam()) + "\nrecord timestamp,client timestamp,button,state,x,y\n" +
           "0.0,0.0,NoButton,Move,1,2\n");
-    demo::TraceReader reader;
+    demo::RecordingReader reader;
     ASSERT_TRUE(reader.open(path_.c_str()));
-    demo::TraceRow row;
+    demo::RecordingRow row;
     ASSERT_TRUE(reader.next(row));
     EXPECT_EQ(row.line, 1u);
     EXPECT_EQ(row.kind, RowKind::Bad);
@@ -299,22 +301,22 @@ INSTANTIATE_TEST_SUITE_P(Values, BadDensity,
                          ::testing::Values("# dpi: abc", "# dpi: 0", "# dpi: 0.5", "# dpi: 1e9",
                                            "# dpi: nan", "# dpi: -96", "# dpi: 96 dpi", "# dpi:"));
 
-TEST(TraceReader, AReadErrorIsNoEndOfTrace) {
-    demo::TraceReader reader;
+TEST(RecordingReader, AReadErrorIsNoEndOfRecording) {
+    demo::RecordingReader reader;
     ASSERT_TRUE(reader.open(std::filesystem::temp_directory_path().c_str()));
-    demo::TraceRow row;
+    demo::RecordingRow row;
     EXPECT_FALSE(reader.next(row));
     EXPECT_EQ(reader.error(), EISDIR);
 }
 
-TEST_F(TraceFile, ALineLongerThanTheBufferIsOneBadRow) {
+TEST_F(RecordingFile, ALineLongerThanTheBufferIsOneBadRow) {
     std::string text = "0.0,0.0,NoButton,Move,1,1\n";
     text += "0.1,0.1,NoButton,Move," + std::string(200000, '7') + ",1\n";
     text += "0.2,0.2,Right,Released,9,9\n";
     write(text);
-    demo::TraceReader reader;
+    demo::RecordingReader reader;
     ASSERT_TRUE(reader.open(path_.c_str()));
-    demo::TraceRow row;
+    demo::RecordingRow row;
     ASSERT_TRUE(reader.next(row));
     ASSERT_TRUE(reader.next(row));
     EXPECT_EQ(row.kind, RowKind::Bad);
@@ -326,7 +328,7 @@ TEST_F(TraceFile, ALineLongerThanTheBufferIsOneBadRow) {
     EXPECT_FALSE(reader.next(row));
 }
 
-TEST_F(TraceFile, StreamsRowsAcrossManyBufferRefills) {
+TEST_F(RecordingFile, StreamsRowsAcrossManyBufferRefills) {
     std::string text = "record timestamp,client timestamp,button,state,x,y\n";
     const int kRows = 100000;
     long long expected = 0;
@@ -337,9 +339,9 @@ TEST_F(TraceFile, StreamsRowsAcrossManyBufferRefills) {
                 std::to_string(x) + "," + std::to_string(y) + "\n";
     }
     write(text);
-    demo::TraceReader reader;
+    demo::RecordingReader reader;
     ASSERT_TRUE(reader.open(path_.c_str()));
-    demo::TraceRow row;
+    demo::RecordingRow row;
     long long sum = 0;
     int rows = 0;
     while (reader.next(row)) {
@@ -352,16 +354,16 @@ TEST_F(TraceFile, StreamsRowsAcrossManyBufferRefills) {
     EXPECT_EQ(sum, expected);
 }
 
-TEST(TraceReader, AMissingFileDoesNotOpen) {
-    demo::TraceReader reader;
-    EXPECT_FALSE(reader.open("/nonexistent/trace.csv"));
-    demo::TraceRow row;
+TEST(RecordingReader, AMissingFileDoesNotOpen) {
+    demo::RecordingReader reader;
+    EXPECT_FALSE(reader.open("/nonexistent/recording.csv"));
+    demo::RecordingRow row;
     EXPECT_FALSE(reader.next(row));
 }
 
-// The recorded trace goes through the file writer: whole or not at all.
+// The recorded recording goes through the file writer: whole or not at all.
 bool record(const std::string& path, int rows) {
-    demo::TraceWriter writer;
+    demo::RecordingWriter writer;
     if (!writer.open(path.c_str())) return false;
     for (int i = 0; i < rows; ++i)
         if (!writer.row(static_cast<uint32_t>(i * 10), "NoButton", "Move", i, i, demo::kKeyCtrl))
@@ -369,9 +371,9 @@ bool record(const std::string& path, int rows) {
     return writer.commit();
 }
 
-TEST(TraceWriter, OnAFullFileSystemFailsAndLeavesTheEarlierTrace) {
+TEST(RecordingWriter, OnAFullFileSystemFailsAndLeavesTheEarlierRecording) {
     files::ScratchDir dir;
-    const std::string path = dir.path("trace.csv");
+    const std::string path = dir.path("recording.csv");
     files::write(path, "earlier");
     int status = files::with_file_limit(4096, [&] {
         if (record(path, 2000)) return 1;
@@ -379,12 +381,12 @@ TEST(TraceWriter, OnAFullFileSystemFailsAndLeavesTheEarlierTrace) {
     });
     EXPECT_EQ(status, 0) << "1: it claimed success, 2: another errno";
     EXPECT_EQ(files::read(path), "earlier");
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"trace.csv"});
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"recording.csv"});
 }
 
-TEST(TraceWriter, WritesIntoAFifoInPlace) {
+TEST(RecordingWriter, WritesIntoAFifoInPlace) {
     files::ScratchDir dir;
-    const std::string fifo = dir.path("trace.fifo"), plain = dir.path("plain.csv");
+    const std::string fifo = dir.path("recording.fifo"), plain = dir.path("plain.csv");
     ASSERT_TRUE(record(plain, 3));
     files::FifoReader reader(fifo);
     ASSERT_TRUE(reader.ok());

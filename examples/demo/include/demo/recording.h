@@ -1,4 +1,4 @@
-// Pointer traces: CSV files of timestamped pointer events, one a row.
+// Pointer recordings: CSV files of timestamped pointer events, one a row.
 //
 //   record timestamp,client timestamp,button,state,x,y,keys
 //   0.105000019073,0.109000000171,NoButton,Move,262,822,
@@ -6,11 +6,11 @@
 //
 // The seventh column, the modifier keys held, may be left out.  A line that
 // starts with # is a comment; `# dpi: 100.04` before the first row gives the
-// density the trace was recorded at.  Written before the header, as --record
+// density the recording was made at.  Written before the header, as --record
 // does, it is what a reader of the format without comments takes for the
 // header and passes over, the real header after it with it.  The reader reads
 // its input once, streaming it through a fixed buffer: memory stays the same
-// whatever the length of the trace, and a pipe or FIFO works as a file.
+// whatever the length of the recording, and a pipe or FIFO works as a file.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-struct WsimFile;
+struct WinsysFile;
 
 namespace demo {
 
@@ -36,12 +36,13 @@ enum class Button : uint8_t { None, Left, Right };
 // The modifier keys of the keys column, as bits.
 enum : uint8_t { kKeyShift = 1, kKeyCtrl = 2, kKeyAlt = 4 };
 
-constexpr std::string_view kTraceHeader = "record timestamp,client timestamp,button,state,x,y,keys";
+constexpr std::string_view kRecordingHeader =
+    "record timestamp,client timestamp,button,state,x,y,keys";
 constexpr std::string_view kDensityComment = "# dpi: ";
-// The densities a trace or the command line may give, pixels an inch.
+// The densities a recording or the command line may give, pixels an inch.
 constexpr double kMinDpi = 1, kMaxDpi = 10000;
 
-struct TraceRow {
+struct RecordingRow {
     RowKind kind = RowKind::Bad;
     Button button = Button::None;
     uint8_t keys = 0; // kKey* bits
@@ -62,25 +63,25 @@ struct TraceRow {
 };
 
 // Parses one line, without its line end.  A NUL byte anywhere makes it Bad.
-TraceRow parse_trace_row(std::string_view line);
+RecordingRow parse_recording_row(std::string_view line);
 
 // Why a Bad or Range row is skipped, in words: `x "12x" is not a whole number`.
-std::string skip_reason(const TraceRow& row);
+std::string skip_reason(const RecordingRow& row);
 
 // True for a header line: one whose first field is not a number.
-bool is_trace_header(std::string_view line);
+bool is_recording_header(std::string_view line);
 // True when the header names the columns of the format, with or without keys.
 bool is_expected_header(std::string_view line);
 
 // "shift+ctrl" for the bits given; "" for none.
 std::string keys_text(uint8_t keys);
 
-class TraceReader {
+class RecordingReader {
   public:
-    TraceReader() = default;
-    ~TraceReader();
-    TraceReader(const TraceReader&) = delete;
-    TraceReader& operator=(const TraceReader&) = delete;
+    RecordingReader() = default;
+    ~RecordingReader();
+    RecordingReader(const RecordingReader&) = delete;
+    RecordingReader& operator=(const RecordingReader&) = delete;
 
     // Opens a file, a FIFO or, for "-", standard input.  False with errno set
     // when it cannot be opened.
@@ -93,14 +94,14 @@ class TraceReader {
     // a line holding a NUL byte, whatever else it holds.  Comments are passed over too; a density
     // comment before the first row sets density(), or is a Bad row when its
     // value is not a number from kMinDpi to kMaxDpi.
-    bool next(TraceRow& row);
+    bool next(RecordingRow& row);
 
     int error() const { return error_; }
     bool has_header() const { return header_seen_; }
     const std::string& header() const { return header_; } // as found, cut to 200 bytes
     uint64_t file_size() const { return file_size_; }     // 0 for a pipe
     uint64_t bytes_consumed() const { return consumed_; }
-    // The density of the trace's comment; 0 when none came before the first row.
+    // The density of the recording's comment; 0 when none came before the first row.
     double density() const { return density_; }
 
   private:
@@ -132,14 +133,14 @@ class TraceReader {
     Found cr_, nul_;
 };
 
-// Writes a trace, with the keys column, whole or not at all (the file appears
+// Writes a recording, with the keys column, whole or not at all (the file appears
 // or is replaced only when commit succeeds).
-class TraceWriter {
+class RecordingWriter {
   public:
-    TraceWriter() = default;
-    ~TraceWriter();
-    TraceWriter(const TraceWriter&) = delete;
-    TraceWriter& operator=(const TraceWriter&) = delete;
+    RecordingWriter() = default;
+    ~RecordingWriter();
+    RecordingWriter(const RecordingWriter&) = delete;
+    RecordingWriter& operator=(const RecordingWriter&) = delete;
 
     // False with errno set when the file cannot be started.  A density (dpi
     // above 0) goes first, as its comment, then the header.
@@ -149,14 +150,14 @@ class TraceWriter {
     // The file holds every row so far; false once a write has failed.
     bool flush();
     // For an end at once, from another thread: the file as flushed so far put
-    // in place (see wsim_file_publish).
+    // in place (see winsys_file_publish).
     bool publish();
     // Flushes and puts the file in place; false with errno set when any write
     // failed or the file cannot be completed.
     bool commit();
 
   private:
-    WsimFile* file_ = nullptr;
+    WinsysFile* file_ = nullptr;
 };
 
 } // namespace demo
