@@ -45,8 +45,9 @@ WS_BLOCK_KERNEL void invert_block(uint32_t* p, size_t stride, size_t n, int rows
 }
 
 // Eight pixels moved as one: in the AVX2 build one 32-byte load and store,
-// which a memcpy of 32 bytes would split in two.
-using Pixels8 = uint32_t __attribute__((vector_size(32), aligned(4), may_alias));
+// which a memcpy of 32 bytes between the rows would split in two.  Through a
+// vector value, as not every compiler takes a vector type's alignment lowered.
+using Pixels8 = uint32_t __attribute__((vector_size(32)));
 
 // Rows are copied inline: a library call per row costs more than a short
 // row's copy, and no less for long ones.
@@ -57,13 +58,17 @@ WS_BLOCK_KERNEL void copy_block(uint32_t* __restrict to, size_t to_stride,
         size_t i = 0;
         for (const size_t head = unaligned_head(to, n); i < head; ++i) to[i] = from[i];
         for (; i + 16 <= n; i += 16) {
-            const Pixels8 a = *reinterpret_cast<const Pixels8*>(from + i);
-            const Pixels8 b = *reinterpret_cast<const Pixels8*>(from + i + 8);
-            *reinterpret_cast<Pixels8*>(to + i) = a;
-            *reinterpret_cast<Pixels8*>(to + i + 8) = b;
+            Pixels8 a, b;
+            std::memcpy(&a, from + i, sizeof a);
+            std::memcpy(&b, from + i + 8, sizeof b);
+            std::memcpy(to + i, &a, sizeof a);
+            std::memcpy(to + i + 8, &b, sizeof b);
         }
-        for (; i + 8 <= n; i += 8)
-            *reinterpret_cast<Pixels8*>(to + i) = *reinterpret_cast<const Pixels8*>(from + i);
+        for (; i + 8 <= n; i += 8) {
+            Pixels8 a;
+            std::memcpy(&a, from + i, sizeof a);
+            std::memcpy(to + i, &a, sizeof a);
+        }
         for (; i + 4 <= n; i += 4) std::memcpy(to + i, from + i, 16);
         for (; i < n; ++i) to[i] = from[i];
     }
