@@ -278,14 +278,20 @@ void LiveSession::run(const std::function<void(const MSG&)>& filter,
         if (go_on && !go_on()) break;
     }
     // What was delivered before the end is still handled, within a bound: a
-    // signal ends the session in well under a second, backlog or not.
+    // signal ends the session in well under a second, backlog or not.  The
+    // driver may still hold some of it (the pointer's recording comes later
+    // than the keys), so an empty queue ends the drain only once it holds none.
     wsim_set_idle_handler(nullptr, nullptr);
     const auto deadline = Clock::now() + kStopDrain;
-    while (Clock::now() < deadline && PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
-        if (msg.message != WM_QUIT) {
-            DispatchMessage(&msg);
-            check_capture();
+    while (Clock::now() < deadline) {
+        if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            if (winsys_input_pending() == 0) break;
+            continue;
         }
+        if (msg.message == WM_QUIT) continue;
+        DispatchMessage(&msg);
+        check_capture();
+    }
 }
 
 int LiveSession::finish() {

@@ -233,7 +233,9 @@ int display_wait(X11& x, int32_t timeout_ms) {
         }
     }
     if (!more) more = pointer_follow(x);
-    // Keys after the last recorded event wait while older pointer events do.
+    // Keys after the last recorded event wait while older pointer events do,
+    // however late the pointer's thread reads them.
+    if (!more && !x.keys.empty()) more = pointer_catch_up(x);
     if (!more) keyboard_feed_until(x, CurrentTime);
     pointer_set_waiting(x, false);
     if (x.lost) lost_wait(x, 0);

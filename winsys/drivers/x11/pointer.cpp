@@ -42,10 +42,11 @@ constexpr auto kGrabLimit = std::chrono::seconds(1);     // a host not keeping u
 constexpr auto kBehind = std::chrono::milliseconds(100); // what waited this long is behind
 constexpr uint32_t kLagToldMs = 1000;                    // behind by this much is said
 constexpr uint32_t kCaughtUpMs = 100;
-constexpr auto kSettleLimit = std::chrono::seconds(2); // for the recording to be read in
-constexpr unsigned char kNoOperation = 127;            // the request's major opcode (Xproto.h)
-constexpr size_t kBatch = 16;                          // recorded events fed in one wait
-constexpr size_t kBacklogLimit = 1u << 21; // past this many waiting, motions are dropped, counted
+constexpr auto kSettleLimit = std::chrono::seconds(2);        // for the recording to be read in
+constexpr auto kFollowLimit = std::chrono::milliseconds(500); // for the event that woke us
+constexpr unsigned char kNoOperation = 127; // the request's major opcode (Xproto.h)
+constexpr size_t kBatch = 16;               // recorded events fed in one wait
+constexpr size_t kBacklogLimit = 1u << 21;  // past this many waiting, motions are dropped, counted
 
 uint16_t modifiers_of(unsigned state) {
     uint16_t m = 0;
@@ -434,34 +435,43 @@ bool pointer_take(X11& x) {
     return more;
 }
 
+namespace {
+
 // What the server recorded until now is first read in: a NoOperation of ours
 // comes through the recording after every event before it.  The server
 // writes the recording out when it next writes to us, so each round trip
 // while waiting for the mark brings it closer.
-uint32_t pointer_pending(X11& x) {
+void settle(X11& x, Clock::duration limit) {
     Grab& g = x.grab;
     std::unique_lock<std::mutex> guard(g.lock);
-    if (x.rec && g.thread.joinable() && x.gc) {
-        g.own_base = static_cast<uint32_t>(XGContextFromGC(x.gc) & XRecordIdBaseMask(x.dpy));
-        const uint64_t mark = ++g.marks_sent;
-        const Clock::time_point until = Clock::now() + kSettleLimit;
+    if (!x.rec || !g.thread.joinable() || !x.gc) return;
+    g.own_base = static_cast<uint32_t>(XGContextFromGC(x.gc) & XRecordIdBaseMask(x.dpy));
+    const uint64_t mark = ++g.marks_sent;
+    const Clock::time_point until = Clock::now() + limit;
+    guard.unlock();
+    XNoOp(x.dpy);
+    for (;;) {
+        XSync(x.dpy, False);
+        guard.lock();
+        const bool seen = g.arrived.wait_for(guard, std::chrono::milliseconds(kFlushWaitMs),
+                                             [&] { return g.marks_seen >= mark; });
+        if (seen || Clock::now() >= until) return;
         guard.unlock();
-        XNoOp(x.dpy);
-        for (;;) {
-            XSync(x.dpy, False);
-            guard.lock();
-            const bool seen = g.arrived.wait_for(guard, std::chrono::milliseconds(kFlushWaitMs),
-                                                 [&] { return g.marks_seen >= mark; });
-            if (seen || Clock::now() >= until) break;
-            guard.unlock();
-        }
     }
-    return g.pending + g.dropped;
+}
+
+} // namespace
+
+uint32_t pointer_pending(X11& x) {
+    settle(x, kSettleLimit);
+    std::lock_guard<std::mutex> guard(x.grab.lock);
+    return x.grab.pending + x.grab.dropped;
 }
 
 // Woken by the pointer with no RECORD data yet.  It mostly follows at once,
-// flushed with the event that woke us; if not, one round trip makes the server
-// write, and with that it flushes what it recorded.
+// flushed with the event that woke us; if not, the mark makes sure it is read
+// in, however late the pointer's thread runs: the keys held meanwhile go in
+// the server's order only once the pointer events before them are here.
 bool pointer_follow(X11& x) {
     bool more = false;
     if (x.rec && x.woken && !x.fed_record) {
@@ -471,15 +481,17 @@ bool pointer_follow(X11& x) {
             return g.arrived.wait_for(guard, std::chrono::milliseconds(within_ms),
                                       [&] { return !g.backlog.empty(); });
         };
-        if (!arrives(kFollowMs)) {
-            XSync(x.dpy, False);
-            arrives(kFlushWaitMs);
-        }
+        if (!arrives(kFollowMs)) settle(x, kFollowLimit);
         more = pointer_take(x);
         drain_events(x);
     }
     if (x.fed_record) x.woken = false;
     return more;
+}
+
+bool pointer_catch_up(X11& x) {
+    settle(x, kFollowLimit);
+    return pointer_take(x);
 }
 
 void pointer_woken(X11& x) {

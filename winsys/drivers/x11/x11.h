@@ -388,6 +388,9 @@ uint32_t pointer_pending(X11& x);
 // Waits briefly for RECORD data after a wake-up that announced it; true when
 // more than a batch came.
 bool pointer_follow(X11& x);
+// Keys are held: what the server recorded before them is read in, the next
+// batch of it fed.  True while more waits.
+bool pointer_catch_up(X11& x);
 // A pointer event: where on the root, Shift, Ctrl and Alt, and the server's
 // time (CurrentTime when it gave none).
 struct PointerAt {
