@@ -246,6 +246,7 @@ void on_record(XPointer closure, XRecordInterceptData* d) {
 
 // What one read delivered joins the backlog.  With the grab's lock.
 void keep(Grab& g, Clock::time_point now) {
+    g.read_in += g.incoming.size();
     for (Recorded& r : g.incoming) {
         r.arrived = now;
         if (r.type == 0) {
@@ -440,14 +441,17 @@ namespace {
 // What the server recorded until now is first read in: a NoOperation of ours
 // comes through the recording after every event before it.  The server
 // writes the recording out when it next writes to us, so each round trip
-// while waiting for the mark brings it closer.
+// while waiting for the mark brings it closer.  A long recording may take
+// longer to read than `limit`: the wait ends only once nothing came in for
+// that long.
 void settle(X11& x, Clock::duration limit) {
     Grab& g = x.grab;
     std::unique_lock<std::mutex> guard(g.lock);
     if (!x.rec || !g.thread.joinable() || !x.gc) return;
     g.own_base = static_cast<uint32_t>(XGContextFromGC(x.gc) & XRecordIdBaseMask(x.dpy));
     const uint64_t mark = ++g.marks_sent;
-    const Clock::time_point until = Clock::now() + limit;
+    Clock::time_point until = Clock::now() + limit;
+    uint64_t read_before = g.read_in;
     guard.unlock();
     XNoOp(x.dpy);
     for (;;) {
@@ -455,7 +459,13 @@ void settle(X11& x, Clock::duration limit) {
         guard.lock();
         const bool seen = g.arrived.wait_for(guard, std::chrono::milliseconds(kFlushWaitMs),
                                              [&] { return g.marks_seen >= mark; });
-        if (seen || Clock::now() >= until) return;
+        if (seen) return;
+        const Clock::time_point now = Clock::now();
+        if (g.read_in != read_before) {
+            read_before = g.read_in;
+            until = now + limit;
+        }
+        if (now >= until) return;
         guard.unlock();
     }
 }

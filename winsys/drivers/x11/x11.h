@@ -119,6 +119,7 @@ struct Grab {
     // Marks put in the recording (NoOperation requests of ours) and seen.
     uint32_t own_base = 0; // our connection's resource base, which RECORD names them by
     uint64_t marks_sent = 0, marks_seen = 0;
+    uint64_t read_in = 0; // recorded events the thread has read, ever
 
     bool grabbed = false;
     HWND hwnd = 0; // the capture's window
