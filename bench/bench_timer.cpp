@@ -199,23 +199,41 @@ void BM_IdleTimerHostWakeupsPerSecond(benchmark::State& state) {
     }
 }
 
-void wakeups_per_timer(benchmark::State& state, bool bare) {
-    for (auto _ : state) {
-        const IdleRun r = run_idle_host(state, bare);
-        if (r.span <= 0 || r.ticks == 0) return;
-        state.SetIterationTime(r.wakeups / r.ticks * 1e-9);
-        state.counters["ticks"] = r.ticks;
-        state.counters["wakeups"] = r.wakeups;
-        state.counters["preempted"] = r.preempted;
+// The host's figure and its own sleeps share one span, whichever of the two
+// runs first: the sleeps are its wakeups less the preemptions that the
+// machine's load brought into that same span.
+const IdleRun& host_span(benchmark::State& state) {
+    static IdleRun r;
+    static bool taken = false;
+    if (!taken) {
+        taken = true;
+        r = run_idle_host(state);
     }
+    return r;
+}
+
+void per_timer(benchmark::State& state, const IdleRun& r, bool sleeps_only) {
+    if (r.span <= 0 || r.ticks == 0) return state.SkipWithError("the idle host's span was lost");
+    const double counted = sleeps_only ? r.wakeups - r.preempted : r.wakeups;
+    state.SetIterationTime(counted / r.ticks * 1e-9);
+    state.counters["ticks"] = r.ticks;
+    state.counters["wakeups"] = r.wakeups;
+    state.counters["preempted"] = r.preempted;
 }
 
 void BM_IdleTimerHostWakeupsPerTimer(benchmark::State& state) {
-    wakeups_per_timer(state, false);
+    for (auto _ : state) per_timer(state, host_span(state), false);
+}
+
+void BM_IdleTimerHostSleepsPerTimer(benchmark::State& state) {
+    for (auto _ : state) per_timer(state, host_span(state), true);
 }
 
 void BM_BareTimerWakeupsPerTimer(benchmark::State& state) {
-    wakeups_per_timer(state, true);
+    for (auto _ : state) {
+        const IdleRun r = run_idle_host(state, true);
+        if (r.span > 0) per_timer(state, r, false);
+    }
 }
 
 void BM_OneWakeup(benchmark::State& state) {
@@ -227,6 +245,7 @@ BENCHMARK(BM_BarePollOneMs)->UseManualTime()->Iterations(500)->Unit(benchmark::k
 // One span of about 10 s is each measurement: repeating it would only lengthen the run.
 BENCHMARK(BM_IdleTimerHostWakeupsPerSecond)->UseManualTime()->Iterations(1)->Repetitions(1);
 BENCHMARK(BM_IdleTimerHostWakeupsPerTimer)->UseManualTime()->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_IdleTimerHostSleepsPerTimer)->UseManualTime()->Iterations(1)->Repetitions(1);
 BENCHMARK(BM_BareTimerWakeupsPerTimer)->UseManualTime()->Iterations(1)->Repetitions(1);
 BENCHMARK(BM_OneWakeup)->UseManualTime()->Iterations(1)->Repetitions(1);
 
