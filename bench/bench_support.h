@@ -70,19 +70,24 @@ inline void settle() {
 }
 
 // Voluntary and involuntary context switches of a process, summed over every
-// thread: its wakeups.
-inline long context_switches(pid_t pid) {
-    long total = 0;
+// thread: its wakeups; the involuntary ones (preemptions) also alone.
+inline long context_switches(pid_t pid, long* involuntary = nullptr) {
+    long total = 0, preempted = 0;
     std::error_code ec;
     for (const auto& task :
          std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
         std::ifstream status(task.path() / "status");
         std::string line;
         while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
                 total += std::atol(line.c_str() + line.find(':') + 1);
+            } else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+                const long n = std::atol(line.c_str() + line.find(':') + 1);
+                total += n;
+                preempted += n;
+            }
     }
+    if (involuntary) *involuntary = preempted;
     return total;
 }
 

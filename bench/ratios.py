@@ -225,6 +225,14 @@ BOUNDS[("9", "present of the whole 1024x768 desktop vs shm put+sync")] = [
     ("the same pixels filled into the image, put and synced", "BM_ShmFillPutDesktop")]
 BOUNDS[("8", "injected mouse event retrieved vs SDL2 push and peep, no pump")] = [
     ("SDL2 push and poll, with its pump", "BM_SdlPushPoll")]
+# An idle host's wakeups beyond one a WM_TIMER are the machine's preemptions:
+# its own sleeps in the same span, preemptions left out, and a bare program
+# asleep in poll for the same period, counted the same way.
+BOUNDS[("25", "the same, wakeups per WM_TIMER vs one")] = [
+    ("its sleeps in the same span, its preemptions left out",
+     "BM_IdleTimerHostSleepsPerTimer" + IDLE),
+    ("a bare poll of the same period on an X connection, counted the same way",
+     "BM_BareTimerWakeupsPerTimer" + IDLE)]
 
 # The floors, and the parts of figure 1's floor measured alone, printed under
 # the table so that a figure can be traced.

@@ -96,13 +96,15 @@ struct Target {
     const Brush* brush = nullptr;
 };
 
-bool target(HDC handle, Target& t) {
-    t.dc = dc_get(handle);
-    t.p = dc_pixmap(handle, true);
-    if (!t.dc || !t.p.pixels) return false;
-    t.s = dc_stroke(*t.dc);
-    t.brush = brush_get(t.dc->brush);
-    return true;
+// Built in place: a pixmap or stroke copied in after it was returned waited for
+// its stores to land, a fifth of a small Rectangle.
+Target target(HDC handle) {
+    DeviceContext* dc = dc_get(handle);
+    if (!dc) return Target{};
+    return Target{dc, dc_pixmap(dc, true), dc_stroke(*dc), brush_get(dc->brush)};
+}
+bool ready(const Target& t) {
+    return t.dc && t.p.pixels;
 }
 
 // How far a pen reaches outside the box: wide ones straddle its edge.
@@ -112,11 +114,11 @@ int pen_outside(const Stroke& s) {
 
 // Rectangles, round rectangles and ellipses with a solid pen or none, painted
 // row by row: each row's outline and fill are disjoint spans.
-void paint_rounded(HDC handle, const Target& t, Box box, Shape kind, int cw, int ch) {
+void paint_rounded(const Target& t, Box box, Shape kind, int cw, int ch) {
     const int e = pen_outside(t.s);
     const int w = t.s.none ? 0 : t.s.width;
     const Box outer_box = inflate(box, e);
-    dc_fetch(handle, intersect(outer_box, t.p.bounds()));
+    dc_fetch(t.dc, intersect(outer_box, t.p.bounds()));
     const Rounded outer = rounded(outer_box, kind, cw + 2 * e, ch + 2 * e);
     const Rounded inner = rounded(inflate(outer_box, -w), kind, cw + 2 * (e - w), ch + 2 * (e - w));
     const int from = std::max(outer_box.top, 0), to = std::min(outer_box.bottom, t.p.height);
@@ -157,17 +159,17 @@ void paint_rounded(HDC handle, const Target& t, Box box, Shape kind, int cw, int
         put_fill(y, in);
         put_pen(y, Span{in.r, so.r});
     }
-    dc_drew(handle, intersect(outer_box, t.p.bounds()));
+    dc_drew(t.dc, intersect(outer_box, t.p.bounds()));
 }
 
 // A rectangle with a one-pixel solid pen or none: no rows to look up.
-bool plain_rectangle(HDC handle, const Target& t, Box box) {
+bool plain_rectangle(const Target& t, Box box) {
     const bool fill = t.brush && !t.brush->hollow;
     if (t.dc->rop2 != R2_COPYPEN || (fill && !t.brush->pattern.solid)) return false;
     if (!t.s.none && (t.s.width != 1 || t.s.length)) return false;
     const Box vis = intersect(box, t.p.bounds());
     if (vis.empty()) return true;
-    dc_fetch(handle, vis);
+    dc_fetch(t.dc, vis);
     const uint32_t pen = t.p.ink(t.s.rgb), brush = fill ? t.p.ink(t.brush->pattern.rgb[0]) : 0;
     const bool framed = !t.s.none;
     const size_t width = static_cast<size_t>(vis.width());
@@ -179,6 +181,18 @@ bool plain_rectangle(HDC handle, const Target& t, Box box) {
     end -= bottom_edge;
     // A row's fill from the box's edge, where it is aligned as FillRect's is, then
     // the frame's pixels over it: copies only, so nothing shows twice.
+    if (fill && left_edge && right_edge) {
+        // The common case, with only the row's pointer to step: the loop keeps
+        // what it needs in registers across the fill's call.
+        uint32_t* row = t.p.row(y) + vis.left;
+        const size_t stride = static_cast<size_t>(t.p.stride);
+        for (int n = end - y; n > 0; --n, row += stride) {
+            fill_pixels(row, width, brush);
+            row[0] = pen;
+            row[width - 1] = pen;
+        }
+        y = end;
+    }
     for (; y < end; ++y) {
         uint32_t* row = t.p.row(y);
         if (fill) fill_pixels(row + vis.left, width, brush);
@@ -186,7 +200,7 @@ bool plain_rectangle(HDC handle, const Target& t, Box box) {
         if (right_edge) row[vis.right - 1] = pen;
     }
     if (bottom_edge) fill_pixels(t.p.row(end) + vis.left, width, pen);
-    dc_drew(handle, vis);
+    dc_drew(t.dc, vis);
     return true;
 }
 
@@ -226,8 +240,8 @@ void fill_polygon(Mask& mask, const std::vector<Edge>& edges, int16_t mode) {
 }
 
 BOOL polygons(HDC handle, const POINT* points, const int* counts, int polygons_n) {
-    Target t;
-    if (!target(handle, t) || !points || !counts || polygons_n <= 0) return FALSE;
+    const Target t = target(handle);
+    if (!ready(t) || !points || !counts || polygons_n <= 0) return FALSE;
     size_t total = 0;
     for (int i = 0; i < polygons_n; ++i) {
         if (counts[i] < 2) return FALSE;
@@ -258,8 +272,8 @@ BOOL polygons(HDC handle, const POINT* points, const int* counts, int polygons_n
         if (t.brush && !t.brush->hollow) fill_polygon(mask, edges, t.dc->fill_mode);
         int phase = 0;
         for (const Edge& e : edges) phase = stroke_line(mask, t.s, e.x0, e.y0, e.x1, e.y1, phase);
-        dc_fetch(handle, mask.box);
-        dc_drew(handle, mask.paint(t.p, *t.dc, t.s.rgb, t.brush));
+        dc_fetch(t.dc, mask.box);
+        dc_drew(t.dc, mask.paint(t.p, *t.dc, t.s.rgb, t.brush));
         return TRUE;
     });
 }
@@ -270,8 +284,8 @@ enum class Curve { Arc, Pie, Chord };
 
 BOOL curve(HDC handle, int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t xs,
            int16_t ys, int16_t xe, int16_t ye, Curve kind) {
-    Target t;
-    if (!target(handle, t)) return FALSE;
+    const Target t = target(handle);
+    if (!ready(t)) return FALSE;
     const Box box = device_box(*t.dc, left, top, right, bottom);
     if (box.empty()) return TRUE;
     return failing_with(FALSE, [&] {
@@ -351,16 +365,16 @@ BOOL curve(HDC handle, int16_t left, int16_t top, int16_t right, int16_t bottom,
         } else if (!whole && kind == Curve::Chord) {
             stroke_line(mask, t.s, pex, pey, psx, psy, 0);
         }
-        dc_fetch(handle, mask.box);
-        dc_drew(handle, mask.paint(t.p, *t.dc, t.s.rgb, t.brush));
+        dc_fetch(t.dc, mask.box);
+        dc_drew(t.dc, mask.paint(t.p, *t.dc, t.s.rgb, t.brush));
         return TRUE;
     });
 }
 
 BOOL rounded_shape(HDC handle, int16_t left, int16_t top, int16_t right, int16_t bottom, Shape kind,
                    int16_t cw, int16_t ch) {
-    Target t;
-    if (!target(handle, t)) return FALSE;
+    const Target t = target(handle);
+    if (!ready(t)) return FALSE;
     const Box box = device_box(*t.dc, left, top, right, bottom);
     if (box.empty()) return TRUE;
     if (kind == Shape::Rect && !t.s.none && t.s.length) {
@@ -375,17 +389,17 @@ BOOL rounded_shape(HDC handle, int16_t left, int16_t top, int16_t right, int16_t
             phase = stroke_line(mask, t.s, r, b, box.left, b, phase);
             phase = stroke_line(mask, t.s, box.left, b, box.left, box.top, phase);
             if (box.width() == 1 || box.height() == 1) mask.mark(r, b, Mask::Pen);
-            dc_fetch(handle, mask.box);
-            dc_drew(handle, mask.paint(t.p, *t.dc, t.s.rgb, t.brush));
+            dc_fetch(t.dc, mask.box);
+            dc_drew(t.dc, mask.paint(t.p, *t.dc, t.s.rgb, t.brush));
             return TRUE;
         });
     }
-    if (kind == Shape::Rect && plain_rectangle(handle, t, box)) return TRUE;
+    if (kind == Shape::Rect && plain_rectangle(t, box)) return TRUE;
     const Mapping& m = t.dc->mapping;
     const int dcw = m.width(cw);
     const int dch = std::abs(Mapping::scale(ch, m.viewport_ext.y, m.window_ext.y));
     return failing_with(FALSE, [&] {
-        paint_rounded(handle, t, box, kind, dcw, dch);
+        paint_rounded(t, box, kind, dcw, dch);
         return TRUE;
     });
 }
