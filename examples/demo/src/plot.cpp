@@ -503,7 +503,7 @@ void PathLayer::segment(float ax, float ay, float bx, float by) {
     auto tiles = [last](float lo, float hi, int& t0, int& t1) {
         t0 = std::clamp(static_cast<int>(std::floor(lo - kReach)), 0, last) / kTile;
         t1 = std::clamp(static_cast<int>(std::floor(hi + kReach)), 0, last) / kTile;
-        return (~uint64_t{0} >> (kTiles - 1 - t1)) & (~uint64_t{0} << t0);
+        return (~uint64_t{0} >> (63 - t1)) & (~uint64_t{0} << t0);
     };
     // A jump across a part the ink has filled ends here.
     int tx0, tx1;
