@@ -10,6 +10,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -233,7 +234,10 @@ std::unique_ptr<PathLayer> PathLayer::make() {
     layer->cover_ = static_cast<uint8_t*>(std::calloc(n, 1));
     try {
         layer->inked_.assign(kTiles * kTiles, 0);
-        layer->full_.assign(kTiles * kTiles, 0);
+        layer->open_.assign(static_cast<size_t>(kPlotMaxSide) * kTiles, 0);
+        layer->open_rows_.assign(kPlotMaxSide, 0);
+        layer->full_.assign(kTiles, 0);
+        layer->open_sum_.assign((kTiles + 1) * (kTiles + 1), 0);
         layer->touched_.assign(kTiles * kTiles, 0);
         layer->box_.resize(kTiles * kTiles);
         layer->touched_list_.reserve(kTiles * kTiles);
@@ -279,18 +283,46 @@ void PathLayer::cover(int w, int h, uint32_t desktop_rgb, cairo_surface_t* look,
 
 void PathLayer::recount() {
     // What lies past the painted part the line never reaches: it counts as settled.
-    for (int tile = 0; tile < kTiles * kTiles; ++tile) {
-        const int x0 = tile % kTiles * kTile, y0 = tile / kTiles * kTile;
-        int n = 0;
-        for (int y = y0; y < y0 + kTile && (x0 < painted_w_ && y0 < painted_h_); ++y) {
-            const uint32_t* p = pixels_ + static_cast<size_t>(y) * kStride;
-            for (int x = x0; x < x0 + kTile; ++x)
-                n += x >= painted_w_ || y >= painted_h_ || settled(p[x]);
+    std::fill(inked_.begin(), inked_.end(), uint16_t{kTile * kTile});
+    for (int y = 0; y < kPlotMaxSide; ++y) {
+        const uint32_t* p = pixels_ + static_cast<size_t>(y) * kStride;
+        for (int x0 = 0; x0 < kPlotMaxSide; x0 += kTile) {
+            uint32_t open_bits = 0;
+            for (int x = x0; x < x0 + kTile && y < painted_h_; ++x)
+                if (x < painted_w_ && !settled(p[x])) open_bits |= uint32_t{1} << (x - x0);
+            open(x0, y) = open_bits;
+            const uint64_t bit = uint64_t{1} << (x0 / kTile);
+            open_rows_[static_cast<size_t>(y)] = open_bits
+                                                     ? open_rows_[static_cast<size_t>(y)] | bit
+                                                     : open_rows_[static_cast<size_t>(y)] & ~bit;
+            inked_[static_cast<size_t>(y / kTile * kTiles + x0 / kTile)] -=
+                static_cast<uint16_t>(std::popcount(open_bits));
         }
-        if (x0 >= painted_w_ || y0 >= painted_h_) n = kTile * kTile;
-        inked_[static_cast<size_t>(tile)] = static_cast<uint16_t>(n);
-        full_[static_cast<size_t>(tile)] = n == kTile * kTile;
     }
+    for (int tile = 0; tile < kTiles * kTiles; ++tile)
+        set_full(tile, inked_[static_cast<size_t>(tile)] == kTile * kTile);
+}
+
+void PathLayer::set_full(int tile, bool full) {
+    const uint64_t bit = uint64_t{1} << (tile % kTiles);
+    uint64_t& band = full_[static_cast<size_t>(tile / kTiles)];
+    if (((band & bit) != 0) != full) open_sum_stale_ = true;
+    band = full ? band | bit : band & ~bit;
+}
+
+bool PathLayer::any_open(int tx0, int ty0, int tx1, int ty1) {
+    constexpr int kSide = kTiles + 1;
+    if (open_sum_stale_) {
+        for (int ty = 0; ty < kTiles; ++ty)
+            for (int tx = 0; tx < kTiles; ++tx)
+                open_sum_[static_cast<size_t>((ty + 1) * kSide + tx + 1)] = static_cast<uint16_t>(
+                    !full(ty * kTiles + tx) + open_sum_[static_cast<size_t>(ty * kSide + tx + 1)] +
+                    open_sum_[static_cast<size_t>((ty + 1) * kSide + tx)] -
+                    open_sum_[static_cast<size_t>(ty * kSide + tx)]);
+        open_sum_stale_ = false;
+    }
+    auto at = [this](int tx, int ty) { return open_sum_[static_cast<size_t>(ty * kSide + tx)]; };
+    return at(tx1 + 1, ty1 + 1) - at(tx0, ty1 + 1) - at(tx1 + 1, ty0) + at(tx0, ty0) != 0;
 }
 
 void PathLayer::shrink(double f) {
@@ -376,23 +408,27 @@ void PathLayer::compose_tile(int tile) {
     touched_[t] = 0;
     const Box b = box_[t];
     const int x0 = tile % kTiles * kTile, y0 = tile / kTiles * kTile;
-    const bool full = full_[t];
     int inked = inked_[t];
     for (int y = y0 + b.y0; y <= y0 + b.y1; ++y) {
         uint32_t* p = pixels_ + static_cast<size_t>(y) * kStride + x0;
         uint8_t* c = cover_ + static_cast<size_t>(y) * kStride + x0;
+        uint32_t& open_bits = open(x0, y);
         for (int x = b.x0; x <= b.x1; ++x) {
             if (!c[x]) continue;
-            if (!full) {
-                const uint32_t was = p[x];
-                p[x] = over(was, c[x]);
-                inked += settled(p[x]) - settled(was);
+            if (open_bits >> x & 1) {
+                p[x] = over(p[x], c[x]);
+                // A settled pixel stays so: the ink over it is left out from now on.
+                if (settled(p[x])) {
+                    open_bits &= ~(uint32_t{1} << x);
+                    ++inked;
+                }
             }
             c[x] = 0;
         }
+        if (!open_bits) open_rows_[static_cast<size_t>(y)] &= ~(uint64_t{1} << (tile % kTiles));
     }
     inked_[t] = static_cast<uint16_t>(inked);
-    full_[t] = inked == kTile * kTile;
+    set_full(tile, inked == kTile * kTile);
 }
 
 namespace {
@@ -409,6 +445,7 @@ inline uint8_t coverage_at(float px, float py, float dx, float dy, float inv) {
 
 bool PathLayer::stamp(float ax, float ay, float bx, float by) {
     // Only between pixel centres, as every step is at full scale.
+    if (std::abs(bx - ax) > kStampReach || std::abs(by - ay) > kStampReach) return false;
     const float fx = std::floor(ax), fy = std::floor(ay);
     if (ax - fx != 0.5f || ay - fy != 0.5f || bx - std::floor(bx) != 0.5f ||
         by - std::floor(by) != 0.5f)
@@ -439,7 +476,7 @@ bool PathLayer::stamp(float ax, float ay, float bx, float by) {
     bool all_full = true;
     for (int ty = y0 / kTile; ty <= y1 / kTile; ++ty)
         for (int tx = x0 / kTile; tx <= x1 / kTile; ++tx)
-            all_full = all_full && full_[static_cast<size_t>(ty * kTiles + tx)];
+            all_full = all_full && full(ty * kTiles + tx);
     if (all_full) return true;
     for (int ty = y0 / kTile; ty <= y1 / kTile; ++ty)
         for (int tx = x0 / kTile; tx <= x1 / kTile; ++tx) {
@@ -458,39 +495,56 @@ bool PathLayer::stamp(float ax, float ay, float bx, float by) {
 
 void PathLayer::segment(float ax, float ay, float bx, float by) {
     const float dx = bx - ax, dy = by - ay;
-    const float inv = 1 / (dx * dx + dy * dy);
     const int last = kPlotMaxSide - 1;
     const int j0 = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - kReach)));
     const int j1 = std::min(last, static_cast<int>(std::floor(std::max(ay, by) + kReach)));
-    // The columns the line reaches over rows from y0 to y1 (row centres).
-    auto columns = [&](float y0, float y1, int& i0, int& i1) {
-        float t0 = 0, t1 = 1;
-        if (dy != 0) {
-            const float ta = (y0 - kReach - ay) / dy, tb = (y1 + kReach - ay) / dy;
-            t0 = std::max(0.0f, std::min(ta, tb));
-            t1 = std::min(1.0f, std::max(ta, tb));
-        }
-        const float xa = ax + t0 * dx, xb = ax + t1 * dx;
-        i0 = std::clamp(static_cast<int>(std::floor(std::min(xa, xb) - kReach)), 0, last);
-        i1 = std::clamp(static_cast<int>(std::floor(std::max(xa, xb) + kReach)), 0, last);
+    const float xmin = std::min(ax, bx), xmax = std::max(ax, bx);
+    // The tiles of a band that the line reaches between columns lo and hi.
+    auto tiles = [last](float lo, float hi, int& t0, int& t1) {
+        t0 = std::clamp(static_cast<int>(std::floor(lo - kReach)), 0, last) / kTile;
+        t1 = std::clamp(static_cast<int>(std::floor(hi + kReach)), 0, last) / kTile;
+        return (~uint64_t{0} >> (63 - t1)) & (~uint64_t{0} << t0);
+    };
+    // A jump across a part the ink has filled ends here.
+    int tx0, tx1;
+    tiles(xmin, xmax, tx0, tx1);
+    if (!any_open(tx0, j0 / kTile, tx1, j1 / kTile)) return;
+    const float inv = 1 / (dx * dx + dy * dy);
+    // The columns of the line between rows at y0 and y1 (their centres), and its reach.
+    const float slope = dy != 0 ? dx / dy : 0;
+    auto columns = [&](float y0, float y1, float& lo, float& hi) {
+        lo = xmin;
+        hi = xmax;
+        if (dy == 0) return;
+        const float xa = ax + (y0 - kReach - ay) * slope, xb = ax + (y1 + kReach - ay) * slope;
+        lo = std::max(xmin, std::min(xa, xb));
+        hi = std::min(xmax, std::max(xa, xb));
     };
     for (int band = j0 / kTile; band <= j1 / kTile; ++band) {
         const int r0 = std::max(j0, band * kTile), r1 = std::min(j1, band * kTile + kTile - 1);
-        int i0, i1;
-        columns(r0 + 0.5f, r1 + 0.5f, i0, i1);
-        const uint8_t* full = &full_[static_cast<size_t>(band) * kTiles];
-        bool all_full = true;
-        for (int t = i0 / kTile; t <= i1 / kTile && all_full; ++t) all_full = full[t];
-        if (all_full) continue;
+        float lo, hi;
+        columns(r0 + 0.5f, r1 + 0.5f, lo, hi);
+        const uint64_t reached = tiles(lo, hi, tx0, tx1);
+        if (!(~full_[static_cast<size_t>(band)] & reached)) continue;
         for (int j = r0; j <= r1; ++j) {
+            if (!(open_rows_[static_cast<size_t>(j)] & reached)) continue;
             const float py = j + 0.5f - ay;
-            columns(j + 0.5f, j + 0.5f, i0, i1);
+            columns(j + 0.5f, j + 0.5f, lo, hi);
+            const int i0 = std::clamp(static_cast<int>(std::floor(lo - kReach)), 0, last);
+            const int i1 = std::clamp(static_cast<int>(std::floor(hi + kReach)), 0, last);
             uint8_t* row = cover_ + static_cast<size_t>(j) * kStride;
+            const uint32_t* open_row = &open_[static_cast<size_t>(j) * kTiles];
             for (int t = i0 / kTile; t <= i1 / kTile; ++t) {
-                if (full[t]) continue;
-                const int x0 = std::max(i0, t * kTile), x1 = std::min(i1, t * kTile + kTile - 1);
-                touch(band * kTiles + t, x0, x1, j);
-                for (int i = x0; i <= x1; ++i) {
+                // Only the pixels of the tile's row that the ink still changes.
+                const int b0 = std::max(i0 - t * kTile, 0),
+                          b1 = std::min(i1 - t * kTile, kTile - 1);
+                uint32_t bits =
+                    open_row[t] & (~uint32_t{0} >> (kTile - 1 - b1)) & (~uint32_t{0} << b0);
+                if (!bits) continue;
+                touch(band * kTiles + t, t * kTile + std::countr_zero(bits),
+                      t * kTile + kTile - 1 - std::countl_zero(bits), j);
+                for (; bits; bits &= bits - 1) {
+                    const int i = t * kTile + std::countr_zero(bits);
                     const uint8_t c = coverage_at(i + 0.5f - ax, py, dx, dy, inv);
                     if (c > row[i]) row[i] = c;
                 }
@@ -503,8 +557,7 @@ std::unique_ptr<DwellGrid> DwellGrid::make() {
     std::unique_ptr<DwellGrid> grid(new (std::nothrow) DwellGrid);
     if (!grid) return nullptr;
     try {
-        grid->ms_.assign(static_cast<size_t>(kSide) * kSide, 0);
-        grid->rows_.assign(static_cast<size_t>(kSide) * kSide, 0);
+        grid->cells_.resize(static_cast<size_t>(kSide) * kSide);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -516,14 +569,14 @@ void DwellGrid::shrink(double f) {
     for (int cy = 0; cy < kSide; ++cy)
         for (int cx = 0; cx < kSide; ++cx) {
             const size_t i = static_cast<size_t>(cy) * kSide + cx;
-            if (!ms_[i] && !rows_[i]) continue;
+            if (!cells_[i].ms && !cells_[i].rows) continue;
             const int nx = static_cast<int>((cx + 0.5) * kDwellCell * f) / kDwellCell;
             const int ny = static_cast<int>((cy + 0.5) * kDwellCell * f) / kDwellCell;
             const size_t n = static_cast<size_t>(ny) * kSide + nx;
             if (n == i) continue;
-            ms_[n] += ms_[i];
-            rows_[n] += rows_[i];
-            ms_[i] = rows_[i] = 0;
+            cells_[n].ms += cells_[i].ms;
+            cells_[n].rows += cells_[i].rows;
+            cells_[i] = Cell{};
         }
 }
 

@@ -148,11 +148,26 @@ class PathLayer {
     uint32_t* pixels_ = nullptr;
     uint8_t* cover_ = nullptr; // the run's coverage of each pixel
     static constexpr int kTile = 32, kTiles = kPlotMaxSide / kTile;
-    // Tiles whose every pixel has the ink's lasting colour, which a stroke no
-    // longer changes (but by the compositor's rounding): a line through them
-    // costs nothing.
+    static_assert(kTiles <= 64, "a band's tiles in one word");
+    // Pixels at the ink's lasting colour, which a stroke no longer changes (but
+    // by the compositor's rounding), are passed over: a line through them costs
+    // a test of a tile's row, or of the whole tile once all of it is there.
     std::vector<uint16_t> inked_; // pixels of each tile at that colour
-    std::vector<uint8_t> full_, touched_;
+    std::vector<uint64_t> full_;  // of each band of tiles, a bit for each full tile
+    std::vector<uint8_t> touched_;
+    // Of each tile's row, a bit for each pixel not yet at that colour.
+    std::vector<uint32_t> open_;
+    std::vector<uint64_t> open_rows_; // of each row, a bit for each tile with such a pixel
+    uint32_t& open(int x, int y) { return open_[static_cast<size_t>(y) * kTiles + x / kTile]; }
+    bool full(int tile) const {
+        return full_[static_cast<size_t>(tile / kTiles)] >> (tile % kTiles) & 1;
+    }
+    void set_full(int tile, bool full);
+    // Whether a tile from (tx0, ty0) to (tx1, ty1), inclusive, is not full.
+    bool any_open(int tx0, int ty0, int tx1, int ty1);
+    // Tiles not full above and left of each corner, made again when one fills.
+    std::vector<uint16_t> open_sum_;
+    bool open_sum_stale_ = true;
     struct Box {
         uint8_t x0, y0, x1, y1; // of a tile touched by the run, inclusive
     };
@@ -181,17 +196,23 @@ class DwellGrid {
 
     static std::unique_ptr<DwellGrid> make(); // null when out of memory
     void add(int cx, int cy, uint64_t ms, uint64_t rows) {
-        const size_t i = static_cast<size_t>(cy) * kSide + cx;
-        ms_[i] += ms;
-        rows_[i] += rows;
+        Cell& c = cells_[static_cast<size_t>(cy) * kSide + cx];
+        c.ms += ms;
+        c.rows += rows;
     }
-    uint64_t ms(int cx, int cy) const { return ms_[static_cast<size_t>(cy) * kSide + cx]; }
-    uint64_t rows(int cx, int cy) const { return rows_[static_cast<size_t>(cy) * kSide + cx]; }
+    uint64_t ms(int cx, int cy) const { return cells_[static_cast<size_t>(cy) * kSide + cx].ms; }
+    uint64_t rows(int cx, int cy) const {
+        return cells_[static_cast<size_t>(cy) * kSide + cx].rows;
+    }
     // Moves each cell's content to the cell its centre falls in at `f` times the scale.
     void shrink(double f);
 
   private:
-    std::vector<uint64_t> ms_, rows_;
+    // Side by side: a jump to a far cell reads one line of the cache, not two.
+    struct Cell {
+        uint64_t ms = 0, rows = 0;
+    };
+    std::vector<Cell> cells_;
 };
 
 // The recorded extent shrunk to fit, with a band below it for the legend and the scale.
