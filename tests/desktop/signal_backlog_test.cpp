@@ -27,7 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using xtest::kWaitMs;
 
-constexpr int kDriven = 100000;
+constexpr int kDriven = 200000;
 // What "within a second" leaves a loaded machine.
 constexpr auto kEndBound = std::chrono::milliseconds(1500);
 
@@ -70,7 +70,12 @@ TEST_P(SignalBehind, EndsTheSessionInTimeWithItsAccounting) {
 
     // One event line per step: the pipe fills long before the last motion.
     ASSERT_TRUE(xtest::drive_motions(driver.display(), recording, kDriven));
-    for (int i = 0; i < c.count; ++i) ASSERT_EQ(kill(demo.pid(), SIGTERM), 0);
+    // Two of one signal pending at once are one: the second is another.
+    // SIGTERM is taken last either way, the lower number going first.
+    if (c.count == 2) {
+        ASSERT_EQ(kill(demo.pid(), SIGINT), 0);
+    }
+    ASSERT_EQ(kill(demo.pid(), SIGTERM), 0);
     const auto signalled = Clock::now();
     std::string output;
     long events = 0;
@@ -88,15 +93,22 @@ TEST_P(SignalBehind, EndsTheSessionInTimeWithItsAccounting) {
     if (c.count == 1) {
         EXPECT_EQ(status, 0) << output;
         ASSERT_TRUE(s.found) << output;
-        // Behind when the signal came, and every motion accounted for: each
-        // measured (a step, printed as it happened) or counted as not
-        // measured.  The first only gives the hook its starting point.
+        // Behind when the signal came, and every motion that reached the
+        // host accounted for: measured (a step, printed as it happened) or
+        // counted as not measured.  The first only gives the hook its
+        // starting point.  Not all of them reach it: while the host blocks on
+        // its output, the X server leaves out a few hundred of the 200,000 it
+        // records for it (the same figures, read without blocking, add up
+        // exactly, see grab_test.cpp).
         EXPECT_GT(s.unmeasured, 0) << output;
         EXPECT_EQ(s.step_reports, events) << output;
-        EXPECT_EQ(s.step_reports + s.unmeasured, kDriven - 1) << output;
+        EXPECT_LE(s.step_reports + s.unmeasured, kDriven - 1) << output;
+        EXPECT_GE(s.step_reports + s.unmeasured, kDriven - 1 - kDriven / 100) << output;
     } else {
-        // Ended before it kept its summary, unless it had kept everything.
-        EXPECT_EQ(status, s.found ? 0 : 128 + SIGTERM) << output;
+        // Within the first one's drain, long before the summary: ended
+        // at once, as the second signal does.
+        EXPECT_EQ(status, 128 + SIGTERM) << output;
+        EXPECT_FALSE(s.found) << output;
     }
     if (!c.record) return;
 
