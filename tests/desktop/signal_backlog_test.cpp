@@ -1,5 +1,6 @@
-// A signal ends a live session within a second however far behind its input
-// the host is, and a second signal ends it at once.  The host falls behind as
+// A signal ends a live session after handling its backlog for half a second,
+// however far behind its input the host is, and a second signal ends it at
+// once.  The host falls behind as
 // a user's pipeline makes it: the consumer of its events (this test) stops
 // reading them, so the host blocks on its output while the driver's thread
 // goes on reading the pointer into its backlog.  (A stopped process is no
@@ -28,8 +29,14 @@ using Clock = std::chrono::steady_clock;
 using xtest::kWaitMs;
 
 constexpr int kDriven = 200000;
-// What "within a second" leaves a loaded machine.
-constexpr auto kEndBound = std::chrono::milliseconds(1500);
+// A second signal ends the process at once, on a loaded machine too.
+constexpr auto kAtOnce = std::chrono::milliseconds(1500);
+// A first one ends it once the backlog has been handled for half a second:
+// the summary comes 500 ms after the signal on an idle machine, up to 8 s
+// with twenty of these tests on two busy cores (the host and its reader
+// starved alike).  That the drain is bounded shows, whatever the load, in
+// the events it left unmeasured; this bound is for a host that never ends.
+constexpr auto kNoHang = std::chrono::milliseconds(15000);
 
 struct Signals {
     const char* name;
@@ -87,7 +94,7 @@ TEST_P(SignalBehind, EndsTheSessionInTimeWithItsAccounting) {
     }
     const int status = demo.wait_exit(kWaitMs);
     const auto took = Clock::now() - signalled;
-    EXPECT_LT(took, kEndBound)
+    EXPECT_LT(took, c.count == 2 ? kAtOnce : kNoHang)
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     const summary::Summary s = summary::parse(output);
     if (c.count == 1) {
