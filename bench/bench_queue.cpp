@@ -34,7 +34,9 @@ void BM_InjectedMoveRetrieved(benchmark::State& state) {
     state.counters["burst"] = kBurst;
 }
 
-void BM_SdlPushPoll(benchmark::State& state) {
+// A burst of moves pushed onto SDL's queue and taken off again by `take`,
+// which answers whether it took an event.
+template <typename Take> void sdl_burst(benchmark::State& state, Take take) {
     if (SDL_Init(SDL_INIT_EVENTS) != 0) return state.SkipWithError(SDL_GetError());
     SDL_Event in{};
     in.type = SDL_MOUSEMOTION;
@@ -48,10 +50,10 @@ void BM_SdlPushPoll(benchmark::State& state) {
             in.motion.x = x;
             SDL_PushEvent(&in);
         }
-        while (SDL_PollEvent(&out)) moves += out.type == SDL_MOUSEMOTION;
+        while (take(&out)) moves += out.type == SDL_MOUSEMOTION;
     }
     // Whatever a drain left behind its marker.
-    while (SDL_PollEvent(&out) || SDL_PollEvent(&out)) moves += out.type == SDL_MOUSEMOTION;
+    while (take(&out) || take(&out)) moves += out.type == SDL_MOUSEMOTION;
     SDL_Quit();
     if (moves != static_cast<int64_t>(state.iterations()) * kBurst)
         return state.SkipWithError("an event was not retrieved");
@@ -59,28 +61,16 @@ void BM_SdlPushPoll(benchmark::State& state) {
     state.counters["burst"] = kBurst;
 }
 
+// With SDL's pump, which the project's side does not pay: a bound.
+void BM_SdlPushPoll(benchmark::State& state) {
+    sdl_burst(state, [](SDL_Event* out) { return SDL_PollEvent(out) != 0; });
+}
+
+// The same queue work, no pump: the baseline.
 void BM_SdlPushPeep(benchmark::State& state) {
-    if (SDL_Init(SDL_INIT_EVENTS) != 0) return state.SkipWithError(SDL_GetError());
-    SDL_Event in{};
-    in.type = SDL_MOUSEMOTION;
-    in.motion.y = 200;
-    SDL_Event out;
-    int x = 100;
-    int64_t moves = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kBurst; ++i) {
-            x ^= 1;
-            in.motion.x = x;
-            SDL_PushEvent(&in);
-        }
-        while (SDL_PeepEvents(&out, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
-            moves += out.type == SDL_MOUSEMOTION;
-    }
-    SDL_Quit();
-    if (moves != static_cast<int64_t>(state.iterations()) * kBurst)
-        return state.SkipWithError("an event was not retrieved");
-    state.SetItemsProcessed(state.iterations() * kBurst);
-    state.counters["burst"] = kBurst;
+    sdl_burst(state, [](SDL_Event* out) {
+        return SDL_PeepEvents(out, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+    });
 }
 
 } // namespace
