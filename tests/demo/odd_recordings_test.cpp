@@ -24,8 +24,10 @@ Replayed replay(const std::string& recording) {
     files::ScratchDir dir;
     const std::string path = dir.path("t.csv"), err = dir.path("err");
     files::write(path, recording);
-    command::Result r = command::run("'" + std::string(DEMO_HOST) + "' --replay '" + path +
-                                     "' --desktop-size 800x600 --json 2>'" + err + "'");
+    std::string line = "'";
+    line += DEMO_HOST;
+    line += "' --replay '" + path + "' --desktop-size 800x600 --json 2>'" + err + "'";
+    command::Result r = command::run(line);
     Replayed out{r.status, r.out, files::read(err)};
     // The recording's name is the scratch path: the words after it are what counts.
     for (std::string* text : {&out.out, &out.err})
