@@ -468,8 +468,9 @@ int feed(Sdl& d, const SDL_Event& ev) {
 }
 
 // SDL's wait goes on reading a dead connection until its timeout: it is
-// waited on in slices, the loss looked for between them.
-constexpr int32_t kWaitSliceMs = 100;
+// waited on in slices, the loss looked for between them.  Long ones: each
+// slice's end wakes an idle host.
+constexpr int32_t kWaitSliceMs = 2000;
 
 int sdl_wait(void* self, int32_t timeout_ms) {
     auto& d = *static_cast<Sdl*>(self);

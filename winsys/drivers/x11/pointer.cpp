@@ -450,6 +450,7 @@ void settle(X11& x, Clock::duration limit) {
     if (!x.rec || !g.thread.joinable() || !x.gc) return;
     g.own_base = static_cast<uint32_t>(XGContextFromGC(x.gc) & XRecordIdBaseMask(x.dpy));
     const uint64_t mark = ++g.marks_sent;
+    const uint64_t raw_now = x.raw_count;
     Clock::time_point until = Clock::now() + limit;
     uint64_t read_before = g.read_in;
     guard.unlock();
@@ -459,7 +460,10 @@ void settle(X11& x, Clock::duration limit) {
         guard.lock();
         const bool seen = g.arrived.wait_for(guard, std::chrono::milliseconds(kFlushWaitMs),
                                              [&] { return g.marks_seen >= mark; });
-        if (seen) return;
+        if (seen) {
+            x.raw_settled = raw_now;
+            return;
+        }
         const Clock::time_point now = Clock::now();
         if (g.read_in != read_before) {
             read_before = g.read_in;
@@ -500,7 +504,8 @@ bool pointer_follow(X11& x) {
 }
 
 bool pointer_catch_up(X11& x) {
-    settle(x, kFollowLimit);
+    // No pointer event since the recording was last read in: none is owed.
+    if (x.raw_count != x.raw_settled) settle(x, kFollowLimit);
     return pointer_take(x);
 }
 
@@ -551,6 +556,7 @@ void pointer_button(X11& x, unsigned button, bool down, const PointerAt& at) {
 // the pointer now is; with it, RECORD data is on its way.
 void pointer_raw_moved(X11& x, Time time) {
     pointer_woken(x);
+    ++x.raw_count;
     x.raw_seen.add(static_cast<uint32_t>(time));
     PointerAt at;
     if (!x.rec && query(x, &at)) pointer_moved(x, at);
@@ -558,6 +564,7 @@ void pointer_raw_moved(X11& x, Time time) {
 
 void pointer_raw_button(X11& x, unsigned button, bool down, Time time) {
     pointer_woken(x);
+    ++x.raw_count;
     x.raw_seen.add(static_cast<uint32_t>(time));
     PointerAt at;
     if (!x.rec && query(x, &at)) pointer_button(x, button, down, at);

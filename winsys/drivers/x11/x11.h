@@ -209,6 +209,8 @@ struct X11 {
     // order with the keys) and recorded ones fed, to order a key among the
     // pointer events of its own millisecond.
     SameMillisecond raw_seen, recorded_fed;
+    uint64_t raw_count = 0;   // raw pointer events seen on the control connection
+    uint64_t raw_settled = 0; // raw_count when the recording was last known read in
     uint64_t key_seq = 0;
     std::array<uint16_t, 256> keys_down{}; // the scan code of each key told down, 0 for up
     std::vector<PendingWarp> warps;        // oldest first
