@@ -3,6 +3,7 @@
 // row by row and drawn as Cairo draws the same path from memory.
 #include "command.h"
 #include "files.h"
+#include "picture.h"
 #include "plot.h"
 
 #include <demo/host.h>
@@ -21,17 +22,6 @@
 #include <string>
 
 namespace {
-
-struct Picture {
-    WsimImage image{};
-    explicit Picture(const std::string& path) : image(wsim_load_image(path.c_str())) {}
-    ~Picture() { wsim_free_image(&image); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    uint32_t at(int x, int y) const {
-        return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFF;
-    }
-};
 
 int difference(uint32_t a, uint32_t b) {
     int d = 0;

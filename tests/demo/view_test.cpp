@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "command.h"
+#include "picture.h"
 
 #include <csignal>
 #include <cstdio>
@@ -205,17 +206,6 @@ TEST(SampleFigures, TheDensityIsTheRecordingsThenTheCommandLinesNeverTheDisplays
         << overridden.out;
     fs::remove_all(dir);
 }
-
-struct Picture {
-    WsimImage image{};
-    explicit Picture(const fs::path& path) : image(wsim_load_image(path.c_str())) {}
-    ~Picture() { wsim_free_image(&image); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    uint32_t at(int x, int y) const {
-        return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFF;
-    }
-};
 
 int red(uint32_t p) {
     return static_cast<int>(p >> 16);

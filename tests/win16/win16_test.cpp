@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "xserver.h"
+#include "picture.h"
 #include "xvfb.h"
 
 #include <winsys/png.h>
@@ -415,17 +416,6 @@ TEST(Win16Longs, AHookAnswerIsItsLow32Bits) {
 // of 4 and a caption bar of 18, as docs/win16.md gives the frame: the client
 // area starts at (44, 52) and is 392 x 274, less 17 for a vertical scroll bar.
 constexpr int kClientX = 44, kClientY = 52, kClientW = 392, kClientH = 274, kScroll = 17;
-
-struct Picture {
-    WsimImage image{};
-    explicit Picture(const std::string& path) : image(wsim_load_image(path.c_str())) {}
-    ~Picture() { wsim_free_image(&image); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    uint32_t at(int x, int y) const {
-        return image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFFFFFFu;
-    }
-};
 
 // Runs a program under a script that ends with a screenshot; the picture's path.
 std::string scripted_picture(const char* cc, const char* name, const std::string& commands) {
